@@ -1,0 +1,204 @@
+#include "allch_format.h"
+
+#include "names.h"
+
+#include <algorithm>
+
+namespace kestrovan::allch {
+
+std::string refusal(const ByteImage &image)
+{
+    if (image.size() < kSatelliteStream)
+        return "The file is too short to be an all_channel.dat: it holds "
+               + std::to_string(image.size()) + " bytes, and the fixed tables alone take "
+               + std::to_string(kSatelliteStream) + ".";
+    if (image.u8(kVersion) < kOldestVersion)
+        return "Version < 6 is not supported";
+    return {};
+}
+
+int normalizeVersion(ByteImage &image)
+{
+    const int v = image.u8(kVersion);
+    if (v < kCurrentVersion)
+        recalcRefSourceFlags(image);
+    const int written = std::max(v, kCurrentVersion);
+    image.put8(kVersion, static_cast<std::uint8_t>(written));
+    return written;
+}
+
+RefTable bouquetItems(std::size_t bouquet)
+{
+    return {kBouquetItemBlocks + kBouquetBlockSize * bouquet, kBouquetItemCounts + 2 * bouquet, 2,
+            kBouquetItemRoom};
+}
+
+std::size_t refCount(const ByteImage &image, const RefTable &t)
+{
+    const std::size_t stored = t.countWidth == 4 ? image.u32(t.countOffset) : image.u16(t.countOffset);
+    return std::min(stored, t.room);
+}
+
+void recalcRefSourceFlags(ByteImage &image)
+{
+    auto pass = [&image](const RefTable &t) {
+        const auto n = refCount(image, t);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto e = t.entry(i);
+            image.put8(e, image.u16(e + 6) > 240 ? 1 : 0);
+            image.put8(e + 1, 0);
+        }
+    };
+    pass(kAllRefs);
+    pass(kTvRefs);
+    pass(kRadioRefs);
+    for (std::size_t b = 0; b < kBouquetRoom; ++b)
+        pass(bouquetItems(b));
+}
+
+NameRecord readNameRecord(const ByteImage &image, std::size_t offset)
+{
+    NameRecord r;
+    r.field0 = image.u16(offset);
+    r.id = image.u16(offset + 2);
+    r.length = image.u16(offset + 4);
+    r.name = nameFieldBytes(image, offset + 6, kNameFieldSize, r.length);
+    return r;
+}
+
+std::size_t nameCount(const ByteImage &image, const NameTable &t)
+{
+    return std::min<std::size_t>(image.u16(t.countOffset), t.room);
+}
+
+std::vector<NameRecord> readNameTable(const ByteImage &image, const NameTable &t)
+{
+    std::vector<NameRecord> out;
+    const auto n = nameCount(image, t);
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(readNameRecord(image, t.table + kNameRecordSize * i));
+    return out;
+}
+
+ServiceRef readServiceRef(const ByteImage &image, std::size_t offset)
+{
+    ServiceRef r;
+    r.source = image.u16(offset);
+    r.channel = image.u16(offset + 2);
+    r.field4 = image.u16(offset + 4);
+    r.satellite = image.u16(offset + 6);
+    r.frequency = image.u32(offset + 8);
+    r.pol = image.u16(offset + 12);
+    r.sid = image.u16(offset + 14);
+    r.nid = image.u16(offset + 16);
+    r.tid = image.u16(offset + 18);
+    r.flag = image.u32(offset + 20);
+    return r;
+}
+
+void writeServiceRef(ByteImage &image, std::size_t offset, const ServiceRef &ref)
+{
+    if (!image.fits(offset, kServiceRefSize))
+        throw ImageRangeError("service reference outside the image");
+    image.put16(offset, ref.source);
+    image.put16(offset + 2, ref.channel);
+    image.put16(offset + 4, ref.field4);
+    image.put16(offset + 6, ref.satellite);
+    image.put32(offset + 8, ref.frequency);
+    image.put16(offset + 12, ref.pol);
+    image.put16(offset + 14, ref.sid);
+    image.put16(offset + 16, ref.nid);
+    image.put16(offset + 18, ref.tid);
+    image.put32(offset + 20, ref.flag);
+}
+
+ServiceFields readServiceRecord(const ByteImage &image, std::size_t o)
+{
+    if (!image.fits(o, kServiceRecordSize))
+        throw ImageRangeError("service record outside the image");
+    ServiceFields f;
+    f.link = image.u32(o + rec::link);
+    f.nameLength = image.u16(o + rec::nameLength);
+    f.name = nameFieldBytes(image, o + rec::name, kServiceNameSize, f.nameLength);
+    f.field108 = image.u16(o + rec::field108);
+    f.countryId = image.u16(o + rec::countryId);
+    f.genreId = image.u16(o + rec::genreId);
+    f.providerId = image.u16(o + rec::providerId);
+    f.satellite = readAllChNumber(image, o + rec::satellite, 4);
+    f.frequency = readAllChNumber(image, o + rec::frequency, 4);
+    f.typeWord = image.u16(o + rec::typeWord);
+    f.tid = image.u16(o + rec::tid);
+    f.nid = image.u16(o + rec::nid);
+    f.sid = image.u16(o + rec::sid);
+    f.pol = image.u16(o + rec::pol);
+    f.pmt = image.u16(o + rec::pmt);
+    f.pcr = image.u16(o + rec::pcr);
+    f.videoTag = image.u16(o + rec::videoTag);
+    f.vpid = image.u16(o + rec::vpid);
+    f.audioTag = image.u16(o + rec::audioTag);
+    f.apid = image.u16(o + rec::apid);
+    f.txt = image.u16(o + rec::txt);
+    f.flags = image.u16(o + rec::flags);
+    return f;
+}
+
+StreamWalk walkSatelliteStream(const ByteImage &image)
+{
+    StreamWalk walk;
+    std::size_t c = kSatelliteStream;
+    auto stop = [&walk](std::size_t at, const std::string &what) {
+        walk.problem = what + " at offset " + std::to_string(at) + " runs past the end of the file";
+    };
+    // Keep walking while at least 202 bytes remain: less than that cannot
+    // hold a satellite and is carried through as it is.
+    while (image.size() >= c && image.size() - c >= 202) {
+        if (!image.fits(c, kSatelliteHeaderSize)) {
+            stop(c, "satellite " + std::to_string(walk.satellites.size() + 1));
+            return walk;
+        }
+        StreamSatellite sat;
+        sat.offset = c;
+        sat.name = nameFieldBytes(image, c + 12, kStreamSatelliteNameSize, kStreamSatelliteNameSize);
+        sat.transponderCount = image.u32(c + 76);
+        const auto satIndex = walk.satellites.size();
+        walk.satellites.push_back(sat);
+        c += kSatelliteHeaderSize;
+
+        for (std::uint32_t t = 0; t < sat.transponderCount; ++t) {
+            if (!image.fits(c, kTpLeadSize + kTransponderHeaderSize)) {
+                stop(c, "transponder " + std::to_string(t + 1) + " of satellite "
+                            + std::to_string(satIndex + 1));
+                return walk;
+            }
+            c += kTpLeadSize;
+            StreamTransponder tp;
+            tp.offset = c;
+            tp.satellite = satIndex;
+            tp.serviceCount = image.u16(c + 10);
+            tp.firstAddress = image.u32(c + 16);
+            tp.lastAddress = image.u32(c + 20);
+            const auto tpIndex = walk.transponders.size();
+            walk.transponders.push_back(tp);
+            c += kTransponderHeaderSize;
+
+            std::uint32_t flag = 0;
+            for (std::uint16_t j = 0; j < tp.serviceCount; ++j) {
+                if (!image.fits(c, kServiceRecordSize)) {
+                    stop(c, "service record " + std::to_string(walk.services.size() + 1));
+                    return walk;
+                }
+                if (j == 0)
+                    flag = tp.firstAddress;
+                if (j == tp.serviceCount - 1)
+                    flag = tp.lastAddress;
+                walk.services.push_back({c, flag, tpIndex});
+                flag = image.u32(c + rec::link);
+                c += kServiceRecordSize;
+            }
+        }
+    }
+    return walk;
+}
+
+} // namespace kestrovan::allch

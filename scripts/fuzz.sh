@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the parsers' libFuzzer targets with clang and runs each for a
+# bounded time (FUZZ_SECONDS, default 20). A crash stops the script; copy the
+# crash file into fuzz/crashes/ so that the tests keep it as a case.
+set -eu
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-20}"
+out=fuzz-build
+CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DKESTROVAN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out"
+"$out/fuzz/fuzz_seeds" "$out/seeds"
+for name in allch dvbs antenna; do
+  mkdir -p "$out/corpus/$name" "$out/artifacts"
+  echo "fuzzing $name for ${seconds}s"
+  "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=0 \
+    -artifact_prefix="$out/artifacts/$name-" "$out/corpus/$name" "$out/seeds/$name" \
+    2>"$out/fuzz_$name.log" || { tail -40 "$out/fuzz_$name.log"; echo "fuzz_$name found a crash: see $out/artifacts"; exit 1; }
+done
+echo "fuzzing found nothing"

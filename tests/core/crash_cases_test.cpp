@@ -1,0 +1,54 @@
+// Inputs the fuzzers found or that stand for a class of them: every parser
+// must end with a partial result or a refusal, never read outside the image.
+#include "core/allch_format.h"
+#include "core/antenna_format.h"
+#include "core/dvbs_format.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kestrovan;
+
+namespace {
+
+void parseAll(ByteImage image)
+{
+    dvbs::parse(image);
+    auto d = image;
+    dvbs::recomputeLinks(d);
+    auto a = image;
+    antenna::upgradeLayout(a);
+    antenna::parse(a);
+    if (allch::refusal(image).empty()) {
+        allch::normalizeVersion(image);
+        const auto walk = allch::walkSatelliteStream(image);
+        for (const auto &s : walk.services)
+            allch::readServiceRecord(image, s.offset);
+    }
+}
+
+} // namespace
+
+TEST(CrashCases, SmallImagesOfEveryLength)
+{
+    for (std::size_t n = 0; n < 300; ++n) {
+        std::vector<std::uint8_t> bytes(n, 0xFF);
+        EXPECT_NO_THROW(parseAll(ByteImage(bytes))) << n;
+        std::fill(bytes.begin(), bytes.end(), 0);
+        EXPECT_NO_THROW(parseAll(ByteImage(bytes))) << n;
+    }
+}
+
+TEST(CrashCases, SavedFuzzerFindings)
+{
+    const std::filesystem::path dir = std::filesystem::path(KESTROVAN_SOURCE_DIR) / "fuzz" / "crashes";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "no saved findings";
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NO_THROW(parseAll(ByteImage(bytes))) << entry.path();
+    }
+}
