@@ -71,6 +71,19 @@ std::size_t nameCount(const ByteImage &image, const NameTable &t)
     return std::min<std::size_t>(image.u16(t.countOffset), t.room);
 }
 
+std::vector<std::string> providerNames(const ByteImage &image)
+{
+    std::vector<std::string> names(kMaxProviderId + 1);
+    const auto n = nameCount(image, kProviders);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = kProviderTable + kNameRecordSize * i;
+        const auto id = image.u16(b + 2);
+        if (id <= kMaxProviderId)
+            names[id] = nameFieldBytes(image, b + 6, kNameFieldSize, image.u8(b + 4));
+    }
+    return names;
+}
+
 std::vector<NameRecord> readNameTable(const ByteImage &image, const NameTable &t)
 {
     std::vector<NameRecord> out;

@@ -132,6 +132,10 @@ inline constexpr NameTable kGenres{kGenreTable, kGenreCount, kGenreRoom};
 inline constexpr NameTable kCountries{kCountryTable, kCountryCount, kCountryRoom};
 inline constexpr NameTable kBouquets{kBouquetTable, kBouquetCount, kBouquetRoom};
 std::size_t nameCount(const ByteImage &image, const NameTable &t);
+// Provider names by provider id (0..2000); an id no record names is empty.
+// The name length is read from its low byte.
+std::vector<std::string> providerNames(const ByteImage &image);
+inline constexpr std::size_t kMaxProviderId = 2000;
 std::vector<NameRecord> readNameTable(const ByteImage &image, const NameTable &t);
 
 // The 24-byte entry through which the order lists and bouquets point to a

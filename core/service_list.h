@@ -1,0 +1,114 @@
+// The full service list of all_channel.dat: one row per service record, in
+// file order, with its filters, its column sort and the channel tip.
+#pragma once
+
+#include "allch_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kestrovan {
+
+// One service as the lists show it. Texts are raw single-byte names; the
+// columns are made on demand from these fields.
+struct ServiceRow {
+    std::string name;
+    std::uint16_t providerId = 0;
+    std::uint16_t typeWord = 0;
+    std::int32_t satellite = 0;
+    std::int32_t frequency = 0;
+    std::uint16_t pol = 0;
+    std::uint16_t tid = 0;
+    std::uint16_t nid = 0;
+    std::uint16_t sid = 0;
+    std::uint16_t vpid = 0;
+    std::uint16_t apid = 0;
+    std::uint16_t pmt = 0;
+    std::uint16_t pcr = 0;
+    std::uint16_t txt = 0;
+    std::uint32_t flag = 0; // the service key
+    std::uint16_t nameLength = 0; // shown as "countryid"
+    std::uint16_t field108 = 0; // shown as "genreid"
+    std::uint16_t videoTag = 0;
+    std::uint16_t audioTag = 0;
+    std::uint16_t flags = 0; // ServiceFlags in the low byte; "HDFlag"
+    std::uint32_t lokacija = 0; // the record's file offset
+    std::uint32_t br = 0; // 1-based row number
+    // The genre and country the record names, or 0 (ids of 300 and above,
+    // 65535 among them, mean none).
+    std::uint16_t genre = 0;
+    std::uint16_t country = 0;
+
+    bool isTv() const { return (typeWord & 0xFF) == 1; }
+    bool isHd() const { return (flags & allch::flag::hd) != 0; }
+};
+
+// The columns of the service list, in order.
+enum class ServiceColumn {
+    Service, Provider, Type, Satellite, Frequency, Pol, TID, NID, SID, VPID, APID, PMT, PCR, TXT,
+    SatPos, FLAG, TypeWord, CountryId, GenreId, VideoTag, AudioTag, HDFlag, Lokacija, Br,
+};
+inline constexpr int kServiceColumnCount = 24;
+extern const char *const kServiceColumnHeaders[kServiceColumnCount];
+// Service, Provider, Type, Satellite and Pol sort as text, the others as numbers.
+bool sortsAsText(ServiceColumn column);
+
+inline constexpr const char *kAllSatellites = "- All Satellites -";
+inline constexpr const char *kAllTypes = "- All Types -";
+
+class ServiceList {
+public:
+    // Builds the rows from a loaded image. providerNames is indexed by
+    // provider id, satNames by satellite number (DVBS.dat order).
+    static ServiceList build(const ByteImage &allCh, std::vector<std::string> providerNames,
+                             std::vector<std::string> satNames);
+
+    const std::vector<ServiceRow> &rows() const { return rows_; }
+    // "- All Satellites -" and the stream's satellite names, once each, in
+    // stream order.
+    const std::vector<std::string> &satelliteChoices() const { return satelliteChoices_; }
+    // The stream walk's complaint, empty when the stream was read whole.
+    const std::string &problem() const { return problem_; }
+
+    std::string providerName(const ServiceRow &row) const;
+    std::string satelliteName(const ServiceRow &row) const;
+    // The name of the service whose key has these low 24 bits, or an empty
+    // text when none has.
+    std::string nameByRef(std::uint32_t flag) const;
+
+    // The text a column shows, as raw single-byte text.
+    std::string columnText(const ServiceRow &row, ServiceColumn column) const;
+
+    // Row indexes whose satellite and type texts equal the choices (or any,
+    // for the "- All ... -" entries); exact, case-sensitive.
+    std::vector<int> filter(const std::string &satellite, const std::string &type) const;
+    // Row indexes of the HD services of every satellite and type.
+    std::vector<int> filterHd() const;
+    // Sorts row indexes by a column: texts without regard to case, numbers
+    // by value with empty cells first.
+    void sort(std::vector<int> &indexes, ServiceColumn column, bool ascending) const;
+
+    // Genre and country members, in row order.
+    std::vector<int> genreMembers(int genre) const;
+    std::vector<int> countryMembers(int country) const;
+
+private:
+    std::vector<ServiceRow> rows_;
+    std::vector<std::string> providerNames_;
+    std::vector<std::string> satNames_;
+    std::vector<std::string> satelliteChoices_;
+    std::unordered_map<std::uint32_t, std::string> byRef_;
+    std::string problem_;
+};
+
+// The "Channel Info" tip: the name, a rule, "HD Ch." or "SD Ch.", a line per
+// other flag set, a rule; lines joined by CR LF.
+std::string channelInfoText(const ServiceRow &row);
+
+// A case-insensitive order of single-byte texts.
+int compareTextNoCase(const std::string &a, const std::string &b);
+
+} // namespace kestrovan

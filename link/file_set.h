@@ -1,0 +1,40 @@
+// Opening a receiver file set from a folder and saving it into one.
+#pragma once
+
+#include "core/settings_set.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrovan {
+
+// What an open or save has to tell the user; empty when all went well.
+struct FileSetMessage {
+    QString title;
+    QString text;
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+struct OpenResult {
+    std::optional<SettingsSet> set; // a whole, parsed set, or nothing
+    FileSetMessage message;
+};
+
+// Reads all_channel.dat, DVBS.dat and antenna_list.dat from a folder (each
+// when present) and parses them. Without all_channel.dat, or when any file
+// is empty, unreadable or refused, nothing is returned but the message.
+OpenResult openFileSet(const QString &folder);
+
+// Writes every file of the set that was loaded into the folder, each one
+// beside its target and renamed over it. Returns the message of the first
+// failure, or an empty message.
+FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder);
+
+// Reads a whole file; an error text when it cannot.
+std::optional<ByteImage> readWholeFile(const QString &path, QString *error);
+// Writes a whole file beside its target, then renames it; an error text
+// when it cannot (the target is then as it was).
+bool writeWholeFile(const QString &path, const ByteImage &image, QString *error);
+
+} // namespace kestrovan

@@ -1,0 +1,44 @@
+// Every message box, question and file or colour dialog of the program goes
+// through this interface, so that tests can read and answer them.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace kestrovan {
+
+class Prompter {
+public:
+    enum class Icon { None, Information, Exclamation, Critical, Question };
+
+    virtual ~Prompter() = default;
+    // A box with an OK button.
+    virtual void message(QWidget *parent, Icon icon, const QString &title, const QString &text) = 0;
+    // A box with Yes and No; true for Yes.
+    virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The chosen path, or an empty text when the user cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &folder,
+                                 const QString &filter, const QString &fileName) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
+                                 const QString &filter, const QString &fileName) = 0;
+    // The chosen colour, or nothing when the user cancelled.
+    virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
+};
+
+// The real dialogs.
+class DialogPrompter : public Prompter {
+public:
+    void message(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
+    bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &folder,
+                         const QString &filter, const QString &fileName) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &folder,
+                         const QString &filter, const QString &fileName) override;
+    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+};
+
+} // namespace kestrovan
