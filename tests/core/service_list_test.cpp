@@ -1,0 +1,226 @@
+#include "core/names.h"
+#include "core/settings_set.h"
+#include "tests/fixtures/fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+SettingsSet load(const fx::Set &set)
+{
+    auto r = loadSet(fx::buildAllChannel(set), fx::buildDvbs(set), fx::buildAntenna(set));
+    EXPECT_FALSE(r.refusal) << r.refusal->text;
+    return std::move(*r.set);
+}
+
+std::vector<std::string> column(const ServiceList &list, const std::vector<int> &rows, ServiceColumn c)
+{
+    std::vector<std::string> out;
+    for (int i : rows)
+        out.push_back(list.columnText(list.rows()[static_cast<std::size_t>(i)], c));
+    return out;
+}
+
+std::vector<int> all(const ServiceList &list)
+{
+    return list.filter(kAllSatellites, kAllTypes);
+}
+
+} // namespace
+
+TEST(ServiceList, RowsShowEveryColumn)
+{
+    const auto set = load(fx::small());
+    const auto &list = set.services;
+    ASSERT_EQ(list.rows().size(), 5u);
+    const auto infos = fx::services(fx::small());
+    const auto &zdf = list.rows()[1];
+    const std::vector<std::string> expected = {
+        "ZDF HD", "ZDFvision", "TV", "Astra 19.2E", "11836", "H", "1101", "1", "11110", "", "35", "32",
+        "33", "65535" /* TXT below */, "0", std::to_string(infos[1].flag), "257", "6", "0", "2", "4",
+        "69", std::to_string(infos[1].offset), "2"};
+    for (int c = 0; c < kServiceColumnCount; ++c) {
+        if (static_cast<ServiceColumn>(c) == ServiceColumn::TXT)
+            continue;
+        EXPECT_EQ(list.columnText(zdf, static_cast<ServiceColumn>(c)), expected[static_cast<std::size_t>(c)])
+            << kServiceColumnHeaders[c];
+    }
+    // PIDs of 65535 show empty.
+    EXPECT_EQ(list.columnText(zdf, ServiceColumn::VPID), "");
+    EXPECT_EQ(list.columnText(list.rows()[2], ServiceColumn::TXT), "");
+    EXPECT_EQ(list.columnText(list.rows()[3], ServiceColumn::TXT), "577");
+    EXPECT_EQ(list.columnText(list.rows()[2], ServiceColumn::Type), "Radio");
+    EXPECT_EQ(list.columnText(list.rows()[3], ServiceColumn::Pol), "V");
+    // A provider id no record names shows empty; so does satellite 999.
+    EXPECT_EQ(list.columnText(list.rows()[4], ServiceColumn::Provider), "");
+    EXPECT_EQ(decodeName(list.rows()[3].name), u"Canal\u00E9 \u20ACuro");
+}
+
+TEST(ServiceList, GenreCountryAndNamesByKey)
+{
+    auto fxSet = fx::small();
+    fxSet.satellites[0].transponders[0].services[1].genre = 300; // out of range: none
+    const auto set = load(fxSet);
+    const auto &list = set.services;
+    EXPECT_EQ(list.genreMembers(1), std::vector<int>({0}));
+    EXPECT_EQ(list.genreMembers(2), std::vector<int>({4}));
+    EXPECT_EQ(list.countryMembers(0).size(), 5u); // none and country 0 alike
+    const auto infos = fx::services(fxSet);
+    EXPECT_EQ(list.nameByRef(infos[4].flag), "Rai 1");
+    EXPECT_EQ(list.nameByRef(infos[4].flag | 0xFF000000u), "Rai 1"); // low 24 bits only
+    EXPECT_EQ(list.nameByRef(0x00123456), "");
+}
+
+TEST(ServiceList, SatelliteChoicesOnceEachInStreamOrder)
+{
+    auto fxSet = fx::small();
+    fxSet.satellites.push_back(fxSet.satellites[1]); // the same name again
+    fxSet.satellites.push_back(fxSet.satellites[2]);
+    fxSet.satellites.back().name = kAllSatellites;
+    const auto set = load(fxSet);
+    EXPECT_EQ(set.services.satelliteChoices(),
+              (std::vector<std::string>{kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+}
+
+TEST(ServiceList, FiltersBySatelliteTypeAndHd)
+{
+    auto fxSet = fx::small();
+    fxSet.satellites[1].transponders[0].services[0].flags = 128; // bit 7 only: not HD
+    fxSet.satellites[0].transponders[1].services[0].flags = 64 + 128;
+    const auto set = load(fxSet);
+    const auto &list = set.services;
+    EXPECT_EQ(all(list), std::vector<int>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(list.filter("Astra 19.2E", "TV"), std::vector<int>({0, 1, 3}));
+    EXPECT_EQ(list.filter("Astra 19.2E", "Radio"), std::vector<int>({2}));
+    EXPECT_EQ(list.filter("astra 19.2E", kAllTypes), std::vector<int>()); // case counts
+    EXPECT_EQ(list.filter(kAllSatellites, "Radio"), std::vector<int>({2}));
+    EXPECT_EQ(list.filterHd(), std::vector<int>({0, 1, 3}));
+}
+
+TEST(ServiceList, SortsTextWithoutCaseAndNumbersByValue)
+{
+    fx::Set fxSet;
+    fx::Satellite sat;
+    sat.name = "S";
+    fx::Transponder tp;
+    struct Spec {
+        const char *name;
+        std::int64_t freq;
+        std::uint16_t vpid;
+    } specs[] = {{"beta", 12603, 100}, {"Alpha", 10714, 65535}, {"alpha", 0xFFFFFFF6, 5}, {"Gamma", 11727, 65535}};
+    for (const auto &s : specs) {
+        fx::Service svc;
+        svc.name = s.name;
+        svc.frequency = s.freq;
+        svc.vpid = s.vpid;
+        tp.services.push_back(svc);
+    }
+    sat.transponders = {tp};
+    fxSet.satellites = {sat};
+    const auto set = load(fxSet);
+    const auto &list = set.services;
+
+    auto rows = all(list);
+    list.sort(rows, ServiceColumn::Frequency, true);
+    EXPECT_EQ(column(list, rows, ServiceColumn::Frequency), (std::vector<std::string>{"-10", "10714", "11727", "12603"}));
+    list.sort(rows, ServiceColumn::Frequency, false);
+    EXPECT_EQ(column(list, rows, ServiceColumn::Frequency), (std::vector<std::string>{"12603", "11727", "10714", "-10"}));
+    list.sort(rows, ServiceColumn::VPID, true); // empty cells first, in their order
+    EXPECT_EQ(column(list, rows, ServiceColumn::VPID), (std::vector<std::string>{"", "", "5", "100"}));
+    list.sort(rows, ServiceColumn::Service, true);
+    EXPECT_EQ(column(list, rows, ServiceColumn::Service), (std::vector<std::string>{"Alpha", "alpha", "beta", "Gamma"}));
+    list.sort(rows, ServiceColumn::Service, false);
+    EXPECT_EQ(column(list, rows, ServiceColumn::Service).front(), "Gamma");
+}
+
+TEST(ServiceList, ChannelInfoTip)
+{
+    struct Case {
+        std::uint16_t flags;
+        const char *lines;
+    } cases[] = {
+        {65, "HD Ch.\r\nValid Ch."},
+        {0, "SD Ch."},
+        {6, "SD Ch.\r\nScrambled Ch.\r\nLOCKed Ch."},
+        {127, "HD Ch.\r\nDSMCC Ch.\r\nAutoPid\r\nSkiped Ch.\r\nScrambled Ch.\r\nLOCKed Ch.\r\nValid Ch."},
+        {128, "SD Ch."}, // bit 7 means nothing
+        {0x0141, "HD Ch.\r\nValid Ch."}, // the high byte is not the flags
+    };
+    for (const auto &c : cases) {
+        ServiceRow row;
+        row.name = "Das Erste";
+        row.flags = c.flags;
+        EXPECT_EQ(channelInfoText(row), std::string("Das Erste\r\n------------------\r\n") + c.lines
+                                            + "\r\n------------------")
+            << c.flags;
+    }
+}
+
+TEST(SettingsSet, LoadRefusesDamagedFilesAndWritesBackTheSameBytes)
+{
+    auto fxSet = fx::small();
+    fxSet.noiseSeed = 4242;
+    const auto allCh = fx::buildAllChannel(fxSet);
+    const auto dvbs = fx::buildDvbs(fxSet);
+    fxSet.oldAntennaLayout = true;
+    const auto oldAnt = fx::buildAntenna(fxSet);
+
+    auto ok = loadSet(allCh, dvbs, oldAnt);
+    ASSERT_TRUE(ok.set);
+    EXPECT_EQ(*imageToWrite(*ok.set, kAllChannelFile), allCh);
+    EXPECT_EQ(*imageToWrite(*ok.set, kDvbsFile), dvbs);
+    EXPECT_EQ(imageToWrite(*ok.set, kAntennaFile)->size(), 32804u); // upgraded on load
+    EXPECT_EQ(ok.set->satellites.satellites.size(), 3u);
+    EXPECT_EQ(ok.set->antenna.records.size(), 3u);
+
+    // A set without DVBS.dat and antenna_list.dat has empty tables and
+    // writes only all_channel.dat.
+    auto bare = loadSet(allCh, std::nullopt, std::nullopt);
+    ASSERT_TRUE(bare.set);
+    EXPECT_TRUE(bare.set->satellites.satellites.empty());
+    EXPECT_FALSE(imageToWrite(*bare.set, kDvbsFile));
+    EXPECT_EQ(bare.set->services.columnText(bare.set->services.rows()[0], ServiceColumn::Satellite), "");
+
+    struct Case {
+        const char *what;
+        std::optional<ByteImage> allCh, dvbs, ant;
+        const char *file, *title, *text;
+    };
+    auto oldVersion = allCh;
+    oldVersion.put8(0, 5);
+    auto brokenDvbs = dvbs;
+    brokenDvbs.put16(0, 9);
+    auto brokenStream = allCh;
+    brokenStream.bytes().resize(allCh.size() - 100);
+    const Case cases[] = {
+        {"version 5", oldVersion, dvbs, oldAnt, kAllChannelFile, "Kestrovan", "Version < 6 is not supported"},
+        {"too short", ByteImage(1000), dvbs, oldAnt, kAllChannelFile, "Failure", "too short"},
+        {"DVBS.dat counts", allCh, brokenDvbs, oldAnt, kDvbsFile, "Failure", "damaged"},
+        {"antenna_list.dat cut", allCh, dvbs, ByteImage(30), kAntennaFile, "Failure", "damaged"},
+        {"stream cut", brokenStream, dvbs, oldAnt, kAllChannelFile, "Failure", "damaged"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = loadSet(c.allCh, c.dvbs, c.ant);
+        EXPECT_FALSE(r.set);
+        ASSERT_TRUE(r.refusal);
+        EXPECT_EQ(r.refusal->file, c.file);
+        EXPECT_EQ(r.refusal->title, c.title);
+        EXPECT_NE(r.refusal->text.find(c.text), std::string::npos) << r.refusal->text;
+    }
+}
+
+TEST(SettingsSet, VersionOfOneFileDoesNotLeakIntoTheNext)
+{
+    auto fxSet = fx::small();
+    fxSet.version = 12;
+    auto first = loadSet(fx::buildAllChannel(fxSet), std::nullopt, std::nullopt);
+    EXPECT_EQ(first.set->allChVersion, 12);
+    fxSet.version = 7;
+    auto second = loadSet(fx::buildAllChannel(fxSet), std::nullopt, std::nullopt);
+    EXPECT_EQ(second.set->allChVersion, 9);
+    EXPECT_EQ(imageToWrite(*second.set, kAllChannelFile)->u8(0), 9);
+}
