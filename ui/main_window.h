@@ -1,3 +1,5 @@
+// The main window: it owns the loaded file set and the three pages that
+// show it, the menus and the status bar.
 #pragma once
 
 #include "core/settings_set.h"
@@ -5,23 +7,61 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
+class QLabel;
+class QTabWidget;
+
 namespace kestrovan {
+
+class OrganizeListPage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr const char *kCaption = "Kestrovan   v.0.9.2880c";
+    // The smallest size the window takes: 13100 by 9000 twips.
+    static constexpr QSize kMinimumSize{873, 600};
 
     // The window keeps the prompter; tests pass their own.
     explicit MainWindow(std::unique_ptr<Prompter> prompter = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Prompter &prompter() { return *prompter_; }
+    // The loaded set, or nullptr.
+    const SettingsSet *fileSet() const { return set_.get(); }
+
+    // "Open Files": choose all_channel.dat in a folder and load the set there.
+    void openFiles();
+    // "Save Files": choose a folder and write the loaded set into it.
+    void saveFiles();
+    // Loads the set in a folder; on success it replaces the loaded one and
+    // the caption shows `shownPath`. Returns false (with the message shown)
+    // when the set was refused; the loaded set then stays.
+    bool loadFolder(const QString &folder, const QString &shownPath);
+
+    void setStatusPanel(int panel, const QString &text); // 1..5
+    QString statusPanel(int panel) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildMenus();
+    void buildStatusBar();
+    void showSet();
+    void pageChanged(int page);
+    void setCountPanels(const QStringList &texts);
+    void showMessage(const QString &title, const QString &text);
+
     std::unique_ptr<Prompter> prompter_;
+    std::unique_ptr<SettingsSet> set_;
+    QTabWidget *pages_;
+    OrganizeListPage *organizePage_;
+    QWidget *satellitePage_;
+    QWidget *optionsPage_;
+    std::array<QLabel *, 5> panels_{};
 };
 
 } // namespace kestrovan

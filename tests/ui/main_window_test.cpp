@@ -1,0 +1,280 @@
+#include "fake_prompter.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/main_window.h"
+#include "ui/service_model.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+QByteArray bytesOf(const ByteImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        window->show();
+        set = fx::small();
+        set.noiseSeed = 77;
+        fx::writeFileSet(dir.path().toStdString(), set);
+    }
+
+    template <typename T>
+    T *find(const char *name)
+    {
+        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QAbstractItemModel *services() { return serviceList()->model(); }
+    QString cell(int row, int column) { return services()->index(row, column).data().toString(); }
+
+    void openThrough(const QString &path)
+    {
+        prompter->paths.push_back(path);
+        QTest::mouseClick(find<QWidget>("Button31"), Qt::LeftButton, {}, find<QWidget>("Button31")->rect().center());
+    }
+    void saveInto(const QString &folder)
+    {
+        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        QTest::mouseClick(find<QWidget>("Button32"), Qt::LeftButton, {}, find<QWidget>("Button32")->rect().center());
+    }
+    QString allChPath() { return dir.filePath("all_channel.dat"); }
+
+    QTemporaryDir dir;
+    fx::Set set;
+    test::FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsEmptyOnTheListPageWithTheBouquetTab)
+{
+    EXPECT_EQ(window->windowTitle(), "Kestrovan   v.0.9.2880c");
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 0);
+    EXPECT_EQ(find<QTabWidget>("SSTab3")->currentIndex(), 1);
+    EXPECT_EQ(find<QTabWidget>("SSTab1")->tabText(1), "Organize Sat && TP");
+    EXPECT_GE(window->minimumWidth(), 873);
+    EXPECT_EQ(window->statusPanel(3), "Total Services : 0");
+    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
+    EXPECT_EQ(window->statusPanel(5), "Bouquets : 0");
+    QStringList menus;
+    for (auto *a : window->menuBar()->actions())
+        menus << a->text().remove('&');
+    EXPECT_EQ(menus, QStringList({"File", "Organize List", "Receive Files from AZBox", "Send Files to AZBox",
+                                  "Organize Sat  TP", "Options", "About"}));
+    // Saving with nothing loaded asks nothing.
+    saveInto(dir.path());
+    EXPECT_TRUE(prompter->dialogTitles.isEmpty());
+}
+
+TEST_F(MainWindowTest, OpensAFolderAndShowsEveryService)
+{
+    openThrough(allChPath());
+    EXPECT_EQ(prompter->dialogTitles, QStringList({"Open"}));
+    EXPECT_EQ(prompter->lastFilter, " (all_channel.dat)");
+    EXPECT_EQ(prompter->lastFileName, "all_channel.dat");
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(window->windowTitle(),
+              "Kestrovan   v.0.9.2880c  -  [" + QDir::toNativeSeparators(allChPath()) + "]");
+    ASSERT_EQ(services()->rowCount(), 5);
+    EXPECT_EQ(services()->columnCount(), 24);
+    EXPECT_EQ(services()->headerData(15, Qt::Horizontal).toString(), "FLAG");
+    EXPECT_EQ(cell(0, 0), "Das Erste HD");
+    EXPECT_EQ(cell(3, 0), QString::fromUtf8("Canal\u00e9 \u20acuro"));
+    EXPECT_EQ(cell(3, 3), "Astra 19.2E");
+    EXPECT_EQ(cell(4, 1), "");
+    EXPECT_EQ(window->statusPanel(3), "Total Services : 5");
+
+    auto *sats = find<QComboBox>("Combo15");
+    QStringList choices;
+    for (int i = 0; i < sats->count(); ++i)
+        choices << sats->itemText(i);
+    EXPECT_EQ(choices, QStringList({"- All Satellites -", "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+
+    // A second open replaces the path in the caption.
+    QTemporaryDir other;
+    fx::writeFileSet(other.path().toStdString(), fx::small());
+    openThrough(QDir(other.path()).filePath("all_channel.dat"));
+    EXPECT_TRUE(window->windowTitle().endsWith(
+        "[" + QDir::toNativeSeparators(QDir(other.path()).filePath("all_channel.dat")) + "]"));
+    EXPECT_EQ(window->windowTitle().count('['), 1);
+}
+
+TEST_F(MainWindowTest, FiltersSortAndSearch)
+{
+    openThrough(allChPath());
+    auto *sats = find<QComboBox>("Combo15");
+    auto *types = find<QComboBox>("Combo16");
+    sats->setCurrentIndex(1);
+    types->setCurrentIndex(1); // TV
+    ASSERT_EQ(services()->rowCount(), 3);
+    EXPECT_EQ(cell(2, 0), QString::fromUtf8("Canal\u00e9 \u20acuro"));
+    types->setCurrentIndex(2);
+    EXPECT_EQ(services()->rowCount(), 1);
+
+    find<QCheckBox>("Check4")->setChecked(true); // HD of every satellite and type
+    EXPECT_EQ(services()->rowCount(), 2);
+    find<QCheckBox>("Check4")->setChecked(false);
+    EXPECT_EQ(services()->rowCount(), 1);
+    sats->setCurrentIndex(0);
+    types->setCurrentIndex(0);
+    EXPECT_EQ(services()->rowCount(), 5);
+
+    // Each header click sorts in the order opposite to the last one.
+    auto *header = serviceList()->horizontalHeader();
+    const int freqX = header->sectionViewportPosition(4) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(freqX, 5));
+    EXPECT_EQ(cell(0, 4), "12603");
+    EXPECT_EQ(cell(4, 4), "10992");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(freqX, 5));
+    EXPECT_EQ(cell(0, 4), "10992");
+    // A filter drops the sort.
+    types->setCurrentIndex(1);
+    types->setCurrentIndex(0);
+    EXPECT_EQ(cell(0, 0), "Das Erste HD");
+
+    auto *search = find<QLineEdit>("Text18");
+    QTest::keyClicks(search, "zd");
+    ASSERT_TRUE(serviceList()->currentIndex().isValid());
+    EXPECT_EQ(serviceList()->currentIndex().row(), 1);
+    QTest::keyClicks(search, "x"); // nothing begins so: the selection stays
+    EXPECT_EQ(serviceList()->currentIndex().row(), 1);
+}
+
+TEST_F(MainWindowTest, SavesExactlyTheLoadedImages)
+{
+    set.oldAntennaLayout = true;
+    fx::writeFileSet(dir.path().toStdString(), set);
+    QFile::copy(allChPath(), dir.filePath("genre.dat"));
+    openThrough(allChPath());
+    ASSERT_TRUE(prompter->messages.empty());
+
+    QTemporaryDir out;
+    writeFile(QDir(out.path()).filePath("DVBT.dat"), "keep me");
+    saveInto(out.path());
+    EXPECT_EQ(prompter->dialogTitles.last(), "Select Location");
+    EXPECT_EQ(prompter->lastFileName, "Name is not used");
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(readFile(QDir(out.path()).filePath("all_channel.dat")), bytesOf(fx::buildAllChannel(set)));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+    auto upgraded = fx::buildAntenna(set);
+    antenna::upgradeLayout(upgraded);
+    EXPECT_EQ(readFile(QDir(out.path()).filePath("antenna_list.dat")), bytesOf(upgraded));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath("DVBT.dat")), "keep me");
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("genre.dat")));
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("Name is not used")));
+
+    // A set of all_channel.dat alone saves all_channel.dat alone.
+    QTemporaryDir lone, out2;
+    QFile::copy(allChPath(), QDir(lone.path()).filePath("all_channel.dat"));
+    openThrough(QDir(lone.path()).filePath("all_channel.dat"));
+    saveInto(out2.path());
+    EXPECT_EQ(QDir(out2.path()).entryList(QDir::Files), QStringList({"all_channel.dat"}));
+}
+
+TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
+{
+    openThrough(allChPath());
+    const QString caption = window->windowTitle();
+    const QByteArray allCh = readFile(allChPath());
+
+    struct Case {
+        const char *what;
+        std::function<void(const QDir &)> make;
+        const char *title;
+        QString text;
+    };
+    QTemporaryDir bad;
+    const QDir b(bad.path());
+    auto oldVersion = allCh;
+    oldVersion[0] = 5;
+    const Case cases[] = {
+        {"empty DVBS.dat",
+         [&](const QDir &d) {
+             writeFile(d.filePath("all_channel.dat"), allCh);
+             writeFile(d.filePath("DVBS.dat"), "");
+         },
+         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
+        {"version 5", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), oldVersion); }, "Kestrovan",
+         "Version < 6 is not supported"},
+        {"too short", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), allCh.left(1000)); }, "Failure",
+         "too short"},
+        {"no all_channel.dat", [&](const QDir &d) { QFile::remove(d.filePath("all_channel.dat")); }, "Failure",
+         "There is no all_channel.dat"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &f : b.entryList(QDir::Files))
+            QFile::remove(b.filePath(f));
+        c.make(b);
+        prompter->messages.clear();
+        openThrough(b.filePath("all_channel.dat"));
+        ASSERT_EQ(prompter->messages.size(), 1u);
+        EXPECT_EQ(prompter->messages[0].title, c.title);
+        EXPECT_TRUE(prompter->messages[0].text.contains(c.text)) << prompter->messages[0].text.toStdString();
+        EXPECT_EQ(window->windowTitle(), caption);
+        EXPECT_EQ(services()->rowCount(), 5);
+    }
+
+    // A cancelled dialog changes nothing and says nothing.
+    prompter->messages.clear();
+    openThrough(QString());
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(services()->rowCount(), 5);
+
+    // Saving into a folder that cannot be written says so.
+    saveInto(dir.filePath("no/such/folder"));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+}
+
+TEST_F(MainWindowTest, Screenshot)
+{
+    set = fx::maximal();
+    fx::writeFileSet(dir.path().toStdString(), set);
+    openThrough(allChPath());
+    window->resize(1180, 760);
+    QTest::qWait(50);
+    const QString path = QStringLiteral(KESTROVAN_BUILD_DIR "/main-window.png");
+    EXPECT_TRUE(window->grab().save(path));
+    window->resize(MainWindow::kMinimumSize);
+    QTest::qWait(50);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/main-window-min.png")));
+}
