@@ -1,0 +1,77 @@
+#include "ui/balloon_tip.h"
+#include "ui/busy_bar.h"
+#include "ui/status_window.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+
+TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 873, 600);
+    owner.show();
+    StatusWindow status(&owner);
+    status.setStatus("Conecting...");
+    status.popUp();
+    const QRect o = owner.frameGeometry();
+    EXPECT_EQ(status.pos(), QPoint(o.left() + o.width() / 2 - 156, o.top() + o.height() / 2 - 21));
+    EXPECT_EQ(status.findChild<QLabel *>("Text1")->text(), "Conecting...");
+    EXPECT_TRUE(status.bright());
+    // The text keeps blinking whatever is written into it meanwhile.
+    int changes = 0;
+    bool last = status.bright();
+    for (int i = 0; i < 30 && changes < 2; ++i) {
+        QTest::qWait(20);
+        if (status.bright() != last) {
+            ++changes;
+            last = status.bright();
+            status.setStatus("Login...");
+        }
+    }
+    EXPECT_GE(changes, 2);
+    EXPECT_EQ(status.status(), "Login...");
+}
+
+TEST(BusyBar, StartsSlowAndRestsOnceAfterEachPass)
+{
+    BusyBar bar;
+    bar.resize(40, 17);
+    bar.setStep(BusyBar::kFast); // before starting: the start puts it back
+    bar.setRunning(true);
+    EXPECT_DOUBLE_EQ(bar.step(), BusyBar::kSlow);
+    bar.setStep(BusyBar::kFast);
+    const double start = bar.glintLeft();
+    QTest::qWaitFor([&] { return bar.glintLeft() > start; }, 1000);
+    EXPECT_GT(bar.glintLeft(), start);
+    // A narrow bar is crossed quickly: the rest follows the pass.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.resting(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.resting(); }, 2000));
+    bar.setRunning(false);
+    EXPECT_FALSE(bar.running());
+    const double stopped = bar.glintLeft();
+    QTest::qWait(50);
+    EXPECT_EQ(bar.glintLeft(), stopped);
+}
+
+TEST(BalloonTip, AttachesToOneWidgetAtATime)
+{
+    QWidget a, b;
+    a.show();
+    b.show();
+    BalloonTip tip;
+    tip.setTitle("Channel Info");
+    tip.setTipText("Das Erste\r\n------------------");
+    tip.setDelayTime(1);
+    tip.attach(&a);
+    tip.attach(&b);
+    EXPECT_EQ(tip.target(), &b);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 1000));
+    tip.detach();
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_EQ(tip.target(), nullptr);
+    EXPECT_EQ(tip.title(), "Channel Info");
+}
