@@ -1,0 +1,422 @@
+// The "Options" page driven through its controls' object names.
+#include "fake_prompter.h"
+#include "ui/image_button.h"
+#include "ui/options_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+
+namespace {
+
+QByteArray crlf(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+QByteArray profileLines(const QByteArray &name, const QByteArray &host, const QByteArray &color)
+{
+    return crlf({name, host, "root", "pw-" + name, "21", "23", "0", "#", color});
+}
+
+// Four profiles, each with its own colour: 0x0000FF red, 0x00FF00 green,
+// 0xFF0000 blue, and none.
+QByteArray fourProfiles()
+{
+    return profileLines("One", "10.0.0.1", "255") + profileLines("Two", "10.0.0.2", "65280") +
+           profileLines("Three", "10.0.0.3", "16711680") + profileLines("Four", "10.0.0.4", "");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class OptionsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldHome = qgetenv("KESTROVAN_HOME");
+        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        page.reset();
+        qputenv("KESTROVAN_HOME", oldHome);
+    }
+
+    QString profilesPath() const { return home.filePath("Profiles.ini"); }
+    void writeProfiles(const QByteArray &bytes)
+    {
+        QFile f(profilesPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    // The page as the main window holds it, with the chooser of the
+    // "Organize List" page beside it.
+    void start()
+    {
+        page = std::make_unique<OptionsPage>(prompter);
+        page->attachChooser(&chooser);
+        page->resize(850, 500);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    }
+
+    template <typename T>
+    T *find(const char *name)
+    {
+        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
+    void setText(const char *name, const QString &value)
+    {
+        auto *edit = find<QLineEdit>(name);
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    }
+    void click(const char *name)
+    {
+        auto *w = find<QWidget>(name);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    QListView *list() { return find<QListView>("List102"); }
+    void clickProfile(int row)
+    {
+        const QRect r = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QStringList listNames()
+    {
+        QStringList names;
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            names << list()->model()->index(r, 0).data().toString();
+        return names;
+    }
+    QStringList chooserNames()
+    {
+        QStringList names;
+        for (int i = 0; i < chooser.count(); ++i)
+            names << chooser.itemText(i);
+        return names;
+    }
+    QColor swatch() { return find<QLabel>("Text110")->palette().color(QPalette::Window); }
+    // The selection both choosers show.
+    void expectSelected(int row)
+    {
+        EXPECT_EQ(page->currentProfile(), row);
+        EXPECT_EQ(list()->currentIndex().row(), row);
+        EXPECT_EQ(chooser.currentIndex(), row);
+    }
+
+    QTemporaryDir home;
+    QByteArray oldHome;
+    test::FakePrompter prompter;
+    QComboBox chooser;
+    std::unique_ptr<OptionsPage> page;
+};
+
+TEST_F(OptionsPageTest, FirstStartCreatesAndShowsTheDefaultProfile)
+{
+    start();
+    EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
+                                              "0", "[~]$", "-2147483646"}));
+    EXPECT_EQ(QFile(profilesPath()).permissions() & 0x0077, 0); // nothing for group or others
+    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(chooserNames(), QStringList{"TEST Connection"});
+    expectSelected(0);
+    EXPECT_EQ(text("Text108"), "TEST Connection");
+    EXPECT_EQ(text("Text102"), "192.168.1.100");
+    EXPECT_EQ(text("Text103"), "root");
+    EXPECT_EQ(text("Text104"), "vekru");
+    EXPECT_EQ(find<QLineEdit>("Text104")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text("Text120"), "21");
+    EXPECT_EQ(text("Text119"), "23");
+    EXPECT_EQ(text("Text121"), "[~]$");
+    EXPECT_FALSE(find<QCheckBox>("Check10")->isChecked());
+    EXPECT_EQ(swatch(), colorFromStored(kActiveTitleBarColor));
+    EXPECT_EQ(page->listTextColor(), colorFromStored(kActiveTitleBarColor));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
+{
+    writeProfiles(crlf({"Living room", "10.0.0.5", "root", "pw1", "21", "23", "0", "# ", "255",
+                        "Cellar", "azbox.lan", "admin", "", "2121", "2323", "1", "[root@azbox ~]#", "",
+                        "Roof", "192.168.0.9", "root", "secret", "21", "23", "0", "$", "-2147483646"}));
+    start();
+    EXPECT_EQ(listNames(), (QStringList{"Living room", "Cellar", "Roof"}));
+    EXPECT_EQ(chooserNames(), listNames());
+    expectSelected(0);
+    EXPECT_EQ(page->profileStatusText(), "Profile : Living room");
+    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.0.0.5 / FTP Port : 21 / Telnet Port : 23");
+    EXPECT_EQ(swatch(), QColor(255, 0, 0));
+
+    // The link and the status bar read the fields as they stand.
+    setText("Text102", "10.9.9.9");
+    setText("Text120", "2100");
+    EXPECT_EQ(page->host(), "10.9.9.9");
+    EXPECT_EQ(page->ftpPortText(), "2100");
+    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23");
+
+    // Choosing in the chooser shows the profile in both places.
+    QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
+    QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
+    chooser.setFocus();
+    QTest::keyClick(&chooser, Qt::Key_Down);
+    expectSelected(1);
+    EXPECT_EQ(status.count(), 1);
+    ASSERT_EQ(colours.count(), 1);
+    EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 0)); // no colour is black
+    EXPECT_TRUE(colours[0][1].toBool());
+    EXPECT_EQ(page->profileStatusText(), "Profile : Cellar");
+    EXPECT_EQ(page->hostStatusText(), "IP Address : azbox.lan / FTP Port : 2121 / Telnet Port : 2323");
+    EXPECT_EQ(page->user(), "admin");
+    EXPECT_EQ(page->password(), "");
+    EXPECT_EQ(page->telnetPortText(), "2323");
+    EXPECT_TRUE(page->passive());
+    EXPECT_EQ(page->prompt(), "[root@azbox ~]#");
+
+    // And choosing in the list moves the chooser.
+    clickProfile(2);
+    expectSelected(2);
+    EXPECT_EQ(text("Text108"), "Roof");
+    EXPECT_EQ(status.count(), 2);
+}
+
+TEST_F(OptionsPageTest, AddAppendsTheFormAsAProfileWithoutColour)
+{
+    writeProfiles(fourProfiles().left(fourProfiles().indexOf("Four")));
+    start();
+    setText("Text108", "Five");
+    setText("Text102", "10.0.0.5");
+    setText("Text120", "2121");
+    QTest::mouseClick(find<QCheckBox>("Check10"), Qt::LeftButton);
+    click("Button26");
+
+    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Three", "Five"}));
+    EXPECT_EQ(chooserNames(), listNames());
+    expectSelected(3);
+    EXPECT_EQ(readFile(profilesPath()), fourProfiles().left(fourProfiles().indexOf("Four")) +
+                                            crlf({"Five", "10.0.0.5", "root", "pw-One", "2121", "23", "1", "#", ""}));
+
+    // At the next start the added profile's colour is black.
+    page.reset();
+    start();
+    clickProfile(3);
+    EXPECT_EQ(swatch(), QColor(0, 0, 0));
+}
+
+TEST_F(OptionsPageTest, AddIsRefusedAt101Profiles)
+{
+    QByteArray file;
+    for (int i = 0; i < 101; ++i)
+        file += profileLines("P" + QByteArray::number(i), "h", "");
+    writeProfiles(file);
+    start();
+    click("Button26");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(list()->model()->rowCount(), 101);
+    expectSelected(0);
+    EXPECT_EQ(readFile(profilesPath()), file);
+}
+
+TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
+{
+    writeProfiles(fourProfiles());
+    start();
+
+    clickProfile(1);
+    QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
+    click("Button27");
+    EXPECT_EQ(listNames(), (QStringList{"One", "Three", "Four"}));
+    EXPECT_EQ(chooserNames(), listNames());
+    expectSelected(1);
+    EXPECT_EQ(text("Text108"), "Three");
+    ASSERT_EQ(colours.count(), 1);
+    EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 255)); // Three's colour came with it
+    EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255") +
+                                            profileLines("Three", "10.0.0.3", "16711680") +
+                                            profileLines("Four", "10.0.0.4", ""));
+
+    // Removing the last selects the new last.
+    clickProfile(2);
+    click("Button27");
+    EXPECT_EQ(listNames(), (QStringList{"One", "Three"}));
+    expectSelected(1);
+    EXPECT_EQ(text("Text108"), "Three");
+
+    // The only profile stays, without a word.
+    click("Button27");
+    click("Button27");
+    EXPECT_EQ(listNames(), QStringList{"One"});
+    EXPECT_EQ(chooserNames(), listNames());
+    expectSelected(0);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255"));
+}
+
+TEST_F(OptionsPageTest, UpdateRenamesInBothListsAndKeepsTheColour)
+{
+    writeProfiles(fourProfiles());
+    start();
+    clickProfile(2);
+    QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
+    setText("Text108", "Attic");
+    setText("Text104", "new pass");
+    setText("Text119", " 2323x");
+    click("Button28");
+
+    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Attic", "Four"}));
+    EXPECT_EQ(chooserNames(), listNames());
+    EXPECT_EQ(chooser.currentText(), "Attic");
+    expectSelected(2);
+    EXPECT_EQ(status.count(), 1);
+    EXPECT_EQ(page->profileStatusText(), "Profile : Attic");
+    EXPECT_EQ(readFile(profilesPath()),
+              profileLines("One", "10.0.0.1", "255") + profileLines("Two", "10.0.0.2", "65280") +
+                  crlf({"Attic", "10.0.0.3", "root", "new pass", "21", "2323", "0", "#", "16711680"}) +
+                  profileLines("Four", "10.0.0.4", ""));
+}
+
+TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSave)
+{
+    writeProfiles(fourProfiles());
+    start();
+    clickProfile(1);
+    QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
+
+    prompter.colors.push_back(QColor(10, 20, 30));
+    click("Button18");
+    ASSERT_EQ(colours.count(), 1);
+    EXPECT_EQ(colours[0][0].value<QColor>(), QColor(10, 20, 30));
+    EXPECT_FALSE(colours[0][1].toBool());
+    EXPECT_EQ(swatch(), QColor(10, 20, 30));
+    EXPECT_EQ(readFile(profilesPath()), fourProfiles()); // nothing written yet
+
+    // A cancelled dialog changes nothing.
+    click("Button18");
+    EXPECT_EQ(prompter.dialogTitles.size(), 2);
+    EXPECT_EQ(colours.count(), 1);
+    EXPECT_EQ(swatch(), QColor(10, 20, 30));
+
+    // Selecting the profile again colours all nine lists.
+    clickProfile(1);
+    ASSERT_EQ(colours.count(), 2);
+    EXPECT_EQ(colours[1][0].value<QColor>(), QColor(10, 20, 30));
+    EXPECT_TRUE(colours[1][1].toBool());
+
+    ASSERT_TRUE(page->saveProfiles());
+    QByteArray expected = fourProfiles();
+    expected.replace("\r\n65280\r\n", "\r\n" + QByteArray::number(30 << 16 | 20 << 8 | 10) + "\r\n");
+    EXPECT_EQ(readFile(profilesPath()), expected);
+}
+
+TEST_F(OptionsPageTest, SwatchColoursTheListsButNotTheProfile)
+{
+    writeProfiles(fourProfiles());
+    start();
+    QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
+
+    prompter.colors.push_back(QColor(1, 2, 3));
+    click("Text110");
+    ASSERT_EQ(colours.count(), 1);
+    EXPECT_EQ(colours[0][0].value<QColor>(), QColor(1, 2, 3));
+    EXPECT_FALSE(colours[0][1].toBool());
+    EXPECT_EQ(swatch(), QColor(1, 2, 3));
+
+    click("Text110"); // cancelled
+    EXPECT_EQ(colours.count(), 1);
+    EXPECT_EQ(swatch(), QColor(1, 2, 3));
+
+    ASSERT_TRUE(page->saveProfiles());
+    EXPECT_EQ(readFile(profilesPath()), fourProfiles());
+}
+
+TEST_F(OptionsPageTest, ClickingTheSelectedProfileShowsItAgain)
+{
+    writeProfiles(fourProfiles());
+    start();
+    setText("Text102", "edited");
+    QSignalSpy selected(page.get(), &OptionsPage::profileSelected);
+    clickProfile(0);
+    EXPECT_EQ(text("Text102"), "10.0.0.1");
+    EXPECT_EQ(selected.count(), 1);
+
+    // A click on another profile shows it once.
+    clickProfile(3);
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(text("Text108"), "Four");
+}
+
+TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
+{
+    QByteArray eightLines = fourProfiles();
+    eightLines.chop(2); // "Four" loses its empty colour line
+    eightLines = eightLines.left(eightLines.lastIndexOf("\r\n") + 2);
+    writeProfiles(eightLines);
+    start();
+    EXPECT_EQ(readFile(profilesPath() + ".bak"), eightLines);
+    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(chooserNames(), listNames());
+    EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
+                                              "0", "[~]$", "-2147483646"}));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(OptionsPageTest, TestButtonsAskTheLink)
+{
+    start();
+    QSignalSpy connection(page.get(), &OptionsPage::testConnectionRequested);
+    QSignalSpy login(page.get(), &OptionsPage::testLoginRequested);
+    click("Button29");
+    EXPECT_EQ(connection.count(), 1);
+    EXPECT_EQ(login.count(), 0);
+    click("Button30");
+    EXPECT_EQ(login.count(), 1);
+}
+
+TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
+{
+    writeProfiles(fourProfiles());
+    start();
+    // The "Options" page inside a window of 873 by 600 pixels.
+    page->resize(850, 500);
+    QCoreApplication::processEvents();
+    for (const char *name : {"List102", "Frame5", "Frame6", "Frame7", "Text108", "Text102", "Text103", "Text104",
+                             "Text120", "Text119", "Check10", "Text121", "Text110", "Button26", "Button27",
+                             "Button28", "Button18", "Button29", "Button30"}) {
+        auto *w = find<QWidget>(name);
+        const QRect r(w->mapTo(page.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_TRUE(page->rect().contains(r)) << name;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+    }
+    // Update Profile lies above Add and Remove, which share a row at the
+    // foot of their frame.
+    EXPECT_EQ(find<QWidget>("Button26")->y(), find<QWidget>("Button27")->y());
+    EXPECT_LT(find<QWidget>("Button28")->y(), find<QWidget>("Button26")->y());
+    page->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/options_page.png"));
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+#include "options_page.h"
+
+#include "link/program_folder.h"
+#include "ui/image_button.h"
+#include "ui/prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+namespace kestrovan {
+
+namespace {
+
+// The profile list's frame keeps its width, the profile buttons' frame fits
+// its buttons, and the fields' frame takes the rest of the page.
+constexpr int kListFrameWidth = 200;
+constexpr int kProfileButtonWidth = 118;
+constexpr int kFieldWidth = 180;
+constexpr int kPortWidth = 70;
+
+QLineEdit *field(const char *objectName, int width = kFieldWidth)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setFixedWidth(width);
+    return edit;
+}
+
+ImageButton *button(const char *caption, const char *objectName)
+{
+    auto *b = new ImageButton(QString::fromLatin1(caption));
+    b->setObjectName(QString::fromLatin1(objectName));
+    return b;
+}
+
+QGroupBox *frame(const char *objectName)
+{
+    auto *box = new QGroupBox;
+    box->setObjectName(QString::fromLatin1(objectName));
+    return box;
+}
+
+} // namespace
+
+OptionsPage::OptionsPage(Prompter &prompter, QWidget *parent) : QWidget(parent), prompter_(prompter)
+{
+    names_ = new QStringListModel(this);
+    buildWidgets();
+
+    path_ = QDir(programFolder()).filePath(QString::fromLatin1(kProfilesFileName));
+    profiles_ = loadProfiles(path_).profiles;
+    QStringList names;
+    for (const Profile &p : profiles_)
+        names << p.name;
+    names_->setStringList(names);
+    selectProfile(0);
+}
+
+void OptionsPage::buildWidgets()
+{
+    profileList_ = new QListView;
+    profileList_->setObjectName("List102");
+    profileList_->setModel(names_);
+    profileList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    profileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    profileList_->viewport()->installEventFilter(this);
+
+    profileNameEdit_ = field("Text108");
+    hostEdit_ = field("Text102");
+    userEdit_ = field("Text103");
+    passwordEdit_ = field("Text104");
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    ftpPortEdit_ = field("Text120", kPortWidth);
+    telnetPortEdit_ = field("Text119", kPortWidth);
+    passiveCheck_ = new QCheckBox("Passive");
+    passiveCheck_->setObjectName("Check10");
+    promptEdit_ = field("Text121");
+
+    colorSwatch_ = new QLabel;
+    colorSwatch_->setObjectName("Text110");
+    colorSwatch_->setFixedSize(56, 21);
+    colorSwatch_->setFrameShape(QFrame::Panel);
+    colorSwatch_->setFrameShadow(QFrame::Sunken);
+    colorSwatch_->setAutoFillBackground(true);
+    colorSwatch_->setCursor(Qt::PointingHandCursor);
+    colorSwatch_->installEventFilter(this);
+
+    addProfileButton_ = button("Add Profile", "Button26");
+    removeProfileButton_ = button("Remove Profile", "Button27");
+    updateProfileButton_ = button("Update Profile", "Button28");
+    setForeColorButton_ = button("Set Fore Color", "Button18");
+    testConnectionButton_ = button("Test IP Connection", "Button29");
+    testLoginButton_ = button("Test Username / Pass.", "Button30");
+
+    // The profile list.
+    auto *listFrame = frame("Frame6");
+    listFrame->setFixedWidth(kListFrameWidth);
+    auto *listBox = new QVBoxLayout(listFrame);
+    listBox->setContentsMargins(8, 8, 8, 8);
+    listBox->addWidget(profileList_);
+
+    // The profile buttons, at the foot of their frame: "Update Profile"
+    // above "Add Profile" and "Remove Profile".
+    auto *buttonFrame = frame("Frame5");
+    auto *buttonBox = new QVBoxLayout(buttonFrame);
+    buttonBox->setContentsMargins(8, 8, 8, 8);
+    buttonBox->setSpacing(14);
+    buttonBox->addStretch();
+    auto *updateRow = new QHBoxLayout;
+    updateRow->addWidget(updateProfileButton_);
+    updateRow->addStretch();
+    auto *addRow = new QHBoxLayout;
+    addRow->addWidget(addProfileButton_);
+    addRow->addWidget(removeProfileButton_);
+    for (ImageButton *b : {updateProfileButton_, addProfileButton_, removeProfileButton_})
+        b->setFixedWidth(kProfileButtonWidth);
+    buttonBox->addLayout(updateRow);
+    buttonBox->addLayout(addRow);
+
+    // The fields of the selected profile, its colour and the tests.
+    auto *fieldFrame = frame("Frame7");
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setVerticalSpacing(8);
+    form->addRow("Profile Name :", profileNameEdit_);
+    form->addRow("IP Address of AZBox :", hostEdit_);
+    form->addRow("User on AZBox :", userEdit_);
+    form->addRow("Pass on AZBox :", passwordEdit_);
+    form->addRow("FTP Port :", ftpPortEdit_);
+    form->addRow("Telnet Port :", telnetPortEdit_);
+    form->addRow(QString(), passiveCheck_);
+    form->addRow("Command promt :", promptEdit_);
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(colorSwatch_);
+    colorRow->addWidget(setForeColorButton_);
+    colorRow->addStretch();
+    form->addRow(QString(), colorRow);
+
+    auto *testRow = new QHBoxLayout;
+    testRow->addWidget(testConnectionButton_);
+    testRow->addWidget(testLoginButton_);
+    testRow->addStretch();
+
+    auto *fieldBox = new QVBoxLayout(fieldFrame);
+    fieldBox->setContentsMargins(12, 16, 12, 8);
+    fieldBox->addLayout(form);
+    fieldBox->addStretch();
+    fieldBox->addLayout(testRow);
+
+    auto *page = new QHBoxLayout(this);
+    page->setContentsMargins(6, 6, 6, 6);
+    page->setSpacing(8);
+    page->addWidget(listFrame);
+    page->addWidget(buttonFrame);
+    page->addWidget(fieldFrame, 1);
+
+    connect(profileList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &index) {
+                if (!editing_ && index.isValid() && index.row() != current_)
+                    showProfile(index.row());
+            });
+    connect(profileList_, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (reshowOnClick_ && index.row() == current_)
+            showProfile(current_);
+        reshowOnClick_ = false;
+    });
+    connect(addProfileButton_, &ImageButton::clicked, this, &OptionsPage::addClicked);
+    connect(removeProfileButton_, &ImageButton::clicked, this, &OptionsPage::removeClicked);
+    connect(updateProfileButton_, &ImageButton::clicked, this, &OptionsPage::updateClicked);
+    connect(setForeColorButton_, &ImageButton::clicked, this, &OptionsPage::setForeColorClicked);
+    connect(testConnectionButton_, &ImageButton::clicked, this, &OptionsPage::testConnectionRequested);
+    connect(testLoginButton_, &ImageButton::clicked, this, &OptionsPage::testLoginRequested);
+}
+
+bool OptionsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == profileList_->viewport()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = profileList_->indexAt(mouse->position().toPoint());
+        reshowOnClick_ = at.isValid() && at.row() == current_;
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == colorSwatch_) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && colorSwatch_->rect().contains(mouse->position().toPoint()))
+            swatchClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QAbstractItemModel *OptionsPage::profileNameModel()
+{
+    return names_;
+}
+
+void OptionsPage::attachChooser(QComboBox *combo)
+{
+    combo->setModel(names_);
+    combo->setCurrentIndex(current_);
+    connect(combo, &QComboBox::activated, this, &OptionsPage::selectProfile);
+    connect(this, &OptionsPage::profileSelected, combo, &QComboBox::setCurrentIndex);
+}
+
+void OptionsPage::selectProfile(int index)
+{
+    if (editing_ || index < 0 || index >= static_cast<int>(profiles_.size()))
+        return;
+    showProfile(index);
+}
+
+void OptionsPage::showProfile(int index)
+{
+    current_ = index;
+    profileList_->setCurrentIndex(names_->index(index));
+    const Profile &p = profiles_[static_cast<std::size_t>(index)];
+    profileNameEdit_->setText(p.name);
+    hostEdit_->setText(p.host);
+    userEdit_->setText(p.user);
+    passwordEdit_->setText(p.password);
+    ftpPortEdit_->setText(QString::number(p.ftpPort));
+    telnetPortEdit_->setText(QString::number(p.telnetPort));
+    passiveCheck_->setChecked(p.passive);
+    promptEdit_->setText(p.prompt);
+    emit profileSelected(index);
+    emit statusTextsChanged();
+
+    const QColor color = colorFromStored(p.color);
+    setSwatch(color);
+    emit listTextColorChanged(color, true);
+}
+
+Profile OptionsPage::formProfile() const
+{
+    Profile p;
+    p.name = profileNameEdit_->text();
+    p.host = hostEdit_->text();
+    p.user = userEdit_->text();
+    p.password = passwordEdit_->text();
+    p.ftpPort = leadingNumber(ftpPortEdit_->text());
+    p.telnetPort = leadingNumber(telnetPortEdit_->text());
+    p.passive = passiveCheck_->isChecked();
+    p.prompt = promptEdit_->text();
+    return p;
+}
+
+void OptionsPage::setSwatch(const QColor &color)
+{
+    swatchColor_ = color;
+    QPalette palette = colorSwatch_->palette();
+    palette.setColor(QPalette::Window, color);
+    colorSwatch_->setPalette(palette);
+}
+
+QString OptionsPage::host() const { return hostEdit_->text(); }
+QString OptionsPage::user() const { return userEdit_->text(); }
+QString OptionsPage::password() const { return passwordEdit_->text(); }
+QString OptionsPage::ftpPortText() const { return ftpPortEdit_->text(); }
+QString OptionsPage::telnetPortText() const { return telnetPortEdit_->text(); }
+bool OptionsPage::passive() const { return passiveCheck_->isChecked(); }
+QString OptionsPage::prompt() const { return promptEdit_->text(); }
+
+QString OptionsPage::profileStatusText() const
+{
+    if (current_ < 0)
+        return QStringLiteral("Profile : ");
+    return QStringLiteral("Profile : ") + profiles_[static_cast<std::size_t>(current_)].name;
+}
+
+QString OptionsPage::hostStatusText() const
+{
+    return QStringLiteral("IP Address : ") + host() + QStringLiteral(" / FTP Port : ") + ftpPortText() +
+           QStringLiteral(" / Telnet Port : ") + telnetPortText();
+}
+
+bool OptionsPage::saveProfiles()
+{
+    return kestrovan::saveProfiles(path_, profiles_);
+}
+
+void OptionsPage::addClicked()
+{
+    auto edit = addProfile(profiles_, formProfile());
+    if (!edit) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("MAX Profiles (%1) !!!").arg(kMaxProfiles));
+        return;
+    }
+    editing_ = true;
+    profiles_ = std::move(edit->profiles);
+    const int row = names_->rowCount();
+    names_->insertRows(row, 1);
+    names_->setData(names_->index(row), profiles_.back().name);
+    editing_ = false;
+    showProfile(edit->selected);
+    saveProfiles();
+}
+
+void OptionsPage::removeClicked()
+{
+    auto edit = removeProfile(profiles_, current_);
+    if (!edit)
+        return;
+    editing_ = true;
+    profiles_ = std::move(edit->profiles);
+    names_->removeRows(current_, 1);
+    editing_ = false;
+    showProfile(edit->selected);
+    saveProfiles();
+}
+
+void OptionsPage::updateClicked()
+{
+    auto edit = updateProfile(profiles_, current_, formProfile());
+    if (!edit)
+        return;
+    profiles_ = std::move(edit->profiles);
+    names_->setData(names_->index(current_), profiles_[static_cast<std::size_t>(current_)].name);
+    saveProfiles();
+    emit profileSelected(current_);
+    emit statusTextsChanged();
+}
+
+std::optional<QColor> OptionsPage::chooseColor()
+{
+    auto color = prompter_.color(this, swatchColor_);
+    if (!color)
+        return std::nullopt;
+    setSwatch(*color);
+    emit listTextColorChanged(*color, false);
+    return color;
+}
+
+void OptionsPage::setForeColorClicked()
+{
+    if (current_ < 0)
+        return;
+    // Stored in the profile; it reaches the file with the next save.
+    if (auto color = chooseColor())
+        profiles_[static_cast<std::size_t>(current_)].color = storedColor(*color);
+}
+
+void OptionsPage::swatchClicked()
+{
+    // Only the lists and the swatch: the profile keeps its colour.
+    chooseColor();
+}
+
+} // namespace kestrovan

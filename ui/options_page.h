@@ -1,0 +1,124 @@
+// The "Options" page: the receiver connection profiles, their fields, the
+// list colour and the connection tests.
+//
+// The page keeps the profiles and Profiles.ini; the receiver link reads the
+// fields as they stand when it connects, edited or not.
+#pragma once
+
+#include "ui/profiles.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractItemModel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStringListModel;
+
+namespace kestrovan {
+
+class ImageButton;
+class Prompter;
+
+class OptionsPage : public QWidget {
+    Q_OBJECT
+public:
+    // Creates Profiles.ini in the program folder with the default profile
+    // when it is missing, reads it and selects the first profile.
+    explicit OptionsPage(Prompter &prompter, QWidget *parent = nullptr);
+
+    // The profile names, item for item as the profile list shows them.
+    QAbstractItemModel *profileNameModel();
+    // Makes `combo` a second profile chooser: it shows the names of this
+    // model, and choosing in either place selects in the other.
+    void attachChooser(QComboBox *combo);
+
+    // Selects and shows profile `index`, even when it is selected already.
+    void selectProfile(int index);
+    int currentProfile() const { return current_; }
+    const std::vector<Profile> &profiles() const { return profiles_; }
+
+    // The fields as they stand now.
+    QString host() const;
+    QString user() const;
+    QString password() const;
+    QString ftpPortText() const;
+    QString telnetPortText() const;
+    bool passive() const;
+    QString prompt() const;
+
+    // Status bar panels 1 and 2.
+    QString profileStatusText() const;
+    QString hostStatusText() const;
+    // The text colour the lists were last given (the swatch's colour).
+    QColor listTextColor() const { return swatchColor_; }
+
+    // Writes Profiles.ini from the profiles; false when it could not be
+    // written.
+    bool saveProfiles();
+
+    QListView *profileList() { return profileList_; }
+
+signals:
+    void profileSelected(int index);
+    void statusTextsChanged();
+    // All nine lists take the colour when a profile is shown; only the
+    // service list, the bouquet items, the bouquets and the TV order when it
+    // comes from "Set Fore Color" or the swatch.
+    void listTextColorChanged(QColor color, bool allLists);
+    void testConnectionRequested();
+    void testLoginRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWidgets();
+    void showProfile(int index);
+    Profile formProfile() const;
+    void setSwatch(const QColor &color);
+    // The four-list colour from the colour dialog; nothing when cancelled.
+    std::optional<QColor> chooseColor();
+
+    void addClicked();
+    void removeClicked();
+    void updateClicked();
+    void setForeColorClicked();
+    void swatchClicked();
+
+    Prompter &prompter_;
+    QString path_;
+    std::vector<Profile> profiles_;
+    int current_ = -1;
+    // Set while the name list changes under an edit: the choosers' own
+    // index changes are not choices then.
+    bool editing_ = false;
+    // A press on the profile already selected: its click shows it again.
+    bool reshowOnClick_ = false;
+    QColor swatchColor_;
+
+    QStringListModel *names_;
+    QListView *profileList_; // List102
+    QLineEdit *profileNameEdit_; // Text108
+    QLineEdit *hostEdit_; // Text102
+    QLineEdit *userEdit_; // Text103
+    QLineEdit *passwordEdit_; // Text104
+    QLineEdit *ftpPortEdit_; // Text120
+    QLineEdit *telnetPortEdit_; // Text119
+    QCheckBox *passiveCheck_; // Check10
+    QLineEdit *promptEdit_; // Text121
+    QLabel *colorSwatch_; // Text110
+    ImageButton *addProfileButton_; // Button26
+    ImageButton *removeProfileButton_; // Button27
+    ImageButton *updateProfileButton_; // Button28
+    ImageButton *setForeColorButton_; // Button18
+    ImageButton *testConnectionButton_; // Button29
+    ImageButton *testLoginButton_; // Button30
+};
+
+} // namespace kestrovan

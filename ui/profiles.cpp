@@ -1,0 +1,282 @@
+#include "profiles.h"
+
+#include "core/names.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace kestrovan {
+
+namespace {
+
+constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+QString decode(const QByteArray &bytes)
+{
+    return QString::fromStdU16String(decodeName(std::string_view(bytes.constData(), bytes.size())));
+}
+
+// The text as one line of the file: CR and LF would split the profile.
+QByteArray encodeLine(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    const std::string bytes = encodeName(text.toStdU16String());
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A whole line that is a signed decimal number fitting 32 bits, blanks
+// around it allowed.
+std::optional<std::int32_t> wholeNumber(const QByteArray &line)
+{
+    const QString text = QString::fromLatin1(line).trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > kMax32 + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < kMin32 || value > kMax32)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// The desktop's usual scheme, by system colour index.
+constexpr std::array<QRgb, 31> kSystemColors = {
+    qRgb(200, 200, 200), // scroll bar
+    qRgb(0, 0, 0), // desktop
+    qRgb(153, 180, 209), // active title bar
+    qRgb(191, 205, 219), // inactive title bar
+    qRgb(240, 240, 240), // menu
+    qRgb(255, 255, 255), // window
+    qRgb(100, 100, 100), // window frame
+    qRgb(0, 0, 0), // menu text
+    qRgb(0, 0, 0), // window text
+    qRgb(0, 0, 0), // title bar text
+    qRgb(180, 180, 180), // active border
+    qRgb(244, 247, 252), // inactive border
+    qRgb(171, 171, 171), // application workspace
+    qRgb(0, 120, 215), // highlight
+    qRgb(255, 255, 255), // highlighted text
+    qRgb(240, 240, 240), // button face
+    qRgb(160, 160, 160), // button shadow
+    qRgb(109, 109, 109), // grey text
+    qRgb(0, 0, 0), // button text
+    qRgb(0, 0, 0), // inactive title bar text
+    qRgb(255, 255, 255), // button highlight
+    qRgb(105, 105, 105), // dark shadow
+    qRgb(227, 227, 227), // light
+    qRgb(0, 0, 0), // tip text
+    qRgb(255, 255, 225), // tip background
+    qRgb(0, 0, 0), // (unused)
+    qRgb(0, 102, 204), // hot-track link
+    qRgb(185, 209, 234), // active title bar gradient
+    qRgb(215, 228, 242), // inactive title bar gradient
+    qRgb(0, 120, 215), // menu highlight
+    qRgb(240, 240, 240), // menu bar
+};
+
+} // namespace
+
+Profile defaultProfile()
+{
+    Profile p;
+    p.name = QStringLiteral("TEST Connection");
+    p.host = QStringLiteral("192.168.1.100");
+    p.user = QStringLiteral("root");
+    p.password = QStringLiteral("vekru");
+    p.ftpPort = 21;
+    p.telnetPort = 23;
+    p.passive = false;
+    p.prompt = QStringLiteral("[~]$");
+    p.color = kActiveTitleBarColor;
+    return p;
+}
+
+int leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > kMax32 + 1)
+            return 0;
+    }
+    if (negative)
+        value = -value;
+    return (value < kMin32 || value > kMax32) ? 0 : static_cast<int>(value);
+}
+
+QByteArray profilesToBytes(const std::vector<Profile> &profiles)
+{
+    QByteArray out;
+    auto line = [&out](const QByteArray &text) {
+        out += text;
+        out += "\r\n";
+    };
+    for (const Profile &p : profiles) {
+        line(encodeLine(p.name));
+        line(encodeLine(p.host));
+        line(encodeLine(p.user));
+        line(encodeLine(p.password));
+        line(QByteArray::number(p.ftpPort));
+        line(QByteArray::number(p.telnetPort));
+        line(p.passive ? "1" : "0");
+        line(encodeLine(p.prompt));
+        line(p.color ? QByteArray::number(*p.color) : QByteArray());
+    }
+    return out;
+}
+
+std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    // The line end of the last line does not start another one.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+    }
+    const qsizetype count = lines.size() / kLinesPerProfile;
+    if (lines.isEmpty() || lines.size() % kLinesPerProfile != 0 || count > kMaxProfiles)
+        return std::nullopt;
+
+    std::vector<Profile> profiles;
+    profiles.reserve(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < lines.size(); i += kLinesPerProfile) {
+        Profile p;
+        p.name = decode(lines[i]);
+        p.host = decode(lines[i + 1]);
+        p.user = decode(lines[i + 2]);
+        p.password = decode(lines[i + 3]);
+        p.ftpPort = leadingNumber(decode(lines[i + 4]));
+        p.telnetPort = leadingNumber(decode(lines[i + 5]));
+        p.passive = leadingNumber(decode(lines[i + 6])) != 0;
+        p.prompt = decode(lines[i + 7]);
+        const QByteArray &color = lines[i + 8];
+        if (!color.trimmed().isEmpty()) {
+            p.color = wholeNumber(color);
+            if (!p.color)
+                return std::nullopt;
+        }
+        profiles.push_back(std::move(p));
+    }
+    return profiles;
+}
+
+bool saveProfiles(const QString &path, const std::vector<Profile> &profiles)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // It holds passwords.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = profilesToBytes(profiles);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+LoadedProfiles loadProfiles(const QString &path)
+{
+    using Outcome = LoadedProfiles::Outcome;
+    const std::vector<Profile> fallback{defaultProfile()};
+
+    if (!QFileInfo::exists(path))
+        return {fallback, saveProfiles(path, fallback) ? Outcome::Created : Outcome::InMemory};
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (auto read = profilesFromBytes(file.readAll()))
+            return {std::move(*read), Outcome::Read};
+        file.close();
+    }
+
+    // Given up: keep it for the user, then start again from the default.
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    if (!QFile::rename(path, backup))
+        return {fallback, Outcome::InMemory};
+    return {fallback, saveProfiles(path, fallback) ? Outcome::Replaced : Outcome::InMemory};
+}
+
+std::optional<ProfileEdit> addProfile(std::vector<Profile> profiles, Profile fromForm)
+{
+    if (static_cast<int>(profiles.size()) >= kMaxProfiles)
+        return std::nullopt;
+    fromForm.color.reset();
+    profiles.push_back(std::move(fromForm));
+    const int last = static_cast<int>(profiles.size()) - 1;
+    return ProfileEdit{std::move(profiles), last};
+}
+
+std::optional<ProfileEdit> updateProfile(std::vector<Profile> profiles, int index, const Profile &fromForm)
+{
+    if (index < 0 || index >= static_cast<int>(profiles.size()))
+        return std::nullopt;
+    Profile &p = profiles[static_cast<std::size_t>(index)];
+    const auto color = p.color;
+    p = fromForm;
+    p.color = color;
+    return ProfileEdit{std::move(profiles), index};
+}
+
+std::optional<ProfileEdit> removeProfile(std::vector<Profile> profiles, int index)
+{
+    const int count = static_cast<int>(profiles.size());
+    if (count < 2 || index < 0 || index >= count)
+        return std::nullopt;
+    profiles.erase(profiles.begin() + index);
+    const int selected = std::min(index, count - 2);
+    return ProfileEdit{std::move(profiles), selected};
+}
+
+QColor colorFromStored(std::optional<std::int32_t> value)
+{
+    if (!value)
+        return QColor(Qt::black);
+    const auto v = static_cast<std::uint32_t>(*value);
+    if (v & 0x80000000u) {
+        const std::uint32_t index = v & 0x7FFFFFFFu;
+        return index < kSystemColors.size() ? QColor(kSystemColors[index]) : QColor(Qt::black);
+    }
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+std::int32_t storedColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}
+
+} // namespace kestrovan
