@@ -1,0 +1,474 @@
+#include "core/settings_set.h"
+#include "fake_prompter.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/main_window.h"
+#include "ui/satellite_page.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+SettingsSet load(const fx::Set &set, bool withAntenna = true)
+{
+    auto result = loadSet(std::nullopt, fx::buildDvbs(set),
+                          withAntenna ? std::optional(fx::buildAntenna(set)) : std::nullopt);
+    EXPECT_TRUE(result.set.has_value());
+    return std::move(*result.set);
+}
+
+QStringList itemTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QStringList itemTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+class SatellitePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        page.resize(860, 520);
+        page.show();
+    }
+
+    template <typename T>
+    T *find(const char *name)
+    {
+        auto *w = page.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
+    QString choice(const char *name) { return find<QComboBox>(name)->currentText(); }
+    bool enabled(const char *name) { return find<QWidget>(name)->isEnabled(); }
+    QString label(const char *name) { return find<QLabel>(name)->text(); }
+    QListWidget *satellites() { return find<QListWidget>("List3"); }
+    QListWidget *transponders() { return find<QListWidget>("List5"); }
+
+    void clickRow(QListWidget *list, int row)
+    {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    void show(const SettingsSet &set)
+    {
+        shown = set;
+        page.showSet(&shown);
+    }
+
+    SettingsSet shown;
+    SatellitePage page;
+};
+
+TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
+{
+    struct Case {
+        const char *name;
+        QStringList items;
+        const char *selected;
+    };
+    QStringList diseqc = {"OFF", "1.0 - LNB 1", "1.0 - LNB 2", "1.0 - LNB 3", "1.0 - LNB 4", "Mini - LNB 1",
+                          "Mini - LNB 2"};
+    for (int i = 1; i <= 16; ++i)
+        diseqc << QStringLiteral("1.1 - LNB %1").arg(i);
+    diseqc << QStringList{"SW21-DISH1", "SW21-DISH2", "SW42-DISH1", "SW42-DISH2", "SW44-DISH1",
+                          "SW44-DISH2", "SW64-DISH1", "SW64-DISH2", "SW64-DISH3", "Combination"};
+    QStringList uncommitted;
+    for (int i = 1; i <= 16; ++i)
+        uncommitted << QStringLiteral("Switch %1").arg(i);
+    const Case cases[] = {
+        {"Combo1", {"Off", "On"}, "Off"},
+        {"Combo2",
+         {"Universal", "Unicable", "10000/10445", "OSC-DP", "DP-Twin 1", "DP-Twin 1", "DP-QUAD 1", "DP-QUAD 2",
+          "USER DEF.", "5150", "9750", "10000", "10600", "10750", "11250", "11300", "11475"},
+         "Universal"},
+        {"Combo3", {"Off", "On"}, "On"},
+        {"Combo4", {"Off", "On"}, "Off"},
+        {"Combo5", {"0V", "12V"}, "0V"},
+        {"Combo6", diseqc, "OFF"},
+        {"Combo18", {"Switch A", "Switch B", "Switch C", "Switch D"}, "Switch A"},
+        {"Combo19", uncommitted, "Switch 1"},
+        {"Combo20", {"Commit/Uncomm", "Uncomm/Commit"}, "Commit/Uncomm"},
+        {"Combo7", {"OFF", "DiSEqC 1.2", "USALS"}, "OFF"},
+        {"Combo8", {"E", "W"}, "E"},
+        {"Combo9", {"Auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9", "3/5", "4/5", "9/10"}, "Auto"},
+        {"Combo10", {"H", "V"}, "H"},
+        {"Combo11", {"0", "1"}, "0"},
+        {"Combo12", {"DVB-S", "DVB-S2"}, "DVB-S"},
+        {"Combo13", {"QPSK", "8PSK"}, "QPSK"},
+        {"Combo14", {"E", "W"}, "E"},
+    };
+    for (const auto &c : cases) {
+        auto *combo = find<QComboBox>(c.name);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(itemTexts(combo), c.items) << c.name;
+        EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.selected)) << c.name;
+    }
+    // Nothing chosen yet: the switch fields wait for "Combination".
+    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_FALSE(enabled("Combo19"));
+    EXPECT_FALSE(enabled("Combo20"));
+}
+
+TEST_F(SatellitePageTest, FieldsCarryTheirCaptions)
+{
+    QStringList captions;
+    for (const auto *l : page.findChildren<QLabel *>())
+        captions << l->text();
+    for (const char *caption :
+         {"Longitude:", "Latitude:", "Max.SAT:", "net index :", "nit search:", "tsel:", "LNB type :", "LNB freq.:",
+          "Power :", "22kHz :", "0/12V Switch :", "DiSEqC :", "Motor Setting :", "DiSEqC 1.2 P :", "Freq :",
+          "NID :", "TID :", "SR :", "FEC :", "Pol. :", "Pilot :", "Mod.Sys. :", "Mod.Type :", "we flag :",
+          "Position :"})
+        EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
+}
+
+TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithNoneSelected)
+{
+    QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
+    show(load(fx::small()));
+
+    EXPECT_EQ(itemTexts(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(page.selectedSatellite(), -1);
+    EXPECT_EQ(page.selectedTransponder(), -1);
+    EXPECT_EQ(label("Label1"), "3");
+    EXPECT_EQ(text("Text2"), "209");
+    EXPECT_EQ(text("Text3"), "420");
+    EXPECT_EQ(text("Text4"), "3");
+    EXPECT_EQ(text("Text9"), "");
+    const QStringList expected = {"Satellites  : 3", "Sat.Index : -1", "Transponders : 0"};
+    EXPECT_EQ(page.statusTexts(), expected);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(QStringList({status[0][0].toString(), status[0][1].toString(), status[0][2].toString()}), expected);
+}
+
+TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
+{
+    show(load(fx::small()));
+    QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
+    clickRow(satellites(), 0);
+
+    EXPECT_EQ(page.selectedSatellite(), 0);
+    EXPECT_EQ(itemTexts(transponders()), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(page.selectedTransponder(), 2);
+    EXPECT_EQ(text("Text16"), "10714000");
+    EXPECT_EQ(text("Text9"), "Astra 19.2E");
+    EXPECT_EQ(text("Text10"), "19.2");
+    EXPECT_EQ(choice("Combo8"), "E");
+    EXPECT_EQ(label("Label1"), "0");
+    EXPECT_EQ(label("Label4"), "3");
+    // Its antenna record: DiSEqC 1.0 on the first LNB, no combination.
+    EXPECT_EQ(text("Text5"), "0");
+    EXPECT_EQ(choice("Combo2"), "Universal");
+    EXPECT_EQ(choice("Combo3"), "On");
+    EXPECT_EQ(choice("Combo6"), "1.0 - LNB 1");
+    EXPECT_EQ(choice("Combo7"), "OFF");
+    EXPECT_FALSE(enabled("Combo18"));
+    ASSERT_GE(status.count(), 1);
+    const auto last = status.last();
+    EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}),
+              QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
+    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
+}
+
+TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
+{
+    show(load(fx::small()));
+    clickRow(satellites(), 0);
+    clickRow(transponders(), 1);
+
+    EXPECT_EQ(page.selectedTransponder(), 1);
+    EXPECT_EQ(text("Text16"), "12603000");
+    // Ids above 32767 are shown unsigned.
+    EXPECT_EQ(text("Text11"), "40000");
+    EXPECT_EQ(text("Text12"), "40000");
+    EXPECT_EQ(text("Text13"), "27500000");
+    EXPECT_EQ(choice("Combo9"), "3/4");
+    EXPECT_EQ(choice("Combo10"), "V");
+    EXPECT_EQ(choice("Combo11"), "0");
+    EXPECT_EQ(choice("Combo12"), "DVB-S2");
+    EXPECT_EQ(choice("Combo13"), "8PSK"); // stored as 2
+    EXPECT_EQ(text("Text14"), "0");
+    EXPECT_EQ(text("Text15"), "19.2");
+    EXPECT_EQ(choice("Combo14"), "E");
+
+    clickRow(transponders(), 0);
+    EXPECT_EQ(text("Text16"), "11836000");
+    EXPECT_EQ(text("Text12"), "1101");
+    EXPECT_EQ(choice("Combo10"), "H");
+    EXPECT_EQ(choice("Combo12"), "DVB-S");
+    EXPECT_EQ(choice("Combo13"), "QPSK");
+    EXPECT_EQ(label("Label4"), "3");
+}
+
+TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponderSide)
+{
+    show(load(fx::small()));
+    clickRow(satellites(), 0);
+    // The keyboard moves the choice as a click does.
+    satellites()->setFocus();
+    QTest::keyClick(satellites(), Qt::Key_Down);
+    QTest::keyClick(satellites(), Qt::Key_Down);
+
+    EXPECT_EQ(page.selectedSatellite(), 2);
+    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(page.selectedTransponder(), -1);
+    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    EXPECT_EQ(text("Text10"), "30.0");
+    EXPECT_EQ(choice("Combo8"), "W");
+    EXPECT_EQ(choice("Combo2"), "USER DEF.");
+    EXPECT_EQ(text("Text7"), "9750");
+    // Nothing of the previous satellite's transponder stays.
+    for (const char *name : {"Text16", "Text11", "Text12", "Text13", "Text14", "Text15"})
+        EXPECT_EQ(text(name), "") << name;
+    EXPECT_EQ(label("Label4"), "0");
+    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"}));
+}
+
+TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
+{
+    struct Case {
+        std::uint16_t motor;
+        std::uint8_t diseqc;
+        const char *diseqcText, *motorText;
+        bool switches;
+        const char *committed, *uncommitted, *order;
+    };
+    const Case cases[] = {
+        {33, 0x25, "Combination", "DiSEqC 1.2", true, "Switch C", "Switch 6", "Uncomm/Commit"},
+        {17, 0x25, "Combination", "DiSEqC 1.2", true, "Switch C", "Switch 6", "Commit/Uncomm"},
+        {2, 25, "SW42-DISH1", "USALS", false, nullptr, nullptr, nullptr},
+        {0, 0, "OFF", "OFF", false, nullptr, nullptr, nullptr},
+    };
+    fx::Set set;
+    for (const auto &c : cases) {
+        fx::Satellite sat;
+        sat.antenna.motor = c.motor;
+        sat.antenna.diseqc = c.diseqc;
+        set.satellites.push_back(sat);
+    }
+    show(load(set));
+    // From a combination to the next record and back: nothing sticks.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+            const auto &c = cases[i];
+            SCOPED_TRACE(testing::Message() << "record " << i);
+            clickRow(satellites(), i);
+            EXPECT_EQ(choice("Combo6"), c.diseqcText);
+            EXPECT_EQ(choice("Combo7"), c.motorText);
+            for (const char *name : {"Combo18", "Combo19", "Combo20"})
+                EXPECT_EQ(enabled(name), c.switches) << name;
+            if (c.switches) {
+                EXPECT_EQ(choice("Combo18"), c.committed);
+                EXPECT_EQ(choice("Combo19"), c.uncommitted);
+                EXPECT_EQ(choice("Combo20"), c.order);
+            }
+        }
+    }
+}
+
+TEST_F(SatellitePageTest, CodesOutsideTheirListsSelectNothing)
+{
+    fx::Set set;
+    fx::Satellite sat;
+    sat.antenna.lnbType = 0;
+    sat.antenna.motor = 5; // neither a motor nor a combination order
+    sat.antenna.diseqc = 0x41; // no fifth committed switch
+    fx::Transponder tp;
+    tp.fec = 12;
+    tp.modulation = 0;
+    sat.transponders = {tp};
+    set.satellites = {sat};
+    show(load(set));
+    page.selectSatellite(0);
+
+    for (const char *name : {"Combo2", "Combo7", "Combo18", "Combo20", "Combo9", "Combo13"})
+        EXPECT_EQ(find<QComboBox>(name)->currentIndex(), -1) << name;
+    EXPECT_EQ(choice("Combo6"), "Combination");
+    EXPECT_EQ(choice("Combo19"), "Switch 2");
+}
+
+TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
+{
+    fx::Set three = fx::small();
+    fx::Set fewer = three;
+    fewer.satellites.resize(2);
+    auto result = loadSet(std::nullopt, fx::buildDvbs(three), fx::buildAntenna(fewer));
+    ASSERT_TRUE(result.set.has_value());
+    show(*result.set);
+
+    clickRow(satellites(), 1); // a combination record
+    EXPECT_EQ(choice("Combo6"), "Combination");
+    clickRow(satellites(), 2);
+    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    for (const char *name : {"Text5", "Text6", "Text7", "Text8"})
+        EXPECT_EQ(text(name), "") << name;
+    EXPECT_EQ(choice("Combo6"), "OFF");
+    EXPECT_EQ(choice("Combo7"), "OFF");
+    EXPECT_EQ(choice("Combo2"), "Universal");
+    EXPECT_FALSE(enabled("Combo18"));
+}
+
+TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
+{
+    show(load(fx::small()));
+    clickRow(satellites(), 1);
+    ASSERT_EQ(choice("Combo6"), "Combination");
+
+    fx::Set one;
+    fx::Satellite sat;
+    sat.name = "Thor 0.8W";
+    sat.position = -8;
+    one.satellites = {sat};
+    one.longitude = 7;
+    QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
+    show(load(one));
+
+    EXPECT_EQ(itemTexts(satellites()), QStringList({"Thor 0.8W"}));
+    EXPECT_EQ(page.selectedSatellite(), -1);
+    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(label("Label1"), "1");
+    EXPECT_EQ(label("Label4"), "0");
+    EXPECT_EQ(text("Text2"), "7");
+    EXPECT_EQ(text("Text4"), "1");
+    for (const char *name : {"Text9", "Text10", "Text5", "Text7", "Text16", "Text12", "Text15"})
+        EXPECT_EQ(text(name), "") << name;
+    EXPECT_EQ(choice("Combo6"), "OFF");
+    EXPECT_FALSE(enabled("Combo18"));
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status[0][0].toString(), "Satellites  : 1");
+    EXPECT_EQ(status[0][1].toString(), "Sat.Index : -1");
+    EXPECT_EQ(status[0][2].toString(), "Transponders : 0");
+
+    page.selectSatellite(0);
+    EXPECT_EQ(text("Text10"), "0.8");
+    EXPECT_EQ(choice("Combo8"), "W");
+
+    // A set without DVBS.dat, then none at all, shows no satellite.
+    auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
+    ASSERT_TRUE(withoutDvbs.set.has_value());
+    show(*withoutDvbs.set);
+    EXPECT_EQ(satellites()->count(), 0);
+    EXPECT_EQ(text("Text9"), "");
+    EXPECT_EQ(text("Text2"), "7"); // the site position is antenna_list.dat's
+    page.showSet(nullptr);
+    EXPECT_EQ(satellites()->count(), 0);
+    EXPECT_EQ(text("Text2"), "");
+    EXPECT_EQ(text("Text4"), "");
+    EXPECT_EQ(label("Label1"), "0");
+    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 0", "Sat.Index : -1", "Transponders : 0"}));
+}
+
+TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
+{
+    show(load(fx::small()));
+    QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
+
+    page.selectSatellite(1);
+    EXPECT_EQ(page.selectedSatellite(), 1);
+    EXPECT_EQ(page.selectedTransponder(), 0);
+    EXPECT_EQ(text("Text16"), "10992000");
+    EXPECT_EQ(label("Label1"), "1");
+    ASSERT_GE(status.count(), 1);
+    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 1");
+
+    // Choosing the chosen satellite again shows it afresh.
+    page.selectSatellite(0);
+    clickRow(transponders(), 0);
+    ASSERT_EQ(page.selectedTransponder(), 0);
+    page.selectSatellite(0);
+    EXPECT_EQ(page.selectedTransponder(), 2);
+    EXPECT_EQ(text("Text16"), "10714000");
+
+    page.selectSatellite(3);
+    EXPECT_EQ(page.selectedSatellite(), -1);
+    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(text("Text9"), "");
+    EXPECT_EQ(text("Text16"), "");
+    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : -1");
+    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
+}
+
+TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
+{
+    fx::Set set;
+    for (int i = 0; i < 256; ++i) {
+        fx::Satellite sat;
+        sat.name = "Sat " + std::to_string(i);
+        sat.position = i - 128;
+        for (int t = 0; t < i % 4; ++t) {
+            fx::Transponder tp;
+            tp.frequency = 10700000 + 1000 * i + t;
+            sat.transponders.push_back(tp);
+        }
+        set.satellites.push_back(sat);
+    }
+    show(load(set));
+    ASSERT_EQ(satellites()->count(), 256);
+    EXPECT_EQ(satellites()->item(255)->text(), "Sat 255");
+
+    clickRow(satellites(), 255);
+    EXPECT_EQ(page.selectedSatellite(), 255);
+    EXPECT_EQ(itemTexts(transponders()), QStringList({"10955000", "10955001", "10955002"}));
+    EXPECT_EQ(text("Text10"), "12.7");
+    EXPECT_EQ(choice("Combo8"), "E");
+    EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");
+}
+
+// The page must fit the smallest main window; the picture is for a look.
+TEST(SatellitePageLayout, FitsTheSmallestWindow)
+{
+    QSize area;
+    {
+        MainWindow window(std::make_unique<test::FakePrompter>());
+        window.resize(MainWindow::kMinimumSize);
+        window.show();
+        auto *pages = window.findChild<QTabWidget *>("SSTab1");
+        ASSERT_NE(pages, nullptr);
+        pages->setCurrentIndex(1);
+        area = pages->currentWidget()->size();
+    }
+    ASSERT_TRUE(area.isValid());
+
+    SatellitePage page;
+    const SettingsSet set = load(fx::small());
+    page.showSet(&set);
+    page.selectSatellite(1);
+    page.resize(area);
+    page.show();
+    EXPECT_LE(page.minimumSizeHint().width(), area.width());
+    EXPECT_LE(page.minimumSizeHint().height(), area.height());
+    for (const auto *w : page.findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        const QRect r(w->mapTo(&page, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(page.rect().contains(r)) << w->objectName().toStdString();
+    }
+    page.grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite_page.png"));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// The "Organize Sat && TP" page: the satellites of DVBS.dat and the
+// transponders of the chosen one, with the satellite's name and position, its
+// antenna record from antenna_list.dat and the chosen transponder's tuning.
+#pragma once
+
+#include "core/antenna_format.h"
+#include "core/dvbs_format.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace kestrovan {
+
+struct SettingsSet;
+
+class SatellitePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SatellitePage(QWidget *parent = nullptr);
+
+    // Shows the satellites of a set (nullptr, or a set without DVBS.dat:
+    // none). Everything shown before is dropped; no satellite is selected.
+    // The page keeps its own copy of the tables.
+    void showSet(const SettingsSet *set);
+    // Selects satellite `index` and shows it: its transponders (the last one
+    // selected), its antenna record, its name and position. An index outside
+    // the list leaves no satellite selected.
+    void selectSatellite(int index);
+    int selectedSatellite() const; // -1: none
+    int selectedTransponder() const; // -1: none
+
+    // Status panels 3 to 5 of this page: the satellite count, the selected
+    // satellite and its transponder count.
+    QStringList statusTexts() const;
+
+    QListWidget *satelliteList() { return satelliteList_; }
+    QListWidget *transponderList() { return transponderList_; }
+
+signals:
+    void statusTextsChanged(const QString &panel3, const QString &panel4, const QString &panel5);
+
+private:
+    QWidget *buildListFrame();
+    QWidget *buildAntennaFrame();
+    QWidget *buildSatelliteFrame();
+    QWidget *buildTransponderFrame();
+
+    void showSatellite(int s);
+    void showTransponder(int t);
+    void showAntennaRecord(const antenna::Record &record);
+    void clearAntennaRecord();
+    void clearSatelliteFields();
+    void clearTransponderFields();
+    void updateSwitchFields();
+    void announceStatus();
+
+    std::vector<dvbs::Satellite> satellites_;
+    std::vector<antenna::Record> antennaRecords_;
+    bool filling_ = false;
+
+    QListWidget *satelliteList_; // List3
+    QListWidget *transponderList_; // List5
+    QLabel *satCountLabel_; // Label1
+    QLabel *tpCountLabel_; // Label4
+    // Under the lists: the row where the satellite and transponder buttons go.
+    QBoxLayout *listButtons_;
+
+    QLineEdit *satNameEdit_; // Text9
+    QLineEdit *satPositionEdit_; // Text10
+    QComboBox *satEastWestCombo_; // Combo8
+
+    QLineEdit *longitudeEdit_; // Text2
+    QLineEdit *latitudeEdit_; // Text3
+    QLineEdit *maxSatEdit_; // Text4
+    QLineEdit *netIndexEdit_; // Text5
+    QComboBox *nitSearchCombo_; // Combo1
+    QLineEdit *tselEdit_; // Text6
+    QComboBox *lnbTypeCombo_; // Combo2
+    QLineEdit *lnbFreqEdit_; // Text7
+    QComboBox *powerCombo_; // Combo3
+    QComboBox *tone22kCombo_; // Combo4
+    QComboBox *switch12vCombo_; // Combo5
+    QComboBox *diseqcCombo_; // Combo6
+    QComboBox *committedCombo_; // Combo18
+    QComboBox *uncommittedCombo_; // Combo19
+    QComboBox *combinationOrderCombo_; // Combo20
+    QComboBox *motorCombo_; // Combo7
+    QLineEdit *motorPositionEdit_; // Text8
+
+    QLineEdit *tpFrequencyEdit_; // Text16
+    QLineEdit *tpNidEdit_; // Text11
+    QLineEdit *tpTidEdit_; // Text12
+    QLineEdit *tpSymbolRateEdit_; // Text13
+    QComboBox *fecCombo_; // Combo9
+    QComboBox *polCombo_; // Combo10
+    QComboBox *pilotCombo_; // Combo11
+    QComboBox *systemCombo_; // Combo12
+    QComboBox *modulationCombo_; // Combo13
+    QLineEdit *tpWeFlagEdit_; // Text14
+    QLineEdit *tpPositionEdit_; // Text15
+    QComboBox *tpEastWestCombo_; // Combo14
+};
+
+} // namespace kestrovan
