@@ -3,7 +3,9 @@
 #include "link/file_set.h"
 #include "link/program_folder.h"
 #include "ui/image_button.h"
+#include "ui/options_page.h"
 #include "ui/organize_page.h"
+#include "ui/satellite_page.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,10 +40,8 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     pages_ = new QTabWidget;
     pages_->setObjectName("SSTab1");
     organizePage_ = new OrganizeListPage;
-    satellitePage_ = new QWidget;
-    satellitePage_->setObjectName("SatellitePage");
-    optionsPage_ = new QWidget;
-    optionsPage_->setObjectName("OptionsPage");
+    satellitePage_ = new SatellitePage;
+    optionsPage_ = new OptionsPage(*prompter_);
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
     pages_->addTab(satellitePage_, QStringLiteral("Organize Sat && TP"));
     pages_->addTab(optionsPage_, QStringLiteral("Options                  "));
@@ -54,6 +54,18 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     connect(organizePage_->saveFilesButton(), &QAbstractButton::clicked, this, &MainWindow::saveFiles);
     connect(organizePage_, &OrganizeListPage::statusTextsChanged, this, &MainWindow::setCountPanels);
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    connect(satellitePage_, &SatellitePage::statusTextsChanged, this,
+            [this](const QString &a, const QString &b, const QString &c) {
+                if (pages_->currentIndex() == 1)
+                    setCountPanels({a, b, c});
+            });
+
+    optionsPage_->attachChooser(organizePage_->profileCombo());
+    connect(optionsPage_, &OptionsPage::listTextColorChanged, organizePage_, &OrganizeListPage::setListTextColor);
+    connect(optionsPage_, &OptionsPage::statusTextsChanged, this, &MainWindow::showProfileStatus);
+    // The page chose its first profile before anything listened.
+    organizePage_->setListTextColor(optionsPage_->listTextColor(), true);
+    showProfileStatus();
 
     organizePage_->listTabs()->setCurrentIndex(1);
     pages_->setCurrentIndex(0);
@@ -130,6 +142,8 @@ void MainWindow::pageChanged(int page)
 {
     if (page == 0)
         setCountPanels(organizePage_->pageStatusTexts());
+    else if (page == 1)
+        setCountPanels(satellitePage_->statusTexts());
 }
 
 void MainWindow::showMessage(const QString &title, const QString &text)
@@ -170,6 +184,10 @@ void MainWindow::showSet()
 {
     BusyCursor busy;
     organizePage_->showServices(set_ ? &set_->services : nullptr);
+    // The last satellite comes up chosen, with its antenna settings.
+    satellitePage_->showSet(set_.get());
+    if (set_)
+        satellitePage_->selectSatellite(static_cast<int>(set_->satellites.satellites.size()) - 1);
     setStatusPanel(3, QStringLiteral("Total Services : %1").arg(organizePage_->serviceModel()->rowCount()));
 }
 
@@ -190,8 +208,15 @@ void MainWindow::saveFiles()
         showMessage(failure.title, failure.text);
 }
 
+void MainWindow::showProfileStatus()
+{
+    setStatusPanel(1, optionsPage_->profileStatusText());
+    setStatusPanel(2, optionsPage_->hostStatusText());
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    optionsPage_->saveProfiles();
     event->accept();
 }
 

@@ -15,7 +15,9 @@ class QTabWidget;
 
 namespace kestrovan {
 
+class OptionsPage;
 class OrganizeListPage;
+class SatellitePage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     ~MainWindow() override;
 
     Prompter &prompter() { return *prompter_; }
+    OptionsPage *optionsPage() { return optionsPage_; }
     // The loaded set, or nullptr.
     const SettingsSet *fileSet() const { return set_.get(); }
 
@@ -54,13 +57,14 @@ private:
     void pageChanged(int page);
     void setCountPanels(const QStringList &texts);
     void showMessage(const QString &title, const QString &text);
+    void showProfileStatus();
 
     std::unique_ptr<Prompter> prompter_;
     std::unique_ptr<SettingsSet> set_;
     QTabWidget *pages_;
     OrganizeListPage *organizePage_;
-    QWidget *satellitePage_;
-    QWidget *optionsPage_;
+    SatellitePage *satellitePage_;
+    OptionsPage *optionsPage_;
     std::array<QLabel *, 5> panels_{};
 };
 

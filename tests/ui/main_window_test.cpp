@@ -44,6 +44,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
         auto p = std::make_unique<test::FakePrompter>();
         prompter = p.get();
         window = std::make_unique<MainWindow>(std::move(p));
@@ -76,6 +77,7 @@ protected:
     }
     QString allChPath() { return dir.filePath("all_channel.dat"); }
 
+    QTemporaryDir home;
     QTemporaryDir dir;
     fx::Set set;
     test::FakePrompter *prompter = nullptr;
@@ -135,6 +137,42 @@ TEST_F(MainWindowTest, OpensAFolderAndShowsEveryService)
     EXPECT_TRUE(window->windowTitle().endsWith(
         "[" + QDir::toNativeSeparators(QDir(other.path()).filePath("all_channel.dat")) + "]"));
     EXPECT_EQ(window->windowTitle().count('['), 1);
+}
+
+TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
+{
+    EXPECT_EQ(window->statusPanel(1), "Profile : TEST Connection");
+    EXPECT_TRUE(window->statusPanel(2).startsWith("IP Address : "));
+    EXPECT_TRUE(window->statusPanel(2).endsWith(" / FTP Port : 21 / Telnet Port : 23"));
+    EXPECT_EQ(find<QComboBox>("Combo17")->currentText(), "TEST Connection");
+    const QString ini = QDir(home.path()).filePath("Profiles.ini");
+    ASSERT_TRUE(QFile::remove(ini));
+    window->close();
+    EXPECT_TRUE(QFile::exists(ini));
+    EXPECT_TRUE(QDir(home.path()).exists("tmp"));
+}
+
+TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
+{
+    openThrough(allChPath());
+    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+    EXPECT_EQ(window->statusPanel(4), "Sat.Index : 2");
+    EXPECT_EQ(window->statusPanel(5), "Transponders : 0");
+    EXPECT_EQ(find<QLineEdit>("Text9")->text(), "Hispasat 30.0W");
+    EXPECT_EQ(find<QLineEdit>("Text7")->text(), "9750"); // its antenna record is shown
+    // Back on the list page the bouquet counts return.
+    find<QTabWidget>("SSTab3")->setCurrentIndex(0);
+    find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
+
+    // A set without DVBS.dat leaves nothing of the earlier satellites.
+    QTemporaryDir lone;
+    QFile::copy(allChPath(), QDir(lone.path()).filePath("all_channel.dat"));
+    openThrough(QDir(lone.path()).filePath("all_channel.dat"));
+    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 0");
+    EXPECT_EQ(find<QLineEdit>("Text9")->text(), "");
 }
 
 TEST_F(MainWindowTest, FiltersSortAndSearch)
