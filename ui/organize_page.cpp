@@ -54,7 +54,8 @@ OrganizeListPage::OrganizeListPage(QWidget *parent) : QWidget(parent)
     satelliteFilter_ = new QComboBox;
     satelliteFilter_->setObjectName("Combo15");
     satelliteFilter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    satelliteFilter_->setMinimumContentsLength(16);
+    satelliteFilter_->setMinimumContentsLength(10);
+    search_->setMinimumWidth(120);
     onlyHd_ = new QCheckBox("Only HD");
     onlyHd_->setObjectName("Check4");
 

@@ -67,7 +67,7 @@ std::optional<std::int32_t> wholeNumber(const QByteArray &line)
 constexpr std::array<QRgb, 31> kSystemColors = {
     qRgb(200, 200, 200), // scroll bar
     qRgb(0, 0, 0), // desktop
-    qRgb(153, 180, 209), // active title bar
+    qRgb(0, 84, 227), // active title bar: a text colour that reads well
     qRgb(191, 205, 219), // inactive title bar
     qRgb(240, 240, 240), // menu
     qRgb(255, 255, 255), // window

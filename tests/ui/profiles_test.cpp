@@ -302,7 +302,7 @@ TEST(ProfileColors, StoredValuesAndColours)
         {0x00FF00, QColor(0, 255, 0)},
         {0xFF0000, QColor(0, 0, 255)},
         {0x123456, QColor(0x56, 0x34, 0x12)},
-        {kActiveTitleBarColor, QColor(153, 180, 209)},
+        {kActiveTitleBarColor, QColor(0, 84, 227)},
         {static_cast<std::int32_t>(0x80000008u), QColor(0, 0, 0)}, // window text
         {static_cast<std::int32_t>(0x8000000Du), QColor(0, 120, 215)}, // highlight
         {static_cast<std::int32_t>(0x800000FFu), QColor(0, 0, 0)}, // no such system colour
