@@ -1,0 +1,53 @@
+// The FTP worker: one session per call, run on a thread of its own so the
+// window stays responsive. Everything it reports arrives as signals on the
+// thread that owns it.
+#pragma once
+
+#include "ftp_session.h"
+
+#include <QObject>
+
+#include <atomic>
+
+class QThread;
+
+namespace kestrovan {
+
+class FtpTransfer : public QObject {
+    Q_OBJECT
+public:
+    explicit FtpTransfer(QObject *parent = nullptr);
+    // Ends a running session early and waits for it.
+    ~FtpTransfer() override;
+
+    void setLimits(const LinkLimits &limits) { limits_ = limits; }
+
+    // Starts one session that moves fileName between the tmp folder and
+    // remoteDir on the receiver. Returns false, and starts nothing, while a
+    // session runs.
+    bool start(const ConnectionSettings &settings, const QString &fileName, FtpDirection direction,
+               const QString &remoteDir = kRemoteDir);
+
+    bool isBusy() const { return thread_ != nullptr; }
+    FtpPhase phase() const { return phase_; }
+
+signals:
+    void busyChanged(bool busy);
+    void phaseChanged(kestrovan::FtpPhase phase);
+    // "Downloading..." or "Uploading..." once the session is logged in.
+    void statusText(const QString &text);
+    // Emitted before finished() when the session has something to tell.
+    void message(const kestrovan::LinkMessage &message);
+    void finished(const kestrovan::FtpResult &result);
+
+private:
+    void setPhase(FtpPhase phase);
+    void finish(const FtpResult &result);
+
+    LinkLimits limits_;
+    QThread *thread_ = nullptr;
+    std::atomic<bool> cancel_{false};
+    FtpPhase phase_ = FtpPhase::Idle;
+};
+
+} // namespace kestrovan

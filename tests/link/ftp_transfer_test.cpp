@@ -1,0 +1,290 @@
+// The FTP worker against a real FTP server: whole transfers, the session
+// log, and every way a session can fail.
+#include "peers.h"
+
+#include "link/ftp_transfer.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace kestrovan {
+namespace {
+
+using namespace test;
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = static_cast<quint32>(seed) * 2654435761u + 1;
+    for (char &b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+// Everything an FtpTransfer reports, in order.
+struct Recorder {
+    explicit Recorder(FtpTransfer &ftp)
+    {
+        QObject::connect(&ftp, &FtpTransfer::busyChanged, &context, [this](bool b) { events << (b ? "busy" : "idle"); });
+        QObject::connect(&ftp, &FtpTransfer::phaseChanged, &context, [this](FtpPhase p) {
+            events << (p == FtpPhase::Connecting ? "connecting" : p == FtpPhase::LoggedIn ? "logged in" : "no phase");
+        });
+        QObject::connect(&ftp, &FtpTransfer::statusText, &context, [this](const QString &t) { events << "status " + t; });
+        QObject::connect(&ftp, &FtpTransfer::message, &context, [this](const LinkMessage &m) {
+            messages.push_back(m);
+            events << "message";
+        });
+        QObject::connect(&ftp, &FtpTransfer::finished, &context, [this](const FtpResult &r) {
+            result = r;
+            events << "finished";
+        });
+    }
+    bool wait(int ms = 15000)
+    {
+        return waitUntil([this] { return result.has_value(); }, ms);
+    }
+    QObject context; // the connections end with the recorder
+    QStringList events;
+    std::vector<LinkMessage> messages;
+    std::optional<FtpResult> result;
+};
+
+class FtpTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = ftpPeerMissing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        QDir(root.path()).mkdir(QStringLiteral("DISK2"));
+        ftp.setLimits(testLimits());
+    }
+
+    void startPeer(const QString &fault = QStringLiteral("none"))
+    {
+        ASSERT_TRUE(startFtpPeer(peer, root.path(), fault)) << peer.error().toStdString();
+        settings = settingsFor(peer.port());
+    }
+
+    QString disk2(const QString &name) const { return root.filePath(QStringLiteral("DISK2/") + name); }
+    QString local(const QString &name) const { return QDir(home.tmp()).filePath(name); }
+    QString log() const { return local(QStringLiteral("FTPLog.txt")); }
+    QString native(const QString &path) const { return QDir::toNativeSeparators(path); }
+    // The files in tmp other than the logs.
+    QStringList tmpFiles() const
+    {
+        QStringList files = QDir(home.tmp()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("FTPLog.txt"));
+        files.removeAll(QStringLiteral("ErrLog.txt"));
+        return files;
+    }
+
+    FtpResult run(const QString &name, FtpDirection direction, Recorder *recorder = nullptr)
+    {
+        std::optional<Recorder> own;
+        if (!recorder)
+            own.emplace(ftp);
+        Recorder &r = recorder ? *recorder : *own;
+        EXPECT_TRUE(ftp.start(settings, name, direction));
+        EXPECT_TRUE(r.wait()) << "the session ends";
+        return r.result.value_or(FtpResult{});
+    }
+
+    HomeFolder home;
+    QTemporaryDir root;
+    Peer peer;
+    ConnectionSettings settings;
+    FtpTransfer ftp;
+};
+
+TEST_F(FtpTransferTest, DownloadsAndUploadsWholeFilesInPassiveAndActiveMode)
+{
+    startPeer();
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        settings.passive = passive;
+        QFile::remove(log());
+        const QByteArray remote = pattern(1'700'000, passive);
+        writeFile(disk2(QStringLiteral("all_channel.dat")), remote);
+
+        Recorder recorder(ftp);
+        const FtpResult got = run(QStringLiteral("all_channel.dat"), FtpDirection::Download, &recorder);
+        EXPECT_TRUE(got.ok());
+        EXPECT_FALSE(got.message.has_value());
+        EXPECT_EQ(got.remotePath, QStringLiteral("/DISK2/all_channel.dat"));
+        EXPECT_EQ(readFile(local(QStringLiteral("all_channel.dat"))), remote);
+        EXPECT_EQ(recorder.events, (QStringList{"busy", "connecting", "logged in", "status Downloading...",
+                                                "no phase", "idle", "finished"}));
+
+        const QByteArray upload = pattern(40'000, 7 + passive);
+        writeFile(local(QStringLiteral("DVBS.dat")), upload);
+        Recorder upRecorder(ftp);
+        const FtpResult put = run(QStringLiteral("DVBS.dat"), FtpDirection::Upload, &upRecorder);
+        EXPECT_TRUE(put.ok());
+        EXPECT_EQ(readFile(disk2(QStringLiteral("DVBS.dat"))), upload);
+        EXPECT_TRUE(upRecorder.events.contains("status Uploading..."));
+
+        // Two sessions in a row append to the same log.
+        EXPECT_EQ(logEvents(log()),
+                  (QStringList{" -> Session Start",
+                               " -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to "
+                                   + native(local(QStringLiteral("all_channel.dat"))),
+                               " -> Session Close", " -> Session Start",
+                               " -> Local Filename: " + native(local(QStringLiteral("DVBS.dat")))
+                                   + " UPLOADED to /DISK2/DVBS.dat",
+                               " -> Session Close"}));
+    }
+    EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("ErrLog.txt"))));
+    EXPECT_TRUE(readFile(local(QStringLiteral("ErrLog.txt"))).isEmpty());
+    EXPECT_FALSE(readFile(log()).contains("azbox")) << "no password in the log";
+}
+
+TEST_F(FtpTransferTest, WithoutTheRemoteDirectoryTheFileIsTakenFromTheRoot)
+{
+    QDir(root.path()).rmdir(QStringLiteral("DISK2"));
+    const QByteArray remote = pattern(5000, 3);
+    writeFile(root.filePath(QStringLiteral("DVBS.dat")), remote);
+    startPeer();
+    const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+    EXPECT_TRUE(got.ok());
+    EXPECT_EQ(got.remotePath, QStringLiteral("/DVBS.dat"));
+    EXPECT_EQ(readFile(local(QStringLiteral("DVBS.dat"))), remote);
+    EXPECT_EQ(logEvents(log()).value(1),
+              " -> Remote Filename: /DVBS.dat DOWNLOADED to " + native(local(QStringLiteral("DVBS.dat"))));
+}
+
+// A failed session is reported and logged as failed and loses nothing: the
+// working copy from before is still there, and no partial file is left.
+TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
+{
+    struct Case {
+        const char *what;
+        QString fault;
+        FtpDirection direction;
+        QString password;
+        bool remoteFile;
+        FtpOutcome outcome;
+        LinkMessage message;
+        QStringList log;
+    };
+    const auto kestrovan = [](const char *text) {
+        return LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"), QString::fromLatin1(text)};
+    };
+    const LinkMessage refused{LinkMessage::Icon::None, QStringLiteral("Error"),
+                              QStringLiteral("Invalid username or password")};
+    const QStringList refusedLog{" -> Invalid username or password - Unable To Complete Request."};
+    const std::vector<Case> cases = {
+        {"wrong password", "none", FtpDirection::Download, "wrong", true, FtpOutcome::NoSession, refused, refusedLog},
+        {"login refused", "refuse-login", FtpDirection::Upload, "azbox", true, FtpOutcome::NoSession, refused,
+         refusedLog},
+        {"file missing", "none", FtpDirection::Download, "azbox", false, FtpOutcome::FileMissing,
+         kestrovan("File not found - Unable To Complete Request."),
+         {" -> Session Start", " -> File not found - Unable To Complete Request.", " -> Session Close"}},
+        {"download cut off", "cut", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
+        {"download stalled", "stall", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
+        {"disk full on upload", "disk-full", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Disk full - Unable To Complete Request."),
+         {" -> Session Start", " -> Disk full - Unable To Complete Request.", " -> Session Close"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.stop();
+        startPeer(c.fault);
+        settings.password = c.password;
+        QFile::remove(log());
+        const QString name = QStringLiteral("all_channel.dat");
+        const QByteArray before = "the working copy from before";
+        const QByteArray remote = pattern(300'000, 11);
+        writeFile(local(name), c.direction == FtpDirection::Upload ? remote : before);
+        QFile::remove(disk2(name));
+        if (c.remoteFile)
+            writeFile(disk2(name), c.direction == FtpDirection::Upload ? before : remote);
+
+        Recorder recorder(ftp);
+        const FtpResult got = run(name, c.direction, &recorder);
+        EXPECT_EQ(got.outcome, c.outcome);
+        EXPECT_FALSE(got.ok());
+        ASSERT_TRUE(got.message.has_value());
+        EXPECT_EQ(describe(*got.message), describe(c.message));
+        EXPECT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(logEvents(log()), c.log);
+        if (c.direction == FtpDirection::Download)
+            EXPECT_EQ(readFile(local(name)), before);
+        else
+            EXPECT_EQ(readFile(local(name)), remote);
+        EXPECT_EQ(tmpFiles(), QStringList{name});
+        EXPECT_FALSE(recorder.events.contains("logged in") && got.outcome == FtpOutcome::NoSession);
+        EXPECT_FALSE(readFile(log()).contains(c.password.toUtf8()));
+    }
+}
+
+TEST_F(FtpTransferTest, NoConnectionIsReportedWithinTheLimit)
+{
+    Peer silent;
+    QTemporaryDir records;
+    ASSERT_TRUE(startScriptPeer(silent, QStringLiteral("silent"), records.filePath(QStringLiteral("rec"))))
+        << silent.error().toStdString();
+    const std::vector<std::pair<const char *, quint16>> cases = {
+        {"nothing listens", closedPort()},
+        {"the server never greets", silent.port()},
+    };
+    for (const auto &[what, port] : cases) {
+        SCOPED_TRACE(what);
+        settings = settingsFor(port);
+        const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+        EXPECT_EQ(got.outcome, FtpOutcome::NoSession);
+        ASSERT_TRUE(got.message.has_value());
+        EXPECT_EQ(describe(*got.message), "Error|Unknown Error: No connection Established");
+    }
+    EXPECT_EQ(logEvents(log()),
+              QStringList(2, " -> Unknown Error: No connection Established - Unable To Complete Request."));
+}
+
+TEST_F(FtpTransferTest, UnusableSettingsAreReportedWithoutASession)
+{
+    for (const QString &port : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("70000")}) {
+        settings = settingsFor(21);
+        settings.ftpPort = port;
+        const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+        EXPECT_EQ(got.outcome, FtpOutcome::NoSession);
+        ASSERT_TRUE(got.message.has_value());
+        EXPECT_EQ(*got.message, badPortMessage(QStringLiteral("FTP Port"), port));
+    }
+    settings = settingsFor(21);
+    settings.host = QStringLiteral("127.0.0.1/x@evil");
+    const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+    ASSERT_TRUE(got.message.has_value());
+    EXPECT_EQ(describe(*got.message), "Error|Unknown Error: No connection Established");
+}
+
+TEST_F(FtpTransferTest, RunsBesideTheEventLoopAndOneAtATime)
+{
+    startPeer(QStringLiteral("stall"));
+    writeFile(disk2(QStringLiteral("DVBS.dat")), pattern(400'000, 5));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+
+    Recorder recorder(ftp);
+    ASSERT_TRUE(ftp.start(settings, QStringLiteral("DVBS.dat"), FtpDirection::Download));
+    EXPECT_TRUE(ftp.isBusy());
+    EXPECT_FALSE(ftp.start(settings, QStringLiteral("DVBS.dat"), FtpDirection::Download));
+    ASSERT_TRUE(recorder.wait());
+    EXPECT_FALSE(ftp.isBusy());
+    EXPECT_GT(ticks, 10) << "the event loop ran while the transfer stalled";
+    EXPECT_EQ(recorder.result->outcome, FtpOutcome::Failed);
+}
+
+} // namespace
+} // namespace kestrovan

@@ -1,0 +1,78 @@
+// The peers the link tests talk to, and what the tests share.
+#pragma once
+
+#include "link/connection.h"
+#include "link/link_message.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace kestrovan::test {
+
+// Points KESTROVAN_HOME at a fresh folder for as long as it lives.
+class HomeFolder {
+public:
+    HomeFolder();
+    ~HomeFolder();
+    QString path() const { return dir_.path(); }
+    QString tmp() const; // the program's tmp folder inside it
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
+// A peer process on 127.0.0.1, stopped by its pid when it goes.
+class Peer {
+public:
+    ~Peer() { stop(); }
+    // Starts the program; when the peer picks its own port, it prints it
+    // first on stdout (portFromStdout), else it is given `port`.
+    bool start(const QString &program, const QStringList &args, bool portFromStdout, quint16 port = 0);
+    void stop();
+    quint16 port() const { return port_; }
+    QString error() const { return error_; }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+    QString error_;
+};
+
+// Why a peer cannot run here, or an empty text.
+QString ftpPeerMissing();
+QString busyboxMissing();
+
+// The FTP peer serving root; fault as tests/peers/ftp_peer.py takes it.
+bool startFtpPeer(Peer &peer, const QString &root, const QString &fault = QStringLiteral("none"));
+// The scripted shell in the given mode, recording into `record`.
+bool startScriptPeer(Peer &peer, const QString &mode, const QString &record);
+// busybox telnetd running a scripted login and shell that records the user
+// and each command line into `record`. Its user is "root", password "azbox".
+bool startTelnetd(Peer &peer, const QString &folder, const QString &record);
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort();
+
+// Short limits for the tests.
+LinkLimits testLimits();
+// Settings for the peers above: root / azbox on 127.0.0.1.
+ConnectionSettings settingsFor(quint16 ftpPort, quint16 telnetPort = 0);
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+// The lines of FTPLog.txt with the date and time in front taken off; fails
+// the test when a line does not begin with them.
+QStringList logEvents(const QString &logPath);
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int ms = 15000);
+
+QString describe(const LinkMessage &message);
+
+} // namespace kestrovan::test

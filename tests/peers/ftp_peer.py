@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""A small FTP server standing in for the receiver in the link tests.
+
+Serves ROOT as "/" to one user on 127.0.0.1. It binds a free port and prints
+it as the first line on stdout, then serves until it is killed.
+
+--fault makes it misbehave the way a receiver can:
+  refuse-login  every login is refused with 530
+  cut           a download stops half-way: the data connection is closed and
+                the reply is 426
+  stall         a download sends half the file and then nothing more
+  disk-full     an upload keeps only the first half of the file and ends
+                with 452 (insufficient storage)
+"""
+
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class RefusingAuthorizer(DummyAuthorizer):
+    def validate_authentication(self, username, password, handler):
+        raise AuthenticationFailed("Authentication failed.")
+
+
+class CuttingDTPHandler(DTPHandler):
+    """Sends the first half of a download, then closes (426) or stalls."""
+
+    stall = False
+
+    def send(self, data):
+        limit = self.cmd_channel.cut_at - self.tot_bytes_sent
+        if self.receive or self.cmd_channel.cut_at < 0:
+            return super().send(data)
+        if limit <= 0:
+            if self.stall:
+                # Keep the connection open and quiet: no more write events.
+                self.modify_ioloop_events(self.ioloop.READ)
+            else:
+                self.handle_close()  # data still queued: 426
+            return 0
+        return super().send(data[:limit])
+
+
+class StallingDTPHandler(CuttingDTPHandler):
+    stall = True
+
+
+class FullDiskDTPHandler(DTPHandler):
+    """Keeps only the first half of an upload and answers 452 at the end."""
+
+    def handle_read(self):
+        try:
+            chunk = self.recv(self.ac_in_buffer_size)
+        except Exception:
+            self.handle_error()
+            return
+        if not chunk:
+            self.transfer_finished = True
+            return
+        room = self.cmd_channel.room - self.tot_bytes_received
+        self.tot_bytes_received += len(chunk)
+        if room > 0:
+            self.file_obj.write(chunk[:room])
+
+    handle_read_event = handle_read
+
+    def handle_close(self):
+        if not self._closed and self.receive:
+            self.transfer_finished = False
+            self._resp = ("452 Insufficient storage space.", logging.warning)
+            self.close()
+        else:
+            super().handle_close()
+
+
+class PeerHandler(FTPHandler):
+    cut_at = -1
+    room = 0
+    use_sendfile = False
+    auth_failed_timeout = 0.05
+
+    def ftp_RETR(self, file):
+        try:
+            self.cut_at = self.fs.getsize(file) // 2
+        except OSError:
+            self.cut_at = -1
+        return super().ftp_RETR(file)
+
+    def ftp_STOR(self, file, mode="w"):
+        # The upload's size is not known in advance: keep a fixed room that
+        # the tests' files exceed.
+        self.room = self.server.room
+        return super().ftp_STOR(file, mode)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="root")
+    parser.add_argument("--password", default="azbox")
+    parser.add_argument("--fault", default="none",
+                        choices=["none", "refuse-login", "cut", "stall", "disk-full"])
+    parser.add_argument("--room", type=int, default=4096,
+                        help="bytes an upload may store with --fault disk-full")
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    authorizer = RefusingAuthorizer() if args.fault == "refuse-login" else DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    PeerHandler.authorizer = authorizer
+    if args.fault == "cut":
+        PeerHandler.dtp_handler = CuttingDTPHandler
+    elif args.fault == "stall":
+        PeerHandler.dtp_handler = StallingDTPHandler
+    elif args.fault == "disk-full":
+        PeerHandler.dtp_handler = FullDiskDTPHandler
+
+    server = FTPServer(("127.0.0.1", 0), PeerHandler)
+    server.room = args.room
+    print(server.address[1], flush=True)
+    server.serve_forever(timeout=0.2, handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
