@@ -46,6 +46,8 @@ public:
     ImageButton *receiveButton() { return receiveButton_; }
     ImageButton *sendButton() { return sendButton_; }
     QMenu *serviceMenu() { return serviceMenu_; }
+    BalloonTip *listTip() { return listTip_; }
+    int listTipRow() const { return listTipRow_; }
 
     // The count panels 3 to 5 for the inner tab shown, and for the page
     // itself (which always shows the bouquet counts).

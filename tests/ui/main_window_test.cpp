@@ -1,6 +1,8 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/balloon_tip.h"
 #include "ui/main_window.h"
+#include "ui/organize_page.h"
 #include "ui/service_model.h"
 
 #include <QCheckBox>
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -214,6 +218,43 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
     QTest::keyClicks(search, "x"); // nothing begins so: the selection stays
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
+}
+
+TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
+{
+    openThrough(allChPath());
+    auto *page = window->findChild<OrganizeListPage *>();
+    auto *viewport = serviceList()->viewport();
+    const QPoint row1 = serviceList()->visualRect(services()->index(1, 0)).center();
+    QTest::mouseMove(viewport, row1);
+    EXPECT_EQ(page->listTipRow(), 2);
+    EXPECT_EQ(page->listTip()->title(), "Channel Info");
+    EXPECT_EQ(page->listTip()->tipText(),
+              "ZDF HD\r\n------------------\r\nHD Ch.\r\nScrambled Ch.\r\nValid Ch.\r\n------------------");
+    EXPECT_EQ(page->listTip()->target(), viewport);
+    // Below the last row the tip goes.
+    QTest::mouseMove(viewport, QPoint(10, viewport->height() - 3));
+    EXPECT_EQ(page->listTipRow(), 0);
+    EXPECT_EQ(page->listTip()->target(), nullptr);
+
+    // A right-button release opens the service popup, a left one does not.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row1);
+    EXPECT_FALSE(page->serviceMenu()->isVisible());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, row1);
+    EXPECT_TRUE(page->serviceMenu()->isVisible());
+    QStringList items;
+    for (auto *a : page->serviceMenu()->actions())
+        items << (a->isSeparator() ? "-" : a->objectName() + " " + a->text());
+    EXPECT_EQ(items, QStringList({"D3_1 LOCK", "D3_2 UnLOCK", "-", "D3_3 Insert HD Flag", "D3_4 Remove HD Flag",
+                                  "-", "D3_0 Edit"}));
+    page->serviceMenu()->close();
+
+    // A drag carries the row numbers of the selected services.
+    serviceList()->selectRow(3);
+    serviceList()->selectionModel()->select(services()->index(0, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
+    EXPECT_EQ(mime->data(ServiceTableModel::kMimeType), "1\n4\n");
 }
 
 TEST_F(MainWindowTest, SavesExactlyTheLoadedImages)
