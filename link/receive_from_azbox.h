@@ -1,0 +1,66 @@
+// Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
+// fetched in turn from "/DISK2" into the tmp folder, one FTP session each.
+// The files are not parsed here: the result says which arrived whole, and
+// the caller loads those and replaces its set only when the load succeeds.
+#pragma once
+
+#include "ftp_transfer.h"
+
+#include <QObject>
+
+#include <vector>
+
+namespace kestrovan {
+
+struct ReceivedFile {
+    QString name;
+    QString localPath;  // in the tmp folder; as it was before when not arrived
+    FtpOutcome outcome = FtpOutcome::NoSession;
+    bool arrived() const { return outcome == FtpOutcome::Done; }
+};
+
+struct ReceiveResult {
+    std::vector<ReceivedFile> files; // in the order they were fetched
+
+    const ReceivedFile *file(const QString &name) const;
+    bool arrived(const QString &name) const;
+    bool allArrived() const;
+    // True when a file failed for another reason than the receiver not
+    // having it (no login, no connection, a transfer cut off).
+    bool anyFailed() const;
+};
+
+class ReceiveFromAZBox : public QObject {
+    Q_OBJECT
+public:
+    // The files, in the order they are fetched.
+    static const QStringList &fileNames();
+
+    explicit ReceiveFromAZBox(FtpTransfer &ftp, QObject *parent = nullptr);
+
+    // Starts the receive; false, and nothing starts, while it or the FTP
+    // worker is busy.
+    bool start(const ConnectionSettings &settings);
+    bool isBusy() const { return running_; }
+
+signals:
+    void busyChanged(bool busy);
+    // "Conecting..." before each file (the worker then shows "Downloading...").
+    void statusText(const QString &text);
+    void statusClosed();
+    // "<file> - Empty file !!!" for a file the receiver does not have.
+    void message(const kestrovan::LinkMessage &message);
+    void finished(const kestrovan::ReceiveResult &result);
+
+private:
+    void next();
+    void onTransferFinished(const FtpResult &result);
+
+    FtpTransfer &ftp_;
+    ConnectionSettings settings_;
+    ReceiveResult result_;
+    bool running_ = false;
+    bool waiting_ = false; // a transfer of ours is under way
+};
+
+} // namespace kestrovan
