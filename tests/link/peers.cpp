@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace kestrovan::test {
 
 namespace {
@@ -53,6 +56,8 @@ bool Peer::start(const QString &program, const QStringList &args, bool portFromS
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardInputFile(QProcess::nullDevice());
+    // The peer goes with the test run, even when the run ends abruptly.
+    process_->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process_->start(program, args);
     if (!process_->waitForStarted(5000)) {
         error_ = process_->errorString();
