@@ -2,6 +2,8 @@
 // transfer or a Telnet session starts, and the time limits of the link.
 #pragma once
 
+#include "link_message.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,11 @@ struct ConnectionSettings {
 // A port text as a port number: blanks around it are ignored and a decimal
 // is rounded; nothing when the text is not a number from 1 to 65535.
 std::optional<quint16> portNumber(const QString &text);
+
+// Why the settings cannot be used for an FTP session, or for a Telnet
+// session (with a login: the prompt is needed too); nothing when they can.
+std::optional<LinkMessage> ftpSettingsProblem(const ConnectionSettings &settings);
+std::optional<LinkMessage> telnetSettingsProblem(const ConnectionSettings &settings, bool login);
 
 // How long each wait of the link may last. Tests shorten them.
 struct LinkLimits {

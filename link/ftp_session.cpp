@@ -165,11 +165,11 @@ FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks)
     result.fileName = job.fileName;
     result.localPath = QDir(job.localFolder).filePath(job.fileName);
 
-    const auto port = portNumber(job.settings.ftpPort);
-    if (!port) {
-        result.message = badPortMessage(QStringLiteral("FTP Port"), job.settings.ftpPort);
+    if (auto problem = ftpSettingsProblem(job.settings)) {
+        result.message = std::move(problem);
         return result;
     }
+    const quint16 port = *portNumber(job.settings.ftpPort);
 
     const FtpLog log(job.logFolder);
     auto phase = [&hooks](FtpPhase p) {
@@ -194,7 +194,7 @@ FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks)
     const std::string user = singleByte(job.settings.user);
     const std::string password = singleByte(job.settings.password);
     setCommonOptions(curl.get(), job, &transfer, user, password);
-    const QString base = urlBase(job.settings.host, *port);
+    const QString base = urlBase(job.settings.host, port);
 
     // Log in: nothing but the login and the server's current directory.
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);

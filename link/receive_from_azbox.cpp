@@ -63,6 +63,14 @@ bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
 
 void ReceiveFromAZBox::next()
 {
+    if (result_.files.empty()) {
+        // Settings that cannot work are told once, not once per file.
+        if (const auto problem = ftpSettingsProblem(settings_)) {
+            emit message(*problem);
+            for (const QString &name : fileNames())
+                result_.files.push_back({name, QDir(tmpFolder()).filePath(name), FtpOutcome::NoSession});
+        }
+    }
     const auto index = static_cast<qsizetype>(result_.files.size());
     if (index == fileNames().size()) {
         running_ = false;

@@ -53,6 +53,15 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
 
 void SendToAZBox::writeCopies()
 {
+    // Nothing goes up unless the reload can follow.
+    auto problem = ftpSettingsProblem(settings_);
+    if (!problem)
+        problem = telnetSettingsProblem(settings_, true);
+    if (problem) {
+        emit message(*problem);
+        end(SendOutcome::InvalidSettings);
+        return;
+    }
     const QDir tmp(tmpFolder());
     for (const FileImage &image : images_) {
         const QString path = tmp.filePath(image.name);

@@ -23,10 +23,11 @@ struct FileImage {
 };
 
 enum class SendOutcome {
-    Done,         // uploaded, and the receiver reloaded
-    WriteFailed,  // a working copy could not be written; nothing was uploaded
-    UploadFailed, // an upload failed; the later ones and the reload were not made
-    ReloadFailed, // everything was uploaded, but the reload did not complete
+    Done,            // uploaded, and the receiver reloaded
+    InvalidSettings, // a port or the prompt cannot be used; nothing was written or sent
+    WriteFailed,     // a working copy could not be written; nothing was uploaded
+    UploadFailed,    // an upload failed; the later ones and the reload were not made
+    ReloadFailed,    // everything was uploaded, but the reload did not complete
 };
 
 struct SentFile {
@@ -67,7 +68,8 @@ signals:
     // the pause.
     void statusText(const QString &text);
     void statusClosed();
-    // A working copy that could not be written.
+    // Settings that cannot be used, or a working copy that could not be
+    // written; the worker and the Telnet session tell their own failures.
     void message(const kestrovan::LinkMessage &message);
     void finished(const kestrovan::SendResult &result);
 

@@ -41,10 +41,22 @@ bool TelnetSession::testConnection(const ConnectionSettings &settings)
 
 bool TelnetSession::testLogin(const ConnectionSettings &settings) { return begin(TelnetAction::TestLogin, settings); }
 
-LinkMessage TelnetSession::hostMessage(LinkMessage::Icon icon, const QString &title, const QString &lead) const
+namespace {
+QString hostText(const ConnectionSettings &settings)
 {
-    return {icon, title,
-            lead + settings_.host + QStringLiteral(" (port") + settings_.telnetPort + QStringLiteral(")\r\n\r\n")};
+    return settings.host + QStringLiteral(" (port") + settings.telnetPort + QStringLiteral(")\r\n\r\n");
+}
+} // namespace
+
+LinkMessage TelnetSession::success() const
+{
+    return {LinkMessage::Icon::Information, QStringLiteral("Information"),
+            telnettext::kConnected + hostText(settings_)};
+}
+
+LinkMessage TelnetSession::failure(const QString &lead) const
+{
+    return {LinkMessage::Icon::Critical, QStringLiteral("Failure"), lead + hostText(settings_)};
 }
 
 bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &settings)
@@ -56,13 +68,7 @@ bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &setting
     step_ = Step::Starting;
     emit busyChanged(true);
 
-    const auto port = portNumber(settings.telnetPort);
-    std::optional<LinkMessage> refusal;
-    if (!port)
-        refusal = badPortMessage(QStringLiteral("Telnet Port"), settings.telnetPort);
-    else if (action != TelnetAction::TestConnection && settings.prompt.isEmpty())
-        refusal = LinkMessage{LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                              QStringLiteral("The command prompt is empty.")};
+    const auto refusal = telnetSettingsProblem(settings, action != TelnetAction::TestConnection);
     if (refusal) {
         // Reported later, like every other outcome.
         QTimer::singleShot(0, this, [this, refusal] { end(TelnetOutcome::InvalidSettings, refusal); });
@@ -84,16 +90,14 @@ bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &setting
     step_ = Step::Connecting;
     emit statusText(telnettext::kConnecting);
     timer_.start(limits_.connectMs);
-    socket_->connectToHost(settings.host, *port);
+    socket_->connectToHost(settings.host, *portNumber(settings.telnetPort));
     return true;
 }
 
 void TelnetSession::onConnected()
 {
     if (action_ == TelnetAction::TestConnection) {
-        end(TelnetOutcome::Done,
-            hostMessage(LinkMessage::Icon::Information, QStringLiteral("Information"),
-                        QStringLiteral("Successfully connected to the AZBox on IP address ")));
+        end(TelnetOutcome::Done, success());
         return;
     }
     step_ = Step::WaitLogin;
@@ -117,24 +121,17 @@ void TelnetSession::onSocketError()
     if (step_ == Step::Idle)
         return;
     if (step_ == Step::Connecting)
-        end(TelnetOutcome::ConnectFailed,
-            hostMessage(LinkMessage::Icon::Critical, QStringLiteral("Failure"),
-                        QStringLiteral("Could not open connection to the host - IP address ")));
+        end(TelnetOutcome::ConnectFailed, failure(telnettext::kNoConnection));
     else
-        end(TelnetOutcome::ConnectionLost,
-            hostMessage(LinkMessage::Icon::Critical, QStringLiteral("Failure"),
-                        QStringLiteral("Connection closed by the host - IP address ")));
+        end(TelnetOutcome::ConnectionLost, failure(telnettext::kConnectionClosed));
 }
 
 void TelnetSession::onTimeout()
 {
     if (step_ == Step::Connecting)
-        end(TelnetOutcome::ConnectFailed,
-            hostMessage(LinkMessage::Icon::Critical, QStringLiteral("Failure"),
-                        QStringLiteral("Could not open connection to the host - IP address ")));
+        end(TelnetOutcome::ConnectFailed, failure(telnettext::kNoConnection));
     else if (step_ != Step::Idle && step_ != Step::Starting)
-        end(TelnetOutcome::NoAnswer, hostMessage(LinkMessage::Icon::Critical, QStringLiteral("Failure"),
-                                                 QStringLiteral("No answer from the host - IP address ")));
+        end(TelnetOutcome::NoAnswer, failure(telnettext::kNoAnswer));
 }
 
 void TelnetSession::received(const QByteArray &bytes)
@@ -170,7 +167,7 @@ void TelnetSession::advance()
         if (received_.contains(settings_.prompt)) {
             loggedIn();
         } else if (received_.contains(kLoginIncorrect)) {
-            end(TelnetOutcome::LoginRefused);
+            refuseLogin();
         } else if (received_.contains(kPasswordPrompt)) {
             sendLine(singleByte(settings_.password) + '\n', Step::WaitVerdict);
             holding_ = true;
@@ -178,7 +175,7 @@ void TelnetSession::advance()
         break;
     case Step::WaitVerdict:
         if (received_.contains(kLoginIncorrect))
-            end(TelnetOutcome::LoginRefused);
+            refuseLogin();
         else if (received_.contains(settings_.prompt))
             loggedIn();
         break;
@@ -200,12 +197,17 @@ void TelnetSession::sendLine(const QByteArray &line, Step next)
     timer_.start(limits_.answerMs);
 }
 
+void TelnetSession::refuseLogin()
+{
+    end(TelnetOutcome::LoginRefused,
+        LinkMessage{LinkMessage::Icon::Critical, QStringLiteral("Failure"),
+                    telnettext::kLoginRefused + settings_.user + QStringLiteral("\r\n\r\n")});
+}
+
 void TelnetSession::loggedIn()
 {
     if (action_ == TelnetAction::TestLogin) {
-        end(TelnetOutcome::Done,
-            hostMessage(LinkMessage::Icon::Information, QStringLiteral("Information"),
-                        QStringLiteral("Successfully connected to the AZBox on IP address ")));
+        end(TelnetOutcome::Done, success());
         return;
     }
     emit statusText(telnettext::kReload);
@@ -217,10 +219,6 @@ void TelnetSession::end(TelnetOutcome outcome, std::optional<LinkMessage> messag
 {
     if (step_ == Step::Idle)
         return;
-    if (outcome == TelnetOutcome::LoginRefused)
-        message = LinkMessage{LinkMessage::Icon::Critical, QStringLiteral("Failure"),
-                              QStringLiteral("Login incorrect - Username : ") + settings_.user
-                                  + QStringLiteral("\r\n\r\n")};
     timer_.stop();
     releaseHeld();
     if (socket_) {

@@ -47,6 +47,14 @@ inline const QByteArray kReloadCommand = QByteArrayLiteral("vfd_display -td210 R
 inline const QString kLoginPrompt = QStringLiteral("login:");
 inline const QString kPasswordPrompt = QStringLiteral("Password:");
 inline const QString kLoginIncorrect = QStringLiteral("Login incorrect");
+// The messages name the host and the port as typed: each lead below is
+// followed by "<host> (port<port>)" and two CR LF.
+inline const QString kConnected = QStringLiteral("Successfully connected to the AZBox on IP address ");
+inline const QString kNoConnection = QStringLiteral("Could not open connection to the host - IP address ");
+inline const QString kNoAnswer = QStringLiteral("No answer from the host - IP address ");
+inline const QString kConnectionClosed = QStringLiteral("Connection closed by the host - IP address ");
+// Followed by the user name and two CR LF; the password is never shown.
+inline const QString kLoginRefused = QStringLiteral("Login incorrect - Username : ");
 } // namespace telnettext
 
 class TelnetSession : public QObject {
@@ -93,10 +101,12 @@ private:
     void advance();
     void sendLine(const QByteArray &line, Step next);
     void loggedIn();
+    void refuseLogin();
     void end(TelnetOutcome outcome, std::optional<LinkMessage> message = std::nullopt);
     void appendConsole(const QString &chars);
     void releaseHeld();
-    LinkMessage hostMessage(LinkMessage::Icon icon, const QString &title, const QString &lead) const;
+    LinkMessage success() const;
+    LinkMessage failure(const QString &lead) const;
 
     LinkLimits limits_;
     ConnectionSettings settings_;

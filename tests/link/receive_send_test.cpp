@@ -215,8 +215,9 @@ TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePrevio
             EXPECT_EQ(readFile(local(name)), arrived ? original(name) : "previous copy of " + name.toLatin1())
                 << name.toStdString();
         }
-        if (!c.missingRemote.isEmpty())
+        if (!c.missingRemote.isEmpty()) {
             EXPECT_EQ(result.file(c.missingRemote)->outcome, FtpOutcome::FileMissing);
+        }
     }
 }
 
@@ -290,6 +291,54 @@ TEST_F(ReceiveSendTest, ASendUploadsOnlyTheLoadedFilesAndReportsAFailedReload)
     EXPECT_EQ(result.reload->outcome, TelnetOutcome::LoginRefused);
     EXPECT_EQ(recorder.messages, QStringList{"Failure|Login incorrect - Username : root\r\n\r\n"});
     EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2), (QStringList{"idle", "sent"}));
+}
+
+TEST_F(ReceiveSendTest, UnusableSettingsStopAReceiveOrASendBeforeAnythingIsDone)
+{
+    startFtp();
+    startScript("split");
+    for (const QString &name : kSetFiles)
+        QFile::remove(disk2(name));
+
+    ConnectionSettings s = settings();
+    s.ftpPort = "ftp";
+    Recorder receiving(link);
+    ASSERT_TRUE(link.receive(s));
+    ASSERT_TRUE(receiving.waitReceived());
+    EXPECT_EQ(receiving.messages, QStringList{describe(badPortMessage("FTP Port", "ftp"))}) << "told once";
+    EXPECT_TRUE(receiving.received->anyFailed());
+    EXPECT_FALSE(receiving.events.contains("connecting"));
+
+    struct Case {
+        const char *what;
+        QString ftpPort, telnetPort, prompt;
+        LinkMessage message;
+    };
+    const std::vector<Case> cases = {
+        {"FTP port", "x21", "23", "[~]$", badPortMessage("FTP Port", "x21")},
+        {"Telnet port", "21", "", "[~]$", badPortMessage("Telnet Port", "")},
+        {"prompt", "21", "23", "", {LinkMessage::Icon::Exclamation, "Kestrovan", "The command prompt is empty."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s = settings();
+        if (c.ftpPort != "21")
+            s.ftpPort = c.ftpPort;
+        if (c.telnetPort != "23")
+            s.telnetPort = c.telnetPort;
+        s.prompt = c.prompt;
+        Recorder sending(link);
+        ASSERT_TRUE(link.send(s, originals));
+        ASSERT_TRUE(sending.waitSent());
+        EXPECT_EQ(sending.sent->outcome, SendOutcome::InvalidSettings);
+        EXPECT_TRUE(sending.sent->uploads.empty());
+        EXPECT_EQ(sending.messages, QStringList{describe(c.message)});
+    }
+    for (const QString &name : kSetFiles) {
+        EXPECT_FALSE(QFileInfo::exists(disk2(name)));
+        EXPECT_FALSE(QFileInfo::exists(local(name)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(telnetRecord()));
 }
 
 TEST_F(ReceiveSendTest, OneJobAtATime)
