@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,10 @@ int main(int argc, char **argv)
 {
     // A peer that goes away mid-write must not end the run.
     std::signal(SIGPIPE, SIG_IGN);
+    // Logs and tmp go into a folder of the run's own; each test that
+    // touches them points KESTROVAN_HOME at a folder of its own as well.
+    QTemporaryDir home;
+    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
