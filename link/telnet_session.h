@@ -83,7 +83,7 @@ signals:
     // The session is over: the status window goes.
     void statusClosed();
     void consoleCleared();
-    // One more console line (shown followed by a line break).
+    // One more console line, shown in green (0x00FF00) and followed by CR LF.
     void consoleLine(const QString &line);
     // Emitted before finished() when the session has something to tell.
     void message(const kestrovan::LinkMessage &message);
