@@ -50,16 +50,25 @@ bool writeWholeFile(const QString &path, const ByteImage &image, QString *error)
 OpenResult openFileSet(const QString &folder)
 {
     const QDir dir(folder);
-    auto pathOf = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
-    if (!QFileInfo(pathOf(kAllChannelFile)).isFile())
+    QStringList present;
+    for (const char *name : kSetFiles)
+        if (QFileInfo(dir.filePath(QString::fromLatin1(name))).isFile())
+            present << QString::fromLatin1(name);
+    if (!present.contains(QString::fromLatin1(kAllChannelFile)))
         return {std::nullopt,
                 {"Failure", QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
                                 + native(folder)}};
+    return openFileSet(folder, present);
+}
 
+OpenResult openFileSet(const QString &folder, const QStringList &files)
+{
+    const QDir dir(folder);
+    auto pathOf = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
     std::optional<ByteImage> images[3];
     for (int i = 0; i < 3; ++i) {
         const QString path = pathOf(kSetFiles[i]);
-        if (!QFileInfo(path).isFile())
+        if (!files.contains(QString::fromLatin1(kSetFiles[i])))
             continue;
         QString error;
         images[i] = readWholeFile(path, &error);

@@ -4,6 +4,7 @@
 #include "core/settings_set.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,9 @@ struct OpenResult {
 // when present) and parses them. Without all_channel.dat, or when any file
 // is empty, unreadable or refused, nothing is returned but the message.
 OpenResult openFileSet(const QString &folder);
+// The same for the named files of a folder only (the others count as
+// absent), as after a receive.
+OpenResult openFileSet(const QString &folder, const QStringList &files);
 
 // Writes every file of the set that was loaded into the folder, each one
 // beside its target and renamed over it. Returns the message of the first

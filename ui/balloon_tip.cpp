@@ -116,7 +116,6 @@ void BalloonTip::popUp()
     }
     move(at);
     show();
-    raise();
     visible_.start();
 }
 

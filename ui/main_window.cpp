@@ -1,11 +1,14 @@
 #include "main_window.h"
 
 #include "link/file_set.h"
+#include "link/receiver_link.h"
 #include "link/program_folder.h"
+#include "ui/busy_bar.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 #include "ui/organize_page.h"
 #include "ui/satellite_page.h"
+#include "ui/status_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -47,11 +51,20 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     pages_->addTab(optionsPage_, QStringLiteral("Options                  "));
     setCentralWidget(pages_);
 
+    link_ = new ReceiverLink(this);
+    statusWindow_ = new StatusWindow(this);
+    uploadBusyBar_ = organizePage_->uploadBusyBar();
+
     buildMenus();
     buildStatusBar();
+    connectLink();
 
     connect(organizePage_->openFilesButton(), &QAbstractButton::clicked, this, &MainWindow::openFiles);
     connect(organizePage_->saveFilesButton(), &QAbstractButton::clicked, this, &MainWindow::saveFiles);
+    connect(organizePage_->receiveButton(), &QAbstractButton::clicked, this, &MainWindow::receiveFiles);
+    connect(organizePage_->sendButton(), &QAbstractButton::clicked, this, &MainWindow::sendFiles);
+    transferControls_ << organizePage_->openFilesButton() << organizePage_->saveFilesButton()
+                      << organizePage_->receiveButton() << organizePage_->sendButton();
     connect(organizePage_, &OrganizeListPage::statusTextsChanged, this, &MainWindow::setCountPanels);
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
     connect(satellitePage_, &SatellitePage::statusTextsChanged, this,
@@ -95,8 +108,11 @@ void MainWindow::buildMenus()
     file->addSeparator();
     action(file, "exit", QStringLiteral("E&xit"), [this] { close(); })->setShortcut(QKeySequence::Quit);
     action(nullptr, "OrganizeList", QStringLiteral("Organize List"), [this] { pages_->setCurrentIndex(0); });
-    action(nullptr, "qqqw", QStringLiteral("Receive Files from AZBox"), [] {});
-    action(nullptr, "qqqww", QStringLiteral("Send Files to AZBox"), [] {});
+    auto *open = file->actions().at(0);
+    auto *save = file->actions().at(1);
+    auto *receive = action(nullptr, "qqqw", QStringLiteral("Receive Files from AZBox"), [this] { receiveFiles(); });
+    auto *send = action(nullptr, "qqqww", QStringLiteral("Send Files to AZBox"), [this] { sendFiles(); });
+    transferControls_ << open << save << receive << send;
     action(nullptr, "OrganizeSatTP", QStringLiteral("Organize Sat && TP"), [this] { pages_->setCurrentIndex(1); });
     action(nullptr, "Options", QStringLiteral("Options"), [this] { pages_->setCurrentIndex(2); });
     action(nullptr, "About", QStringLiteral("About"), [this] {
@@ -169,13 +185,18 @@ bool MainWindow::loadFolder(const QString &folder, const QString &shownPath)
         BusyCursor busy;
         result = openFileSet(folder);
     }
+    return replaceSet(result, QDir::toNativeSeparators(shownPath));
+}
+
+bool MainWindow::replaceSet(const OpenResult &result, const QString &shownPath)
+{
     if (!result.set) {
         showMessage(result.message.title, result.message.text);
         return false;
     }
     set_ = std::make_unique<SettingsSet>(std::move(*result.set));
-    setWindowTitle(QString::fromLatin1(kCaption).left(23) + QStringLiteral("  -  [")
-                   + QDir::toNativeSeparators(shownPath) + QStringLiteral("]"));
+    setWindowTitle(QString::fromLatin1(kCaption).left(23) + QStringLiteral("  -  [") + shownPath
+                   + QStringLiteral("]"));
     showSet();
     return true;
 }
@@ -212,6 +233,90 @@ void MainWindow::showProfileStatus()
 {
     setStatusPanel(1, optionsPage_->profileStatusText());
     setStatusPanel(2, optionsPage_->hostStatusText());
+}
+
+void MainWindow::connectLink()
+{
+    transferControls_ << optionsPage_->findChild<QObject *>("Button29") << optionsPage_->findChild<QObject *>("Button30")
+                      << optionsPage_->findChild<QObject *>("Button25");
+    connect(link_, &ReceiverLink::busyChanged, this, &MainWindow::setTransferring);
+    connect(link_, &ReceiverLink::statusText, this, [this](const QString &text) {
+        statusWindow_->setStatus(text);
+        if (!statusWindow_->isVisible())
+            statusWindow_->popUp();
+    });
+    connect(link_, &ReceiverLink::statusClosed, statusWindow_, &QWidget::hide);
+    connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &QPlainTextEdit::clear);
+    connect(link_, &ReceiverLink::consoleLine, optionsPage_->console(), &QPlainTextEdit::appendPlainText);
+    connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);
+    connect(link_, &ReceiverLink::receiveFinished, this, &MainWindow::received);
+    connect(link_, &ReceiverLink::sendFinished, this, [this] { uploadBusyBar_->setRunning(false); });
+    connect(optionsPage_, &OptionsPage::testConnectionRequested, this,
+            [this] { link_->testConnection(optionsPage_->connectionSettings()); });
+    connect(optionsPage_, &OptionsPage::testLoginRequested, this,
+            [this] { link_->testLogin(optionsPage_->connectionSettings()); });
+    connect(optionsPage_, &OptionsPage::restartRequested, this,
+            [this] { link_->reload(optionsPage_->connectionSettings()); });
+}
+
+void MainWindow::setTransferring(bool busy)
+{
+    for (QObject *o : transferControls_) {
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setEnabled(!busy);
+        else if (auto *a = qobject_cast<QAction *>(o))
+            a->setEnabled(!busy);
+    }
+}
+
+void MainWindow::showLinkMessage(const LinkMessage &m)
+{
+    static const Prompter::Icon icons[] = {Prompter::Icon::None, Prompter::Icon::Information,
+                                           Prompter::Icon::Exclamation, Prompter::Icon::Critical};
+    prompter_->message(this, icons[static_cast<int>(m.icon)], m.title, m.text);
+}
+
+void MainWindow::receiveFiles()
+{
+    link_->receive(optionsPage_->connectionSettings());
+}
+
+void MainWindow::received(const ReceiveResult &result)
+{
+    // Without all_channel.dat nothing is loaded; the link has said why.
+    if (!result.arrived(QString::fromLatin1(kAllChannelFile)))
+        return;
+    if (result.anyFailed()) {
+        showMessage(QStringLiteral("Failure"),
+                    QStringLiteral("Not every file arrived from the AZBox: the files loaded before are kept."));
+        return;
+    }
+    QStringList arrived;
+    for (const auto &f : result.files)
+        if (f.arrived())
+            arrived << f.name;
+    OpenResult opened;
+    {
+        BusyCursor busy;
+        opened = openFileSet(tmpFolder(), arrived);
+    }
+    replaceSet(opened, QStringLiteral("From AZBox"));
+}
+
+void MainWindow::sendFiles()
+{
+    if (!set_ || !set_->loaded() || link_->isBusy())
+        return;
+    std::vector<FileImage> images;
+    for (const char *name : {kAllChannelFile, kAntennaFile, kDvbsFile})
+        if (const auto image = imageToWrite(*set_, name))
+            images.push_back({QString::fromLatin1(name),
+                              QByteArray(reinterpret_cast<const char *>(image->data()),
+                                         static_cast<qsizetype>(image->size()))});
+    if (link_->send(optionsPage_->connectionSettings(), images)) {
+        uploadBusyBar_->setRunning(true);
+        uploadBusyBar_->setStep(BusyBar::kSlow);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/settings_set.h"
+#include "link/file_set.h"
 #include "ui/prompter.h"
 
 #include <QMainWindow>
@@ -15,7 +16,13 @@ class QTabWidget;
 
 namespace kestrovan {
 
+class BusyBar;
 class OptionsPage;
+class ReceiverLink;
+class StatusWindow;
+struct LinkMessage;
+struct ReceiveResult;
+struct SendResult;
 class OrganizeListPage;
 class SatellitePage;
 
@@ -32,6 +39,8 @@ public:
 
     Prompter &prompter() { return *prompter_; }
     OptionsPage *optionsPage() { return optionsPage_; }
+    ReceiverLink *receiverLink() { return link_; }
+    StatusWindow *statusWindow() { return statusWindow_; }
     // The loaded set, or nullptr.
     const SettingsSet *fileSet() const { return set_.get(); }
 
@@ -43,6 +52,10 @@ public:
     // the caption shows `shownPath`. Returns false (with the message shown)
     // when the set was refused; the loaded set then stays.
     bool loadFolder(const QString &folder, const QString &shownPath);
+    // "Receive from AZBox": fetch the set from the receiver and load it.
+    void receiveFiles();
+    // "Send to AZBox": upload the loaded set and make the receiver reload.
+    void sendFiles();
 
     void setStatusPanel(int panel, const QString &text); // 1..5
     QString statusPanel(int panel) const;
@@ -58,6 +71,11 @@ private:
     void setCountPanels(const QStringList &texts);
     void showMessage(const QString &title, const QString &text);
     void showProfileStatus();
+    void connectLink();
+    void setTransferring(bool busy);
+    void showLinkMessage(const LinkMessage &message);
+    void received(const ReceiveResult &result);
+    bool replaceSet(const OpenResult &result, const QString &shownPath);
 
     std::unique_ptr<Prompter> prompter_;
     std::unique_ptr<SettingsSet> set_;
@@ -66,6 +84,11 @@ private:
     SatellitePage *satellitePage_;
     OptionsPage *optionsPage_;
     std::array<QLabel *, 5> panels_{};
+    ReceiverLink *link_;
+    StatusWindow *statusWindow_;
+    BusyBar *uploadBusyBar_;
+    // The actions that load, save or transfer: off while a transfer runs.
+    QList<QObject *> transferControls_;
 };
 
 } // namespace kestrovan

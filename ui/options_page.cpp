@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QStringListModel>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrovan {
@@ -101,6 +103,19 @@ void OptionsPage::buildWidgets()
     setForeColorButton_ = button("Set Fore Color", "Button18");
     testConnectionButton_ = button("Test IP Connection", "Button29");
     testLoginButton_ = button("Test Username / Pass.", "Button30");
+    restartButton_ = button("Restart", "Button25");
+    console_ = new QPlainTextEdit;
+    console_->setObjectName("Rich102");
+    console_->setReadOnly(true);
+    console_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    console_->setMaximumBlockCount(2000);
+    {
+        QPalette p = console_->palette();
+        p.setColor(QPalette::Base, QColor(16, 16, 16));
+        p.setColor(QPalette::Text, QColor(0, 255, 0));
+        console_->setPalette(p);
+        console_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
 
     // The profile list.
     auto *listFrame = frame("Frame6");
@@ -151,11 +166,13 @@ void OptionsPage::buildWidgets()
     testRow->addWidget(testConnectionButton_);
     testRow->addWidget(testLoginButton_);
     testRow->addStretch();
+    testRow->addWidget(restartButton_);
 
     auto *fieldBox = new QVBoxLayout(fieldFrame);
     fieldBox->setContentsMargins(12, 16, 12, 8);
     fieldBox->addLayout(form);
-    fieldBox->addStretch();
+    fieldBox->addSpacing(8);
+    fieldBox->addWidget(console_, 1);
     fieldBox->addLayout(testRow);
 
     auto *page = new QHBoxLayout(this);
@@ -181,6 +198,25 @@ void OptionsPage::buildWidgets()
     connect(setForeColorButton_, &ImageButton::clicked, this, &OptionsPage::setForeColorClicked);
     connect(testConnectionButton_, &ImageButton::clicked, this, &OptionsPage::testConnectionRequested);
     connect(testLoginButton_, &ImageButton::clicked, this, &OptionsPage::testLoginRequested);
+    connect(restartButton_, &ImageButton::clicked, this, &OptionsPage::restartRequested);
+}
+
+ConnectionSettings OptionsPage::connectionSettings() const
+{
+    ConnectionSettings s;
+    s.host = host();
+    s.user = user();
+    s.password = password();
+    s.ftpPort = ftpPortText();
+    s.telnetPort = telnetPortText();
+    s.prompt = prompt();
+    s.passive = passive();
+    return s;
+}
+
+QList<ImageButton *> OptionsPage::telnetButtons() const
+{
+    return {testConnectionButton_, testLoginButton_, restartButton_};
 }
 
 bool OptionsPage::eventFilter(QObject *watched, QEvent *event)

@@ -5,6 +5,7 @@
 // fields as they stand when it connects, edited or not.
 #pragma once
 
+#include "link/connection.h"
 #include "ui/profiles.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPlainTextEdit;
 class QStringListModel;
 
 namespace kestrovan {
@@ -51,6 +53,8 @@ public:
     QString telnetPortText() const;
     bool passive() const;
     QString prompt() const;
+    // All of them, for the receiver link.
+    ConnectionSettings connectionSettings() const;
 
     // Status bar panels 1 and 2.
     QString profileStatusText() const;
@@ -63,6 +67,10 @@ public:
     bool saveProfiles();
 
     QListView *profileList() { return profileList_; }
+    // The receiver's console: what its shell sent in the last session.
+    QPlainTextEdit *console() { return console_; }
+    // The buttons that start a Telnet session.
+    QList<ImageButton *> telnetButtons() const;
 
 signals:
     void profileSelected(int index);
@@ -73,6 +81,7 @@ signals:
     void listTextColorChanged(QColor color, bool allLists);
     void testConnectionRequested();
     void testLoginRequested();
+    void restartRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,6 +128,8 @@ private:
     ImageButton *setForeColorButton_; // Button18
     ImageButton *testConnectionButton_; // Button29
     ImageButton *testLoginButton_; // Button30
+    ImageButton *restartButton_; // Button25
+    QPlainTextEdit *console_; // Rich102
 };
 
 } // namespace kestrovan

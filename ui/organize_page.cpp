@@ -2,6 +2,7 @@
 
 #include "core/names.h"
 #include "ui/balloon_tip.h"
+#include "ui/busy_bar.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
 
@@ -111,6 +112,8 @@ OrganizeListPage::OrganizeListPage(QWidget *parent) : QWidget(parent)
     receiveButton_->setObjectName("Button16");
     sendButton_ = new ImageButton("Send to AZBox");
     sendButton_->setObjectName("Button24");
+    uploadBusyBar_ = new BusyBar;
+    uploadBusyBar_->setObjectName("VistaProgress2");
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(search_, 3);
@@ -128,7 +131,7 @@ OrganizeListPage::OrganizeListPage(QWidget *parent) : QWidget(parent)
 
     auto *linkRow = new QHBoxLayout;
     linkRow->addWidget(profileCombo_);
-    linkRow->addStretch();
+    linkRow->addWidget(uploadBusyBar_, 1);
     linkRow->addWidget(receiveButton_);
     linkRow->addWidget(sendButton_);
     auto *right = new QVBoxLayout;

@@ -21,6 +21,7 @@ class QTableView;
 namespace kestrovan {
 
 class BalloonTip;
+class BusyBar;
 class ImageButton;
 
 class OrganizeListPage : public QWidget {
@@ -45,6 +46,7 @@ public:
     ImageButton *saveFilesButton() { return saveFilesButton_; }
     ImageButton *receiveButton() { return receiveButton_; }
     ImageButton *sendButton() { return sendButton_; }
+    BusyBar *uploadBusyBar() { return uploadBusyBar_; }
     QMenu *serviceMenu() { return serviceMenu_; }
     BalloonTip *listTip() { return listTip_; }
     int listTipRow() const { return listTipRow_; }
@@ -84,6 +86,7 @@ private:
     ImageButton *saveFilesButton_;
     ImageButton *receiveButton_;
     ImageButton *sendButton_;
+    BusyBar *uploadBusyBar_;
     QMenu *serviceMenu_;
     BalloonTip *listTip_;
     int listTipRow_ = 0; // the 1-based row the tip was last built for

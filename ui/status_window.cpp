@@ -46,20 +46,18 @@ void StatusWindow::popUp()
         move(o.left() + o.width() / 2 - width() / 2, o.top() + o.height() / 2 - height() / 2);
     }
     show();
-    raise();
     blink_.start();
 }
 
 void StatusWindow::blink()
 {
-    // Almost white on the title-bar colour, and grey on it in turn.
+    // Almost white on the title-bar colour, and grey on it in turn; the
+    // window stays in front by its own flag.
     bright_ = !bright_;
     QPalette p = text_->palette();
     p.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
     p.setColor(QPalette::WindowText, bright_ ? QColor(250, 250, 255) : QColor(160, 160, 160));
     text_->setPalette(p);
-    if (isVisible())
-        raise();
 }
 
 } // namespace kestrovan

@@ -1,0 +1,162 @@
+// The whole road through the window against real peers: receive a set from
+// the FTP peer, send it back, and the reload over Telnet.
+#include "fake_prompter.h"
+#include "link/receiver_link.h"
+#include "peers.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/main_window.h"
+#include "ui/status_window.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+QByteArray bytesOf(const ByteImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+class ReceiverRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (const QString why = test::busyboxMissing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        QDir(root.path()).mkdir("DISK2");
+        set = fx::small();
+        set.noiseSeed = 5;
+        fx::writeFileSet(disk2().toStdString(), set);
+        ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
+        ASSERT_TRUE(test::startTelnetd(telnet, shell.path(), record())) << telnet.error().toStdString();
+
+        auto p = std::make_unique<test::FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        window->receiverLink()->setLimits(test::testLimits());
+        window->show();
+        setField("Text102", "127.0.0.1");
+        setField("Text103", "root");
+        setField("Text104", "azbox");
+        setField("Text120", QString::number(ftp.port()));
+        setField("Text119", QString::number(telnet.port()));
+        setField("Text121", "[~]$");
+        window->findChild<QCheckBox *>("Check10")->setChecked(true);
+    }
+
+    void setField(const char *name, const QString &text)
+    {
+        auto *edit = window->findChild<QLineEdit *>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+    }
+    void click(const char *name)
+    {
+        auto *w = window->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << name;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    bool enabled(const char *name) { return window->findChild<QWidget *>(name)->isEnabled(); }
+    bool waitIdle() { return test::waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
+    int services() { return window->findChild<QTableView *>("ListView1")->model()->rowCount(); }
+    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
+    QString record() const { return QDir(shell.path()).filePath("record.txt"); }
+
+    test::HomeFolder home;
+    QTemporaryDir root, shell;
+    test::Peer ftp, telnet;
+    fx::Set set;
+    test::FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
+{
+    click("Button16");
+    // While the transfer runs nothing else that loads, saves or transfers can start.
+    EXPECT_FALSE(enabled("Button16"));
+    EXPECT_FALSE(enabled("Button24"));
+    EXPECT_FALSE(enabled("Button31"));
+    EXPECT_FALSE(enabled("Button32"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(enabled("Button16"));
+    EXPECT_TRUE(enabled("Button31"));
+    for (const auto &m : prompter->messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+    EXPECT_EQ(window->windowTitle(), "Kestrovan   v.0.9.2880c  -  [From AZBox]");
+    EXPECT_EQ(services(), 5);
+    EXPECT_FALSE(window->statusWindow()->isVisible());
+
+    // Spoil the receiver's copies: the send must put the originals back.
+    for (const char *name : {"all_channel.dat", "DVBS.dat", "antenna_list.dat"})
+        test::writeFile(disk2(name), "spoilt");
+    click("Button24");
+    EXPECT_FALSE(enabled("Button24"));
+    ASSERT_TRUE(waitIdle());
+    for (const auto &m : prompter->messages)
+        ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+    EXPECT_EQ(test::readFile(disk2("all_channel.dat")), bytesOf(fx::buildAllChannel(set)));
+    EXPECT_EQ(test::readFile(disk2("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(test::readFile(disk2("antenna_list.dat")), bytesOf(fx::buildAntenna(set)));
+    EXPECT_TRUE(test::readFile(record()).contains("vfd_display -td210 REBOOT"));
+    EXPECT_FALSE(window->findChild<QPlainTextEdit *>("Rich102")->toPlainText().isEmpty());
+    EXPECT_FALSE(window->findChild<QPlainTextEdit *>("Rich102")->toPlainText().contains("azbox"));
+}
+
+TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
+{
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+
+    setField("Text104", "wrong");
+    prompter->messages.clear();
+    fx::writeFileSet(disk2().toStdString(), fx::maximal());
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    int refused = 0;
+    for (const auto &m : prompter->messages)
+        refused += m.title == "Error" && m.text == "Invalid username or password";
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(services(), 5); // the set received before stays
+    EXPECT_TRUE(window->windowTitle().endsWith("[From AZBox]"));
+
+    // A send with the wrong password stops at its first upload: no reload.
+    prompter->messages.clear();
+    click("Button24");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_FALSE(prompter->messages.empty());
+    EXPECT_EQ(prompter->messages.front().text, "Invalid username or password");
+    EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
+    EXPECT_TRUE(enabled("Button24"));
+}
+
+TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
+{
+    click("Button29");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Information");
+    EXPECT_EQ(prompter->messages[0].text, "Successfully connected to the AZBox on IP address 127.0.0.1 (port"
+                                              + QString::number(telnet.port()) + ")\r\n\r\n");
+    setField("Text104", "wrong");
+    click("Button30");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(prompter->messages.size(), 2u);
+    EXPECT_EQ(prompter->messages[1].title, "Failure");
+    EXPECT_TRUE(prompter->messages[1].text.startsWith("Login incorrect - Username : root"));
+    EXPECT_FALSE(prompter->messages[1].text.contains("wrong"));
+}
