@@ -2,6 +2,7 @@
 // grow: the input's first 64 bytes patch the version and every count of the
 // fixed part, the rest is the satellite stream.
 #include "core/allch_format.h"
+#include "core/service_list.h"
 
 #include <cstdint>
 #include <cstring>
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                           allch::bouquetItems(49)})
         for (std::size_t i = 0, n = allch::refCount(image, t); i < n; ++i)
             allch::readServiceRef(image, t.entry(i));
-    const auto walk = allch::walkSatelliteStream(image);
-    for (const auto &s : walk.services)
-        allch::readServiceRecord(image, s.offset);
+    const auto list = ServiceList::build(image, allch::providerNames(image), {"Sat"});
+    for (const auto &row : list.rows())
+        for (int c = 0; c < kServiceColumnCount; ++c)
+            list.columnText(row, static_cast<ServiceColumn>(c));
     return 0;
 }
