@@ -171,12 +171,14 @@ std::vector<int> ServiceList::filter(const std::string &satellite, const std::st
 {
     const bool anySat = satellite == kAllSatellites;
     const bool anyType = type == kAllTypes;
+    const bool tv = type == "TV";
+    const bool radio = type == "Radio"; // any other choice matches nothing
     std::vector<int> out;
     out.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const auto &r = rows_[i];
         if ((anySat || satelliteName(r) == satellite)
-            && (anyType || columnText(r, ServiceColumn::Type) == type))
+            && (anyType || (tv && r.isTv()) || (radio && !r.isTv())))
             out.push_back(static_cast<int>(i));
     }
     return out;

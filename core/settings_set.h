@@ -15,6 +15,8 @@ namespace kestrovan {
 inline constexpr const char *kAllChannelFile = "all_channel.dat";
 inline constexpr const char *kAntennaFile = "antenna_list.dat";
 inline constexpr const char *kDvbsFile = "DVBS.dat";
+// The files of a set the editor reads and writes, in the order it writes them.
+inline constexpr const char *kSetFiles[] = {kAllChannelFile, kAntennaFile, kDvbsFile};
 
 struct SettingsSet {
     ByteImage allCh;

@@ -11,7 +11,6 @@ namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-const char *const kSetFiles[] = {kAllChannelFile, kAntennaFile, kDvbsFile};
 
 } // namespace
 

@@ -308,7 +308,7 @@ void MainWindow::sendFiles()
     if (!set_ || !set_->loaded() || link_->isBusy())
         return;
     std::vector<FileImage> images;
-    for (const char *name : {kAllChannelFile, kAntennaFile, kDvbsFile})
+    for (const char *name : kSetFiles)
         if (const auto image = imageToWrite(*set_, name))
             images.push_back({QString::fromLatin1(name),
                               QByteArray(reinterpret_cast<const char *>(image->data()),

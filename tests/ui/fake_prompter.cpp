@@ -30,8 +30,8 @@ QString next(std::deque<QString> &q)
 
 } // namespace
 
-QString FakePrompter::openFileName(QWidget *, const QString &title, const QString &folder,
-                                   const QString &filter, const QString &fileName)
+QString FakePrompter::fileDialog(const QString &title, const QString &folder, const QString &filter,
+                                 const QString &fileName)
 {
     dialogTitles << title;
     lastFolder = folder;
@@ -40,14 +40,16 @@ QString FakePrompter::openFileName(QWidget *, const QString &title, const QStrin
     return next(paths);
 }
 
+QString FakePrompter::openFileName(QWidget *, const QString &title, const QString &folder,
+                                   const QString &filter, const QString &fileName)
+{
+    return fileDialog(title, folder, filter, fileName);
+}
+
 QString FakePrompter::saveFileName(QWidget *, const QString &title, const QString &folder,
                                    const QString &filter, const QString &fileName)
 {
-    dialogTitles << title;
-    lastFolder = folder;
-    lastFilter = filter;
-    lastFileName = fileName;
-    return next(paths);
+    return fileDialog(title, folder, filter, fileName);
 }
 
 std::optional<QColor> FakePrompter::color(QWidget *, const QColor &)

@@ -34,6 +34,10 @@ public:
 
     // The last dialog's arguments.
     QString lastFolder, lastFilter, lastFileName;
+
+private:
+    QString fileDialog(const QString &title, const QString &folder, const QString &filter,
+                       const QString &fileName);
 };
 
 } // namespace kestrovan::test
