@@ -6,7 +6,7 @@
 #include "link/file_set.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
-#include "ui/service_model.h"
+#include "services/service_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,25 +54,29 @@ void BM_OpenToServiceModel(benchmark::State &state)
             state.SkipWithError("the maximal set was refused");
             return;
         }
-        ServiceTableModel model;
-        model.setList(&opened.set->services);
-        model.setRows(opened.set->services.filter(kAllSatellites, kAllTypes));
+        Document document;
+        ServiceTableModel model(document);
+        document.replace(std::make_unique<SettingsSet>(std::move(*opened.set)));
+        model.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
 BENCHMARK(BM_OpenToServiceModel)->Unit(benchmark::kMillisecond);
 
-const SettingsSet &loadedMaximal()
+// The maximal set, loaded once into a document.
+Document &loadedMaximal()
 {
-    static const SettingsSet set = std::move(*openFileSet(maximalFolder()).set);
-    return set;
+    static Document document;
+    if (!document.set())
+        document.replace(std::make_unique<SettingsSet>(std::move(*openFileSet(maximalFolder()).set)));
+    return document;
 }
 
 void BM_FilterChange(benchmark::State &state)
 {
-    const auto &list = loadedMaximal().services;
-    ServiceTableModel model;
-    model.setList(&list);
+    auto &document = loadedMaximal();
+    const auto &list = document.set()->services;
+    ServiceTableModel model(document);
     for (auto _ : state) {
         model.setRows(list.filter("Satellite 7", "TV"));
         model.setRows(list.filter(kAllSatellites, kAllTypes));
@@ -83,10 +87,10 @@ BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond);
 
 void BM_Sort(benchmark::State &state)
 {
-    const auto &list = loadedMaximal().services;
+    auto &document = loadedMaximal();
+    const auto &list = document.set()->services;
     const auto column = static_cast<ServiceColumn>(state.range(0));
-    ServiceTableModel model;
-    model.setList(&list);
+    ServiceTableModel model(document);
     model.setRows(list.filter(kAllSatellites, kAllTypes));
     for (auto _ : state)
         model.toggleSort(static_cast<int>(column));

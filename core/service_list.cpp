@@ -17,6 +17,63 @@ bool sortsAsText(ServiceColumn c)
         || c == ServiceColumn::Satellite || c == ServiceColumn::Pol;
 }
 
+namespace {
+
+// Every field of a row that its record holds.
+void readRowFields(const ByteImage &allCh, ServiceRow &r)
+{
+    const auto f = allch::readServiceRecord(allCh, r.lokacija);
+    r.name = f.name;
+    r.providerId = f.providerId;
+    r.typeWord = f.typeWord;
+    r.satellite = f.satellite;
+    r.frequency = f.frequency;
+    r.pol = f.pol;
+    r.tid = f.tid;
+    r.nid = f.nid;
+    r.sid = f.sid;
+    r.vpid = f.vpid;
+    r.apid = f.apid;
+    r.pmt = f.pmt;
+    r.pcr = f.pcr;
+    r.txt = f.txt;
+    r.nameLength = f.nameLength;
+    r.field108 = f.field108;
+    r.videoTag = f.videoTag;
+    r.audioTag = f.audioTag;
+    r.flags = f.flags;
+    r.genre = f.genreId < 300 ? f.genreId : 0;
+    r.country = f.countryId < 300 ? f.countryId : 0;
+}
+
+} // namespace
+
+void ServiceList::nameKey(const ServiceRow &r)
+{
+    // The name table has no entry 0: a key whose low 24 bits are zero names
+    // nothing.
+    if (const auto key = r.flag & 0xFFFFFF)
+        byRef_[key] = r.name;
+}
+
+int ServiceList::rowOfRecord(std::size_t lokacija) const
+{
+    const auto it = rowByRecord_.find(lokacija);
+    return it == rowByRecord_.end() ? -1 : it->second;
+}
+
+void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije)
+{
+    for (const auto offset : lokacije) {
+        const int row = rowOfRecord(offset);
+        if (row < 0)
+            continue;
+        auto &r = rows_[static_cast<std::size_t>(row)];
+        readRowFields(allCh, r);
+        nameKey(r);
+    }
+}
+
 ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> providerNames,
                                std::vector<std::string> satNames)
 {
@@ -34,37 +91,15 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
 
     list.rows_.reserve(walk.services.size());
     list.byRef_.reserve(walk.services.size());
+    list.rowByRecord_.reserve(walk.services.size());
     for (const auto &s : walk.services) {
-        const auto f = allch::readServiceRecord(allCh, s.offset);
         ServiceRow r;
-        r.name = f.name;
-        r.providerId = f.providerId;
-        r.typeWord = f.typeWord;
-        r.satellite = f.satellite;
-        r.frequency = f.frequency;
-        r.pol = f.pol;
-        r.tid = f.tid;
-        r.nid = f.nid;
-        r.sid = f.sid;
-        r.vpid = f.vpid;
-        r.apid = f.apid;
-        r.pmt = f.pmt;
-        r.pcr = f.pcr;
-        r.txt = f.txt;
         r.flag = s.flag;
-        r.nameLength = f.nameLength;
-        r.field108 = f.field108;
-        r.videoTag = f.videoTag;
-        r.audioTag = f.audioTag;
-        r.flags = f.flags;
         r.lokacija = static_cast<std::uint32_t>(s.offset);
         r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
-        r.genre = f.genreId < 300 ? f.genreId : 0;
-        r.country = f.countryId < 300 ? f.countryId : 0;
-        // The name table has no entry 0: a key whose low 24 bits are zero
-        // names nothing.
-        if (const auto key = s.flag & 0xFFFFFF)
-            list.byRef_[key] = r.name;
+        readRowFields(allCh, r);
+        list.rowByRecord_.emplace(s.offset, static_cast<int>(list.rows_.size()));
+        list.nameKey(r);
         list.rows_.push_back(std::move(r));
     }
     return list;

@@ -95,12 +95,24 @@ public:
     std::vector<int> genreMembers(int genre) const;
     std::vector<int> countryMembers(int country) const;
 
+    // The row of the record at this file offset, or -1.
+    int rowOfRecord(std::size_t lokacija) const;
+    // Reads the rows of these records again from the image after an edit in
+    // place (every field but the key, the offset and the row number), and
+    // the names they give their keys. Offsets no row has are passed over.
+    void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije);
+    // The satellite names by satellite number, after DVBS.dat changed.
+    void setSatelliteNames(std::vector<std::string> satNames) { satNames_ = std::move(satNames); }
+
 private:
+    void nameKey(const ServiceRow &row);
+
     std::vector<ServiceRow> rows_;
     std::vector<std::string> providerNames_;
     std::vector<std::string> satNames_;
     std::vector<std::string> satelliteChoices_;
     std::unordered_map<std::uint32_t, std::string> byRef_;
+    std::unordered_map<std::size_t, int> rowByRecord_;
     std::string problem_;
 };
 

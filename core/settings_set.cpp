@@ -11,14 +11,60 @@ std::vector<std::string> SettingsSet::satelliteNames() const
     return names;
 }
 
+const Damage *SettingsSet::damageOf(const std::string &file) const
+{
+    for (const auto &d : damage)
+        if (d.file == file)
+            return &d;
+    return nullptr;
+}
+
 namespace {
 
-Refusal damaged(const char *file, const std::string &problem)
+void dropDamage(SettingsSet &set, const char *file)
 {
-    return {file, "Failure", std::string("The file is damaged: ") + problem + "."};
+    std::erase_if(set.damage, [file](const Damage &d) { return d.file == file; });
+}
+
+// The fixed tables of all_channel.dat whose stored count is above their room.
+std::string cappedTables(const ByteImage &allCh)
+{
+    std::string out;
+    auto note = [&out](const std::string &what, std::size_t stored, std::size_t room) {
+        if (stored <= room)
+            return;
+        out += std::string(out.empty() ? "" : "; ") + "the " + what + " count is " + std::to_string(stored)
+             + ", only the first " + std::to_string(room) + " are read";
+    };
+    using namespace allch;
+    note("provider", allCh.u16(kProviderCount), kProviderRoom);
+    note("genre", allCh.u16(kGenreCount), kGenreRoom);
+    note("country", allCh.u16(kCountryCount), kCountryRoom);
+    note("bouquet", allCh.u16(kBouquetCount), kBouquetRoom);
+    note("all-services reference", allCh.u32(kAllRefCount), kAllRefRoom);
+    note("TV order", allCh.u32(kTvRefCount), kTvRefRoom);
+    note("radio order", allCh.u32(kRadioRefCount), kRadioRefRoom);
+    for (std::size_t b = 0; b < kBouquetRoom; ++b) {
+        const auto t = bouquetItems(b);
+        note("bouquet " + std::to_string(b + 1) + " item", allCh.u16(t.countOffset), t.room);
+    }
+    return out;
 }
 
 } // namespace
+
+void parseSatelliteFiles(SettingsSet &set)
+{
+    dropDamage(set, kDvbsFile);
+    dropDamage(set, kAntennaFile);
+    set.satellites = set.hasDvbs ? dvbs::parse(set.dvbs) : dvbs::Tables{};
+    if (set.hasDvbs && !set.satellites.problem.empty())
+        set.damage.push_back({kDvbsFile, set.satellites.problem});
+    set.antenna = set.hasAnt ? antenna::parse(set.ant) : antenna::Settings{};
+    if (set.hasAnt && !set.antenna.problem.empty())
+        set.damage.push_back({kAntennaFile, set.antenna.problem});
+    set.services.setSatelliteNames(set.satelliteNames());
+}
 
 LoadResult loadSet(std::optional<ByteImage> allCh, std::optional<ByteImage> dvbsImage,
                    std::optional<ByteImage> antImage)
@@ -27,9 +73,6 @@ LoadResult loadSet(std::optional<ByteImage> allCh, std::optional<ByteImage> dvbs
     if (dvbsImage) {
         set.dvbs = std::move(*dvbsImage);
         set.hasDvbs = true;
-        set.satellites = dvbs::parse(set.dvbs);
-        if (!set.satellites.problem.empty())
-            return {std::nullopt, damaged(kDvbsFile, set.satellites.problem)};
     }
     if (allCh) {
         set.allCh = std::move(*allCh);
@@ -44,15 +87,16 @@ LoadResult loadSet(std::optional<ByteImage> allCh, std::optional<ByteImage> dvbs
         set.ant = std::move(*antImage);
         set.hasAnt = true;
         antenna::upgradeLayout(set.ant);
-        set.antenna = antenna::parse(set.ant);
-        if (!set.antenna.problem.empty())
-            return {std::nullopt, damaged(kAntennaFile, set.antenna.problem)};
     }
+    parseSatelliteFiles(set);
     if (set.hasAllCh) {
         set.allChVersion = allch::normalizeVersion(set.allCh);
         set.services = ServiceList::build(set.allCh, allch::providerNames(set.allCh), set.satelliteNames());
-        if (!set.services.problem().empty())
-            return {std::nullopt, damaged(kAllChannelFile, set.services.problem())};
+        std::string where = set.services.problem();
+        if (const auto capped = cappedTables(set.allCh); !capped.empty())
+            where += (where.empty() ? "" : "; ") + capped;
+        if (!where.empty())
+            set.damage.push_back({kAllChannelFile, where});
     }
     return {std::move(set), std::nullopt};
 }

@@ -18,6 +18,13 @@ inline constexpr const char *kDvbsFile = "DVBS.dat";
 // The files of a set the editor reads and writes, in the order it writes them.
 inline constexpr const char *kSetFiles[] = {kAllChannelFile, kAntennaFile, kDvbsFile};
 
+// A file whose records were not all read: where reading stopped. The
+// records before are loaded and every byte is kept as it is.
+struct Damage {
+    std::string file; // e.g. "DVBS.dat"
+    std::string where; // what stopped the walk, or the count that was capped
+};
+
 struct SettingsSet {
     ByteImage allCh;
     ByteImage dvbs;
@@ -32,8 +39,12 @@ struct SettingsSet {
     dvbs::Tables satellites;
     antenna::Settings antenna;
     ServiceList services;
+    // One entry for each walk that stopped early or count that was capped.
+    std::vector<Damage> damage;
 
     bool loaded() const { return hasAllCh; }
+    // The damage of one file, or nullptr when it was read whole.
+    const Damage *damageOf(const std::string &file) const;
     // The satellite names by satellite number, as the service list shows them.
     std::vector<std::string> satelliteNames() const;
 };
@@ -53,10 +64,17 @@ struct LoadResult {
 // Parses a set in the editor's order: DVBS.dat, the all_channel.dat version
 // test, antenna_list.dat (upgraded when it has the older layout), the
 // provider names and the services. A file that is absent is passed as
-// nullopt. Nothing is returned but a whole, fully parsed set or the refusal
-// of the first file that is not one.
+// nullopt. Only an all_channel.dat that is too short or too old is refused;
+// a file whose records do not all fit is loaded with those that do, and the
+// set's `damage` says where reading stopped.
 LoadResult loadSet(std::optional<ByteImage> allCh, std::optional<ByteImage> dvbs,
                    std::optional<ByteImage> ant);
+
+// Reads the DVBS.dat and antenna_list.dat tables again from their images
+// (after a satellite edit or when they were opened by themselves), with the
+// damage of those two files, and gives the service list the new satellite
+// names.
+void parseSatelliteFiles(SettingsSet &set);
 
 // The image of a file as it is written back (all_channel.dat with its
 // version byte), or nothing when the file is not part of the set.

@@ -32,3 +32,38 @@ void setListTextColour(QTableView *view, const QColor &color)
 }
 
 } // namespace kestrovan
+
+#include "ui/selection_keeper.h"
+
+#include <QLabel>
+
+namespace kestrovan {
+
+QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns, int keyRole)
+{
+    auto *view = new QTableView;
+    view->setObjectName(QString::fromLatin1(objectName));
+    view->setModel(model);
+    styleReportList(view);
+    if (visibleColumns >= 0)
+        for (int c = visibleColumns; c < model->columnCount(); ++c)
+            view->setColumnHidden(c, true);
+    view->horizontalHeader()->setStretchLastSection(true);
+    if (keyRole != 0)
+        new SelectionKeeper(view, keyRole);
+    return view;
+}
+
+QLabel *listCaption(const QString &text, const char *objectName)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace kestrovan

@@ -15,3 +15,20 @@ void styleReportList(QTableView *view);
 void setListTextColour(QTableView *view, const QColor &color);
 
 } // namespace kestrovan
+
+class QAbstractItemModel;
+class QLabel;
+class QString;
+
+namespace kestrovan {
+
+// A report list over a model, showing its first `visibleColumns` columns
+// (all when -1), with the window's look and a selection that stays on the
+// same records through a refresh when the model gives keys under `keyRole`
+// (0: none).
+QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
+                           int keyRole = 0);
+// The bold framed caption over a list.
+QLabel *listCaption(const QString &text, const char *objectName);
+
+} // namespace kestrovan

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "core/names.h"
 #include "link/file_set.h"
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
@@ -43,8 +44,8 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
 
     pages_ = new QTabWidget;
     pages_->setObjectName("SSTab1");
-    organizePage_ = new OrganizeListPage;
-    satellitePage_ = new SatellitePage;
+    organizePage_ = new OrganizeListPage(document_);
+    satellitePage_ = new SatellitePage(document_);
     optionsPage_ = new OptionsPage(*prompter_);
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
     pages_->addTab(satellitePage_, QStringLiteral("Organize Sat && TP"));
@@ -185,36 +186,33 @@ bool MainWindow::loadFolder(const QString &folder, const QString &shownPath)
         BusyCursor busy;
         result = openFileSet(folder);
     }
-    return replaceSet(result, QDir::toNativeSeparators(shownPath));
+    return replaceSet(std::move(result), QDir::toNativeSeparators(shownPath));
 }
 
-bool MainWindow::replaceSet(const OpenResult &result, const QString &shownPath)
+bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
 {
     if (!result.set) {
         showMessage(result.message.title, result.message.text);
         return false;
     }
-    set_ = std::make_unique<SettingsSet>(std::move(*result.set));
+    const auto warning = damageWarning(*result.set);
+    {
+        BusyCursor busy;
+        document_.replace(std::make_unique<SettingsSet>(std::move(*result.set)));
+    }
     setWindowTitle(QString::fromLatin1(kCaption).left(23) + QStringLiteral("  -  [") + shownPath
                    + QStringLiteral("]"));
-    showSet();
+    pageChanged(pages_->currentIndex());
+    // Files that were not read to their end are named once the set shows.
+    if (!warning.empty())
+        prompter_->message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                           QString::fromStdU16String(decodeName(warning)));
     return true;
-}
-
-void MainWindow::showSet()
-{
-    BusyCursor busy;
-    organizePage_->showServices(set_ ? &set_->services : nullptr);
-    // The last satellite comes up chosen, with its antenna settings.
-    satellitePage_->showSet(set_.get());
-    if (set_)
-        satellitePage_->selectSatellite(static_cast<int>(set_->satellites.satellites.size()) - 1);
-    setStatusPanel(3, QStringLiteral("Total Services : %1").arg(organizePage_->serviceModel()->rowCount()));
 }
 
 void MainWindow::saveFiles()
 {
-    if (!set_ || !set_->loaded())
+    if (!document_.hasChannels())
         return;
     const QString path = prompter_->saveFileName(this, QStringLiteral("Select Location"), programFolder(),
                                                  QStringLiteral(" (*.*)"), QStringLiteral("Name is not used"));
@@ -223,7 +221,7 @@ void MainWindow::saveFiles()
     FileSetMessage failure;
     {
         BusyCursor busy;
-        failure = saveFileSet(*set_, QFileInfo(path).absolutePath());
+        failure = saveFileSet(*document_.set(), QFileInfo(path).absolutePath());
     }
     if (!failure.isEmpty())
         showMessage(failure.title, failure.text);
@@ -300,16 +298,29 @@ void MainWindow::received(const ReceiveResult &result)
         BusyCursor busy;
         opened = openFileSet(tmpFolder(), arrived);
     }
-    replaceSet(opened, QStringLiteral("From AZBox"));
+    // A file the receiver sent that does not read to its end did not arrive
+    // whole: the set loaded before stays.
+    if (opened.set && !opened.set->damage.empty()) {
+        const auto &d = opened.set->damage.front();
+        const QString file = QString::fromStdString(d.file);
+        showMessage(QStringLiteral("Failure"),
+                    file + QStringLiteral(" did not arrive whole from the AZBox (")
+                        + QString::fromStdU16String(decodeName(d.where))
+                        + QStringLiteral("). The files loaded before are kept; the received copy is kept in the "
+                                         "tmp folder and can be opened with \"Open Files\".\r\n\r\n")
+                        + QDir::toNativeSeparators(QDir(tmpFolder()).filePath(file)));
+        return;
+    }
+    replaceSet(std::move(opened), QStringLiteral("From AZBox"));
 }
 
 void MainWindow::sendFiles()
 {
-    if (!set_ || !set_->loaded() || link_->isBusy())
+    if (!document_.hasChannels() || link_->isBusy())
         return;
     std::vector<FileImage> images;
     for (const char *name : kSetFiles)
-        if (const auto image = imageToWrite(*set_, name))
+        if (const auto image = imageToWrite(*document_.set(), name))
             images.push_back({QString::fromLatin1(name),
                               QByteArray(reinterpret_cast<const char *>(image->data()),
                                          static_cast<qsizetype>(image->size()))});

@@ -2,7 +2,7 @@
 // show it, the menus and the status bar.
 #pragma once
 
-#include "core/settings_set.h"
+#include "core/document.h"
 #include "link/file_set.h"
 #include "ui/prompter.h"
 
@@ -41,8 +41,11 @@ public:
     OptionsPage *optionsPage() { return optionsPage_; }
     ReceiverLink *receiverLink() { return link_; }
     StatusWindow *statusWindow() { return statusWindow_; }
-    // The loaded set, or nullptr.
-    const SettingsSet *fileSet() const { return set_.get(); }
+    // The document that owns the loaded set, and the set (or nullptr).
+    Document &document() { return document_; }
+    const SettingsSet *fileSet() const { return document_.set(); }
+    OrganizeListPage *organizePage() { return organizePage_; }
+    SatellitePage *satellitePage() { return satellitePage_; }
 
     // "Open Files": choose all_channel.dat in a folder and load the set there.
     void openFiles();
@@ -66,7 +69,6 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
-    void showSet();
     void pageChanged(int page);
     void setCountPanels(const QStringList &texts);
     void showMessage(const QString &title, const QString &text);
@@ -75,10 +77,10 @@ private:
     void setTransferring(bool busy);
     void showLinkMessage(const LinkMessage &message);
     void received(const ReceiveResult &result);
-    bool replaceSet(const OpenResult &result, const QString &shownPath);
+    bool replaceSet(OpenResult result, const QString &shownPath);
 
     std::unique_ptr<Prompter> prompter_;
-    std::unique_ptr<SettingsSet> set_;
+    Document document_;
     QTabWidget *pages_;
     OrganizeListPage *organizePage_;
     SatellitePage *satellitePage_;

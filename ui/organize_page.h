@@ -1,55 +1,50 @@
-// The "Organize List" page: the service list with its filters, the inner
-// tabs of order lists, bouquets, genres and countries, the profile chooser
-// and the file and transfer buttons.
+// The "Organize List" page: the service list on the left; on the right the
+// inner tabs of the order lists, bouquets, genres and countries, and under
+// them the profile chooser and the transfer buttons.
 #pragma once
 
-#include "core/service_list.h"
-#include "ui/service_model.h"
+#include "core/document.h"
+#include "ui/list_tip.h"
 
 #include <QWidget>
 
-#include <array>
-
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QTabWidget;
 class QTableView;
 
 namespace kestrovan {
 
 class BalloonTip;
+class BouquetPanel;
 class BusyBar;
+class ChannelOrderPanel;
+class GroupPanel;
 class ImageButton;
+class ServiceListPanel;
+class ServiceTableModel;
 
 class OrganizeListPage : public QWidget {
     Q_OBJECT
 public:
-    explicit OrganizeListPage(QWidget *parent = nullptr);
+    explicit OrganizeListPage(Document &document, QWidget *parent = nullptr);
 
-    // Shows a freshly loaded service list (nullptr: none): the filter
-    // choices start on "- All Satellites -" and "- All Types -" and every
-    // service is listed.
-    void showServices(const ServiceList *list);
-    // Refills the visible list from the satellite and type choices.
-    void applySatelliteAndTypeFilter();
-    // Refills it with the HD services of every satellite and type.
-    void applyHdFilter();
+    ServiceListPanel *servicePanel() { return servicePanel_; }
+    ChannelOrderPanel *channelOrderPanel() { return orderPanel_; }
+    BouquetPanel *bouquetPanel() { return bouquetPanel_; }
+    GroupPanel *genrePanel() { return genrePanel_; }
+    GroupPanel *countryPanel() { return countryPanel_; }
 
-    ServiceTableModel *serviceModel() { return model_; }
-    QTableView *serviceList() { return serviceList_; }
+    ServiceTableModel *serviceModel();
+    QTableView *serviceList();
     QComboBox *profileCombo() { return profileCombo_; }
     QTabWidget *listTabs() { return listTabs_; }
-    ImageButton *openFilesButton() { return openFilesButton_; }
-    ImageButton *saveFilesButton() { return saveFilesButton_; }
+    ImageButton *openFilesButton();
+    ImageButton *saveFilesButton();
     ImageButton *receiveButton() { return receiveButton_; }
     ImageButton *sendButton() { return sendButton_; }
     BusyBar *uploadBusyBar() { return uploadBusyBar_; }
-    QMenu *serviceMenu() { return serviceMenu_; }
-    BalloonTip *listTip() { return listTip_; }
-    int listTipRow() const { return listTipRow_; }
+    BalloonTip *listTip() { return listTip_.tip; }
+    int listTipRow() const { return listTip_.row; }
 
     // The count panels 3 to 5 for the inner tab shown, and for the page
     // itself (which always shows the bouquet counts).
@@ -62,44 +57,21 @@ public:
 signals:
     void statusTextsChanged(const QStringList &panels);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    QTableView *makeGroupList(const char *objectName);
-    void buildInnerTabs();
-    void findByName(const QString &prefix);
-    void showChannelTip(const QPoint &viewportPos);
-    int rowsOf(const QTableView *view) const;
+    QString totalText() const;
 
-    const ServiceList *list_ = nullptr;
-    bool loading_ = false;
-    ServiceTableModel *model_;
-    QTableView *serviceList_;
-    QLineEdit *search_;
-    QComboBox *satelliteFilter_;
-    QComboBox *typeFilter_;
-    QCheckBox *onlyHd_;
-    QTabWidget *listTabs_;
-    QComboBox *profileCombo_;
-    ImageButton *openFilesButton_;
-    ImageButton *saveFilesButton_;
-    ImageButton *receiveButton_;
-    ImageButton *sendButton_;
-    BusyBar *uploadBusyBar_;
-    QMenu *serviceMenu_;
-    BalloonTip *listTip_;
-    int listTipRow_ = 0; // the 1-based row the tip was last built for
-
-    // The lists of the inner tabs, by their names.
-    QTableView *bouquetItemList_; // ListView2
-    QTableView *bouquetList_; // ListView5
-    QTableView *tvOrderList_; // ListView8
-    QTableView *radioOrderList_; // ListView9
-    QTableView *genreMemberList_; // ListView10
-    QTableView *genreList_; // ListView11
-    QTableView *countryMemberList_; // ListView12
-    QTableView *countryList_; // ListView13
+    Document &document_;
+    ListTip listTip_;
+    ServiceListPanel *servicePanel_;
+    QTabWidget *listTabs_; // SSTab3
+    ChannelOrderPanel *orderPanel_;
+    BouquetPanel *bouquetPanel_;
+    GroupPanel *genrePanel_;
+    GroupPanel *countryPanel_;
+    QComboBox *profileCombo_; // Combo17
+    ImageButton *receiveButton_; // Button16
+    ImageButton *sendButton_; // Button24
+    BusyBar *uploadBusyBar_; // VistaProgress2
 };
 
 } // namespace kestrovan

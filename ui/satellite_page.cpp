@@ -2,7 +2,7 @@
 
 #include "core/code_tables.h"
 #include "core/names.h"
-#include "core/settings_set.h"
+#include "satellites/satellite_models.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -91,23 +91,40 @@ QString number(long long value)
     return QString::number(value);
 }
 
-// Selects a stored code's item; a code outside the list selects nothing.
-void selectCode(QComboBox *combo, long long code)
+QString text(const std::string &latin)
 {
-    combo->setCurrentIndex(code >= 0 && code < combo->count() ? static_cast<int>(code) : -1);
+    return QString::fromStdString(latin);
 }
 
-void showPosition(QLineEdit *degrees, QComboBox *eastWest, std::int32_t tenths)
+// Shows a choice; a code outside the list chooses nothing.
+void choose(QComboBox *combo, const satellites::Choice &choice)
 {
-    const auto text = dvbs::formatPosition(tenths);
-    degrees->setText(QString::fromStdString(text.degrees));
-    eastWest->setCurrentIndex(text.west ? 1 : 0);
+    combo->setCurrentIndex(choice.index < combo->count() ? choice.index : -1);
+}
+
+int selectedRow(const QListView *list)
+{
+    const auto rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void selectRow(QListView *list, int row)
+{
+    if (row < 0 || row >= list->model()->rowCount()) {
+        list->selectionModel()->clear();
+        return;
+    }
+    const auto index = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list->scrollTo(index);
 }
 
 } // namespace
 
-SatellitePage::SatellitePage(QWidget *parent) : QWidget(parent)
+SatellitePage::SatellitePage(Document &document, QWidget *parent) : QWidget(parent), document_(document)
 {
+    satelliteModel_ = new satellites::SatelliteListModel(document_, this);
+    transponderModel_ = new satellites::TransponderListModel(document_, this);
     // The field frames share the width with the lists up to their natural
     // width; a wider window gives the rest to the lists.
     auto *antennaFrame = buildAntennaFrame();
@@ -136,27 +153,38 @@ SatellitePage::SatellitePage(QWidget *parent) : QWidget(parent)
     buttonColumn->hide();
     page->addWidget(buttonColumn);
 
-    connect(satelliteList_, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(satelliteList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!filling_)
             showSatellite(selectedSatellite());
     });
-    connect(transponderList_, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(transponderList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!filling_)
             showTransponder(selectedTransponder());
     });
     connect(diseqcCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::updateSwitchFields);
     updateSwitchFields();
+
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (change.has(Change::WholeSet))
+            showNewSet();
+        else if (change.has(Change::Satellites) || change.has(Change::Antenna))
+            showChanges(change);
+    });
+    showNewSet();
 }
 
 QWidget *SatellitePage::buildListFrame()
 {
     auto *box = frame("Frame2", QString());
 
-    satelliteList_ = new QListWidget;
+    satelliteList_ = new QListView;
     satelliteList_->setObjectName("List3");
-    transponderList_ = new QListWidget;
+    satelliteList_->setModel(satelliteModel_);
+    transponderList_ = new QListView;
     transponderList_->setObjectName("List5");
+    transponderList_->setModel(transponderModel_);
     for (auto *list : {satelliteList_, transponderList_}) {
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
     }
@@ -171,7 +199,7 @@ QWidget *SatellitePage::buildListFrame()
     tpCountLabel_->setObjectName("Label4");
     tpCountLabel_->setToolTip("Number of transponders of the chosen satellite");
 
-    auto column = [](const char *title, QLabel *count, QListWidget *list) {
+    auto column = [](const char *title, QLabel *count, QListView *list) {
         auto *heading = new QHBoxLayout;
         auto *caption = new QLabel(QString::fromLatin1(title));
         QFont bold = caption->font();
@@ -307,108 +335,118 @@ QWidget *SatellitePage::buildTransponderFrame()
     return box;
 }
 
-void SatellitePage::showSet(const SettingsSet *set)
+const dvbs::Satellite *SatellitePage::satellite(int s) const
 {
-    satellites_.clear();
-    antennaRecords_.clear();
-    if (set && set->hasDvbs)
-        satellites_ = set->satellites.satellites;
-    const bool hasAntenna = set && set->hasAnt;
-    if (hasAntenna)
-        antennaRecords_ = set->antenna.records;
+    const auto *set = document_.set();
+    if (!set || !set->hasDvbs || s < 0 || static_cast<std::size_t>(s) >= set->satellites.satellites.size())
+        return nullptr;
+    return &set->satellites.satellites[static_cast<std::size_t>(s)];
+}
 
-    {
-        const QSignalBlocker blockSatellites(satelliteList_);
-        const QSignalBlocker blockTransponders(transponderList_);
-        satelliteList_->clear();
-        transponderList_->clear();
-        QStringList names;
-        names.reserve(static_cast<qsizetype>(satellites_.size()));
-        for (const auto &sat : satellites_)
-            names << QString::fromStdU16String(decodeName(sat.name));
-        satelliteList_->addItems(names);
-    }
-
-    // The site position belongs to antenna_list.dat, with or without DVBS.dat.
-    longitudeEdit_->setText(hasAntenna ? number(set->antenna.longitude) : QString());
-    latitudeEdit_->setText(hasAntenna ? number(set->antenna.latitude) : QString());
-    maxSatEdit_->setText(hasAntenna ? number(set->antenna.storedCount) : QString());
-
+void SatellitePage::showNewSet()
+{
+    filling_ = true;
+    satelliteList_->selectionModel()->clear();
+    transponderModel_->setSatellite(-1);
+    filling_ = false;
+    showSite();
     clearSatelliteFields();
     clearAntennaRecord();
     clearTransponderFields();
-    satCountLabel_->setText(number(satelliteList_->count()));
-    tpCountLabel_->setText(number(0));
-    announceStatus();
+    // The last satellite comes up chosen, with its antenna settings.
+    const int count = satelliteModel_->rowCount();
+    if (count > 0)
+        selectSatellite(count - 1);
+    else
+        showSatellite(-1);
+}
+
+void SatellitePage::showChanges(const Change &change)
+{
+    // The models read the new tables; the choice follows the edit's
+    // satellite, or stays where it was.
+    const int transponder = selectedTransponder();
+    int s = change.satellite >= 0 ? change.satellite : satelliteList_->currentIndex().row();
+    if (s >= satelliteModel_->rowCount())
+        s = satelliteModel_->rowCount() - 1;
+    showSite();
+    filling_ = true;
+    selectRow(satelliteList_, s);
+    filling_ = false;
+    showSatellite(s);
+    if (transponder >= 0 && transponder < transponderModel_->rowCount() && change.satellite < 0)
+        selectRow(transponderList_, transponder);
+}
+
+void SatellitePage::showSite()
+{
+    // The site position belongs to antenna_list.dat, with or without DVBS.dat.
+    const auto *set = document_.set();
+    const bool hasAntenna = set && set->hasAnt;
+    const auto site = hasAntenna ? satellites::siteFields(set->antenna) : satellites::SiteFields{};
+    longitudeEdit_->setText(text(site.longitude));
+    latitudeEdit_->setText(text(site.latitude));
+    maxSatEdit_->setText(text(site.maxSat));
 }
 
 void SatellitePage::selectSatellite(int index)
 {
-    if (index < 0 || index >= satelliteList_->count())
+    if (index < 0 || index >= satelliteModel_->rowCount())
         index = -1;
     if (index == selectedSatellite()) {
         showSatellite(index);
         return;
     }
     // The selection change shows it.
-    if (index < 0)
-        satelliteList_->clearSelection();
-    else
-        satelliteList_->setCurrentRow(index);
+    selectRow(satelliteList_, index);
 }
 
 int SatellitePage::selectedSatellite() const
 {
-    const auto rows = satelliteList_->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return selectedRow(satelliteList_);
 }
 
 int SatellitePage::selectedTransponder() const
 {
-    const auto rows = transponderList_->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return selectedRow(transponderList_);
 }
 
 QStringList SatellitePage::statusTexts() const
 {
-    return {QStringLiteral("Satellites  : %1").arg(satelliteList_->count()),
+    return {QStringLiteral("Satellites  : %1").arg(satelliteModel_->rowCount()),
             QStringLiteral("Sat.Index : %1").arg(selectedSatellite()),
-            QStringLiteral("Transponders : %1").arg(transponderList_->count())};
+            QStringLiteral("Transponders : %1").arg(transponderModel_->rowCount())};
 }
 
 void SatellitePage::showSatellite(int s)
 {
     filling_ = true;
-    transponderList_->clear();
-    if (s < 0 || s >= static_cast<int>(satellites_.size())) {
-        filling_ = false;
+    transponderModel_->setSatellite(s);
+    filling_ = false;
+    const auto *sat = satellite(s);
+    if (!sat) {
         clearSatelliteFields();
         clearAntennaRecord();
         clearTransponderFields();
-        satCountLabel_->setText(number(satelliteList_->count()));
+        satCountLabel_->setText(number(satelliteModel_->rowCount()));
         tpCountLabel_->setText(number(0));
         announceStatus();
         return;
     }
-    const auto &sat = satellites_[static_cast<std::size_t>(s)];
-    QStringList frequencies;
-    frequencies.reserve(static_cast<qsizetype>(sat.transponders.size()));
-    for (const auto &tp : sat.transponders)
-        frequencies << number(tp.frequency);
-    transponderList_->addItems(frequencies);
-    filling_ = false;
-
     satCountLabel_->setText(number(s));
     // Antenna record s belongs to satellite s.
-    if (static_cast<std::size_t>(s) < antennaRecords_.size())
-        showAntennaRecord(antennaRecords_[static_cast<std::size_t>(s)]);
+    const auto *set = document_.set();
+    if (set->hasAnt && static_cast<std::size_t>(s) < set->antenna.records.size())
+        showAntennaRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(s)]));
     else
         clearAntennaRecord();
-    satNameEdit_->setText(QString::fromStdU16String(decodeName(sat.name)));
-    showPosition(satPositionEdit_, satEastWestCombo_, sat.position);
+    const auto fields = satellites::satelliteFields(*sat);
+    satNameEdit_->setText(QString::fromStdU16String(decodeName(fields.name)));
+    satPositionEdit_->setText(text(fields.position));
+    choose(satEastWestCombo_, fields.eastWest);
 
-    if (transponderList_->count() > 0)
-        transponderList_->setCurrentRow(transponderList_->count() - 1);
+    if (transponderModel_->rowCount() > 0)
+        selectRow(transponderList_, transponderModel_->rowCount() - 1);
     else
         showTransponder(-1);
     announceStatus();
@@ -416,51 +454,43 @@ void SatellitePage::showSatellite(int s)
 
 void SatellitePage::showTransponder(int t)
 {
-    const int s = selectedSatellite();
-    tpCountLabel_->setText(number(transponderList_->count()));
-    if (s < 0 || t < 0 || s >= static_cast<int>(satellites_.size())
-        || t >= static_cast<int>(satellites_[static_cast<std::size_t>(s)].transponders.size())) {
+    tpCountLabel_->setText(number(transponderModel_->rowCount()));
+    const auto *sat = satellite(selectedSatellite());
+    if (!sat || t < 0 || static_cast<std::size_t>(t) >= sat->transponders.size()) {
         clearTransponderFields();
         return;
     }
-    const auto &tp = satellites_[static_cast<std::size_t>(s)].transponders[static_cast<std::size_t>(t)];
-    tpNidEdit_->setText(number(tp.nid));
-    tpTidEdit_->setText(number(tp.tid));
-    tpSymbolRateEdit_->setText(number(tp.symbolRate));
-    selectCode(fecCombo_, tp.fec);
-    selectCode(polCombo_, tp.pol);
-    tpWeFlagEdit_->setText(number(tp.weFlag));
-    selectCode(pilotCombo_, tp.pilot);
-    showPosition(tpPositionEdit_, tpEastWestCombo_, tp.position);
-    selectCode(systemCombo_, tp.system);
-    // Stored from 1: 1 QPSK, 2 8PSK.
-    selectCode(modulationCombo_, static_cast<long long>(tp.modulation) - 1);
-    tpFrequencyEdit_->setText(number(tp.frequency));
+    const auto f = satellites::transponderFields(sat->transponders[static_cast<std::size_t>(t)]);
+    tpNidEdit_->setText(text(f.nid));
+    tpTidEdit_->setText(text(f.tid));
+    tpSymbolRateEdit_->setText(text(f.symbolRate));
+    choose(fecCombo_, f.fec);
+    choose(polCombo_, f.pol);
+    tpWeFlagEdit_->setText(text(f.weFlag));
+    choose(pilotCombo_, f.pilot);
+    tpPositionEdit_->setText(text(f.position));
+    choose(tpEastWestCombo_, f.eastWest);
+    choose(systemCombo_, f.system);
+    choose(modulationCombo_, f.modulation);
+    tpFrequencyEdit_->setText(text(f.frequency));
 }
 
-void SatellitePage::showAntennaRecord(const antenna::Record &record)
+void SatellitePage::showAntennaRecord(const satellites::AntennaFields &f)
 {
-    const auto shown = antenna::display(record);
-    netIndexEdit_->setText(number(record.netIndex));
-    nitSearchCombo_->setCurrentIndex(shown.nitSearch);
-    tselEdit_->setText(number(record.tsel));
-    lnbTypeCombo_->setCurrentIndex(shown.lnbType);
-    lnbFreqEdit_->setText(number(record.lnbFreq));
-    powerCombo_->setCurrentIndex(shown.power);
-    tone22kCombo_->setCurrentIndex(shown.tone22k);
-    switch12vCombo_->setCurrentIndex(shown.switch12v);
-    diseqcCombo_->setCurrentIndex(shown.diseqc);
-    motorCombo_->setCurrentIndex(shown.motor);
-    if (shown.switchesEnabled) {
-        committedCombo_->setCurrentIndex(shown.committed);
-        uncommittedCombo_->setCurrentIndex(shown.uncommitted);
-        combinationOrderCombo_->setCurrentIndex(shown.order);
-    } else {
-        committedCombo_->setCurrentIndex(0);
-        uncommittedCombo_->setCurrentIndex(0);
-        combinationOrderCombo_->setCurrentIndex(0);
-    }
-    motorPositionEdit_->setText(number(record.motorPos));
+    netIndexEdit_->setText(text(f.netIndex));
+    choose(nitSearchCombo_, f.nitSearch);
+    tselEdit_->setText(text(f.tsel));
+    choose(lnbTypeCombo_, f.lnbType);
+    lnbFreqEdit_->setText(text(f.lnbFreq));
+    choose(powerCombo_, f.power);
+    choose(tone22kCombo_, f.tone22k);
+    choose(switch12vCombo_, f.switch12v);
+    choose(diseqcCombo_, f.diseqc);
+    choose(motorCombo_, f.motor);
+    choose(committedCombo_, f.committed);
+    choose(uncommittedCombo_, f.uncommitted);
+    choose(combinationOrderCombo_, f.order);
+    motorPositionEdit_->setText(text(f.motorPosition));
     updateSwitchFields();
 }
 

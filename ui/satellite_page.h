@@ -3,8 +3,8 @@
 // antenna record from antenna_list.dat and the chosen transponder's tuning.
 #pragma once
 
-#include "core/antenna_format.h"
-#include "core/dvbs_format.h"
+#include "core/document.h"
+#include "satellites/satellite_texts.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,21 +15,20 @@ class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 namespace kestrovan {
 
-struct SettingsSet;
+namespace satellites {
+class SatelliteListModel;
+class TransponderListModel;
+} // namespace satellites
 
 class SatellitePage : public QWidget {
     Q_OBJECT
 public:
-    explicit SatellitePage(QWidget *parent = nullptr);
+    explicit SatellitePage(Document &document, QWidget *parent = nullptr);
 
-    // Shows the satellites of a set (nullptr, or a set without DVBS.dat:
-    // none). Everything shown before is dropped; no satellite is selected.
-    // The page keeps its own copy of the tables.
-    void showSet(const SettingsSet *set);
     // Selects satellite `index` and shows it: its transponders (the last one
     // selected), its antenna record, its name and position. An index outside
     // the list leaves no satellite selected.
@@ -41,8 +40,8 @@ public:
     // satellite and its transponder count.
     QStringList statusTexts() const;
 
-    QListWidget *satelliteList() { return satelliteList_; }
-    QListWidget *transponderList() { return transponderList_; }
+    QListView *satelliteList() { return satelliteList_; }
+    QListView *transponderList() { return transponderList_; }
 
 signals:
     void statusTextsChanged(const QString &panel3, const QString &panel4, const QString &panel5);
@@ -53,21 +52,32 @@ private:
     QWidget *buildSatelliteFrame();
     QWidget *buildTransponderFrame();
 
+    // A new set: everything shown before is dropped, the last satellite
+    // comes up chosen.
+    void showNewSet();
+    // DVBS.dat or antenna_list.dat changed: the same satellite and
+    // transponder stay chosen where they still exist.
+    void showChanges(const Change &change);
+    void showSite();
     void showSatellite(int s);
     void showTransponder(int t);
-    void showAntennaRecord(const antenna::Record &record);
+    void showAntennaRecord(const satellites::AntennaFields &fields);
     void clearAntennaRecord();
     void clearSatelliteFields();
     void clearTransponderFields();
     void updateSwitchFields();
     void announceStatus();
 
-    std::vector<dvbs::Satellite> satellites_;
-    std::vector<antenna::Record> antennaRecords_;
+    const dvbs::Satellite *satellite(int s) const;
+
+    Document &document_;
+    Document::Subscription subscription_;
     bool filling_ = false;
 
-    QListWidget *satelliteList_; // List3
-    QListWidget *transponderList_; // List5
+    satellites::SatelliteListModel *satelliteModel_;
+    satellites::TransponderListModel *transponderModel_;
+    QListView *satelliteList_; // List3
+    QListView *transponderList_; // List5
     QLabel *satCountLabel_; // Label1
     QLabel *tpCountLabel_; // Label4
     // Under the lists: the row where the satellite and transponder buttons go.

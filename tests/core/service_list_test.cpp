@@ -1,4 +1,5 @@
 #include "core/names.h"
+#include "core/document.h"
 #include "core/settings_set.h"
 #include "tests/fixtures/fixture.h"
 
@@ -159,7 +160,7 @@ TEST(ServiceList, ChannelInfoTip)
     }
 }
 
-TEST(SettingsSet, LoadRefusesDamagedFilesAndWritesBackTheSameBytes)
+TEST(SettingsSet, DamagedFilesLoadWhatFitsAndWriteBackTheSameBytes)
 {
     auto fxSet = fx::small();
     fxSet.noiseSeed = 4242;
@@ -184,32 +185,69 @@ TEST(SettingsSet, LoadRefusesDamagedFilesAndWritesBackTheSameBytes)
     EXPECT_FALSE(imageToWrite(*bare.set, kDvbsFile));
     EXPECT_EQ(bare.set->services.columnText(bare.set->services.rows()[0], ServiceColumn::Satellite), "");
 
-    struct Case {
-        const char *what;
-        std::optional<ByteImage> allCh, dvbs, ant;
-        const char *file, *title, *text;
-    };
+    // Only a too short or too old all_channel.dat refuses the set.
     auto oldVersion = allCh;
     oldVersion.put8(0, 5);
-    auto brokenDvbs = dvbs;
-    brokenDvbs.put16(0, 9);
-    auto brokenStream = allCh;
-    brokenStream.bytes().resize(allCh.size() - 100);
-    const Case cases[] = {
-        {"version 5", oldVersion, dvbs, oldAnt, kAllChannelFile, "Kestrovan", "Version < 6 is not supported"},
-        {"too short", ByteImage(1000), dvbs, oldAnt, kAllChannelFile, "Failure", "too short"},
-        {"DVBS.dat counts", allCh, brokenDvbs, oldAnt, kDvbsFile, "Failure", "damaged"},
-        {"antenna_list.dat cut", allCh, dvbs, ByteImage(30), kAntennaFile, "Failure", "damaged"},
-        {"stream cut", brokenStream, dvbs, oldAnt, kAllChannelFile, "Failure", "damaged"},
+    struct Refused {
+        const char *what;
+        ByteImage allCh;
+        const char *title, *text;
     };
-    for (const auto &c : cases) {
+    const Refused refused[] = {
+        {"version 5", oldVersion, "Kestrovan", "Version < 6 is not supported"},
+        {"too short", ByteImage(1000), "Failure", "too short"},
+    };
+    for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
-        const auto r = loadSet(c.allCh, c.dvbs, c.ant);
+        const auto r = loadSet(c.allCh, dvbs, oldAnt);
         EXPECT_FALSE(r.set);
         ASSERT_TRUE(r.refusal);
-        EXPECT_EQ(r.refusal->file, c.file);
+        EXPECT_EQ(r.refusal->file, kAllChannelFile);
         EXPECT_EQ(r.refusal->title, c.title);
         EXPECT_NE(r.refusal->text.find(c.text), std::string::npos) << r.refusal->text;
+    }
+
+    // A file whose records do not all fit loads with those that do, says
+    // where reading stopped and writes back every byte as it was.
+    auto dvbsCountAbove = dvbs;
+    dvbsCountAbove.put16(0, 9);
+    auto dvbsCut = dvbs;
+    dvbsCut.bytes().resize(dvbs.size() - 20);
+    auto antCountAbove = oldAnt;
+    antCountAbove.put16(4, 300);
+    auto streamCut = allCh;
+    streamCut.bytes().resize(allCh.size() - 100);
+    auto bouquetsAbove = allCh;
+    bouquetsAbove.put16(allch::kBouquetCount, 60);
+    struct Damaged {
+        const char *what;
+        ByteImage allCh, dvbs, ant;
+        const char *file, *where;
+        std::size_t satellites, antennaRecords;
+    };
+    const Damaged damaged[] = {
+        {"DVBS.dat count above its records", allCh, dvbsCountAbove, oldAnt, kDvbsFile, "satellite 4 runs past", 3, 3},
+        {"DVBS.dat cut inside its last satellite", allCh, dvbsCut, oldAnt, kDvbsFile, "satellite 3 runs past", 2, 3},
+        {"antenna_list.dat count above 256", allCh, dvbs, antCountAbove, kAntennaFile, "only the first 256", 3, 256},
+        {"antenna_list.dat shorter than its header", allCh, dvbs, ByteImage(30), kAntennaFile, "36-byte header", 3, 0},
+        {"satellite stream cut", streamCut, dvbs, oldAnt, kAllChannelFile, "runs past the end", 3, 3},
+        {"bouquet count above 50", bouquetsAbove, dvbs, oldAnt, kAllChannelFile, "bouquet count is 60", 3, 3},
+    };
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.what);
+        const auto r = loadSet(c.allCh, c.dvbs, c.ant);
+        ASSERT_TRUE(r.set);
+        ASSERT_EQ(r.set->damage.size(), 1u);
+        EXPECT_EQ(r.set->damage[0].file, c.file);
+        EXPECT_NE(r.set->damage[0].where.find(c.where), std::string::npos) << r.set->damage[0].where;
+        EXPECT_EQ(r.set->satellites.satellites.size(), c.satellites);
+        EXPECT_EQ(r.set->antenna.records.size(), c.antennaRecords);
+        EXPECT_EQ(*imageToWrite(*r.set, kAllChannelFile), c.allCh);
+        EXPECT_EQ(*imageToWrite(*r.set, kDvbsFile), c.dvbs);
+        auto ant = c.ant;
+        antenna::upgradeLayout(ant);
+        EXPECT_EQ(*imageToWrite(*r.set, kAntennaFile), ant);
+        EXPECT_NE(damageWarning(*r.set).find(std::string(c.file) + ": "), std::string::npos);
     }
 }
 

@@ -3,7 +3,8 @@
 #include "ui/balloon_tip.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
-#include "ui/service_model.h"
+#include "ui/service_list_panel.h"
+#include "services/service_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,7 +169,10 @@ TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
     // Back on the list page the bouquet counts return.
     find<QTabWidget>("SSTab3")->setCurrentIndex(0);
     find<QTabWidget>("SSTab1")->setCurrentIndex(0);
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
+    // The first bouquet comes up chosen with its items.
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : %1")
+                                          .arg(find<QTableView>("ListView2")->model()->rowCount()));
+    EXPECT_EQ(find<QTableView>("ListView5")->selectionModel()->selectedRows().value(0).row(), 0);
 
     // A set without DVBS.dat leaves nothing of the earlier satellites.
     QTemporaryDir lone;
@@ -239,15 +243,15 @@ TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
 
     // A right-button release opens the service popup, a left one does not.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row1);
-    EXPECT_FALSE(page->serviceMenu()->isVisible());
+    EXPECT_FALSE(page->servicePanel()->serviceMenu()->isVisible());
     QTest::mouseClick(viewport, Qt::RightButton, {}, row1);
-    EXPECT_TRUE(page->serviceMenu()->isVisible());
+    EXPECT_TRUE(page->servicePanel()->serviceMenu()->isVisible());
     QStringList items;
-    for (auto *a : page->serviceMenu()->actions())
+    for (auto *a : page->servicePanel()->serviceMenu()->actions())
         items << (a->isSeparator() ? "-" : a->objectName() + " " + a->text());
     EXPECT_EQ(items, QStringList({"D3_1 LOCK", "D3_2 UnLOCK", "-", "D3_3 Insert HD Flag", "D3_4 Remove HD Flag",
                                   "-", "D3_0 Edit"}));
-    page->serviceMenu()->close();
+    page->servicePanel()->serviceMenu()->close();
 
     // A drag carries the row numbers of the selected services.
     serviceList()->selectRow(3);

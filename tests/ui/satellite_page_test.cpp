@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -37,12 +37,17 @@ QStringList itemTexts(const QComboBox *combo)
     return texts;
 }
 
-QStringList itemTexts(const QListWidget *list)
+QStringList itemTexts(const QListView *list)
 {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        texts << list->model()->index(i, 0).data().toString();
     return texts;
+}
+
+int count(const QListView *list)
+{
+    return list->model()->rowCount();
 }
 
 class SatellitePageTest : public ::testing::Test {
@@ -64,23 +69,20 @@ protected:
     QString choice(const char *name) { return find<QComboBox>(name)->currentText(); }
     bool enabled(const char *name) { return find<QWidget>(name)->isEnabled(); }
     QString label(const char *name) { return find<QLabel>(name)->text(); }
-    QListWidget *satellites() { return find<QListWidget>("List3"); }
-    QListWidget *transponders() { return find<QListWidget>("List5"); }
+    QListView *satellites() { return find<QListView>("List3"); }
+    QListView *transponders() { return find<QListView>("List5"); }
 
-    void clickRow(QListWidget *list, int row)
+    void clickRow(QListView *list, int row)
     {
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        const auto index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
 
-    void show(const SettingsSet &set)
-    {
-        shown = set;
-        page.showSet(&shown);
-    }
+    void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
-    SettingsSet shown;
-    SatellitePage page;
+    Document document;
+    SatellitePage page{document};
 };
 
 TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
@@ -146,24 +148,25 @@ TEST_F(SatellitePageTest, FieldsCarryTheirCaptions)
         EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
 }
 
-TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithNoneSelected)
+TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
 {
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(fx::small()));
 
     EXPECT_EQ(itemTexts(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
-    EXPECT_EQ(transponders()->count(), 0);
-    EXPECT_EQ(page.selectedSatellite(), -1);
+    EXPECT_EQ(count(transponders()), 0);
+    EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(label("Label1"), "3");
+    EXPECT_EQ(label("Label1"), "2");
     EXPECT_EQ(text("Text2"), "209");
     EXPECT_EQ(text("Text3"), "420");
     EXPECT_EQ(text("Text4"), "3");
-    EXPECT_EQ(text("Text9"), "");
-    const QStringList expected = {"Satellites  : 3", "Sat.Index : -1", "Transponders : 0"};
+    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    const QStringList expected = {"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"};
     EXPECT_EQ(page.statusTexts(), expected);
-    ASSERT_EQ(status.count(), 1);
-    EXPECT_EQ(QStringList({status[0][0].toString(), status[0][1].toString(), status[0][2].toString()}), expected);
+    ASSERT_GE(status.count(), 1);
+    const auto last = status.last();
+    EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}), expected);
 }
 
 TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
@@ -235,7 +238,7 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     QTest::keyClick(satellites(), Qt::Key_Down);
 
     EXPECT_EQ(page.selectedSatellite(), 2);
-    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedTransponder(), -1);
     EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
     EXPECT_EQ(text("Text10"), "30.0");
@@ -349,20 +352,20 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     show(load(one));
 
     EXPECT_EQ(itemTexts(satellites()), QStringList({"Thor 0.8W"}));
-    EXPECT_EQ(page.selectedSatellite(), -1);
-    EXPECT_EQ(transponders()->count(), 0);
-    EXPECT_EQ(label("Label1"), "1");
+    EXPECT_EQ(page.selectedSatellite(), 0);
+    EXPECT_EQ(count(transponders()), 0);
+    EXPECT_EQ(label("Label1"), "0");
     EXPECT_EQ(label("Label4"), "0");
     EXPECT_EQ(text("Text2"), "7");
     EXPECT_EQ(text("Text4"), "1");
-    for (const char *name : {"Text9", "Text10", "Text5", "Text7", "Text16", "Text12", "Text15"})
+    for (const char *name : {"Text16", "Text12", "Text15"})
         EXPECT_EQ(text(name), "") << name;
     EXPECT_EQ(choice("Combo6"), "OFF");
     EXPECT_FALSE(enabled("Combo18"));
-    ASSERT_EQ(status.count(), 1);
-    EXPECT_EQ(status[0][0].toString(), "Satellites  : 1");
-    EXPECT_EQ(status[0][1].toString(), "Sat.Index : -1");
-    EXPECT_EQ(status[0][2].toString(), "Transponders : 0");
+    ASSERT_GE(status.count(), 1);
+    EXPECT_EQ(status.last()[0].toString(), "Satellites  : 1");
+    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 0");
+    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
 
     page.selectSatellite(0);
     EXPECT_EQ(text("Text10"), "0.8");
@@ -372,11 +375,11 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
     ASSERT_TRUE(withoutDvbs.set.has_value());
     show(*withoutDvbs.set);
-    EXPECT_EQ(satellites()->count(), 0);
+    EXPECT_EQ(count(satellites()), 0);
     EXPECT_EQ(text("Text9"), "");
     EXPECT_EQ(text("Text2"), "7"); // the site position is antenna_list.dat's
-    page.showSet(nullptr);
-    EXPECT_EQ(satellites()->count(), 0);
+    document.replace(nullptr);
+    EXPECT_EQ(count(satellites()), 0);
     EXPECT_EQ(text("Text2"), "");
     EXPECT_EQ(text("Text4"), "");
     EXPECT_EQ(label("Label1"), "0");
@@ -406,7 +409,7 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
 
     page.selectSatellite(3);
     EXPECT_EQ(page.selectedSatellite(), -1);
-    EXPECT_EQ(transponders()->count(), 0);
+    EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(text("Text9"), "");
     EXPECT_EQ(text("Text16"), "");
     EXPECT_EQ(status.last()[1].toString(), "Sat.Index : -1");
@@ -428,8 +431,8 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
         set.satellites.push_back(sat);
     }
     show(load(set));
-    ASSERT_EQ(satellites()->count(), 256);
-    EXPECT_EQ(satellites()->item(255)->text(), "Sat 255");
+    ASSERT_EQ(count(satellites()), 256);
+    EXPECT_EQ(itemTexts(satellites()).last(), "Sat 255");
 
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
@@ -454,9 +457,9 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
     }
     ASSERT_TRUE(area.isValid());
 
-    SatellitePage page;
-    const SettingsSet set = load(fx::small());
-    page.showSet(&set);
+    Document document;
+    SatellitePage page(document);
+    document.replace(std::make_unique<SettingsSet>(load(fx::small())));
     page.selectSatellite(1);
     page.resize(area);
     page.show();

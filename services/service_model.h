@@ -1,7 +1,9 @@
 // The visible service list: a table over the rows of the loaded set's
-// service list that the current filter lets through, in list order.
+// service list that the current filter lets through, in list order. It
+// reads through the document and redraws the rows of edited records.
 #pragma once
 
+#include "core/document.h"
 #include "core/service_list.h"
 
 #include <QAbstractTableModel>
@@ -15,19 +17,25 @@ class ServiceTableModel : public QAbstractTableModel {
 public:
     // The drag of service rows carries their row numbers ("Br") in this type.
     static constexpr const char *kMimeType = "application/x-kestrovan-services";
+    // The role under which a row gives its record's offset (Lokacija): the
+    // key by which a view keeps its selection through a refresh.
+    static constexpr int KeyRole = Qt::UserRole + 1;
 
-    explicit ServiceTableModel(QObject *parent = nullptr);
+    explicit ServiceTableModel(Document &document, QObject *parent = nullptr);
 
-    // The list the rows come from (not owned); nullptr empties the table.
-    void setList(const ServiceList *list);
-    const ServiceList *list() const { return list_; }
-    // Shows these rows of the list, in this order.
+    // The full list of the loaded set, or nullptr.
+    const ServiceList *list() const;
+    // Shows these rows of the list, in this order. Rows that stay visible
+    // keep their selection and the current row.
     void setRows(std::vector<int> rows);
     const std::vector<int> &rows() const { return rows_; }
     const ServiceRow *rowAt(int visibleRow) const;
+    // The visible row of a list row, or -1.
+    int visibleRowOf(int listRow) const;
 
     // Sorts by a column in the order opposite to the previous sort,
-    // whichever column that was; returns the order used.
+    // whichever column that was; returns the order used. The selection
+    // stays on the same services.
     Qt::SortOrder toggleSort(int column);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -42,9 +50,16 @@ public:
     QString text(int visibleRow, ServiceColumn column) const;
 
 private:
-    const ServiceList *list_ = nullptr;
+    void changed(const Change &change);
+    // Puts the rows into a new order, moving the persistent indexes (the
+    // selection, the current row) with their services.
+    void reorder(std::vector<int> rows);
+
+    Document &document_;
     std::vector<int> rows_;
+    std::vector<int> visibleOf_; // the visible row of each list row, or -1
     Qt::SortOrder order_ = Qt::AscendingOrder;
+    Document::Subscription subscription_;
 };
 
 } // namespace kestrovan

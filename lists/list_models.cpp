@@ -1,0 +1,229 @@
+#include "list_models.h"
+
+#include "core/names.h"
+
+#include <unordered_map>
+
+namespace kestrovan::lists {
+
+namespace {
+
+QString shown(const std::string &bytes)
+{
+    return QString::fromStdU16String(decodeName(bytes));
+}
+
+} // namespace
+
+NameListModel::NameListModel(Document &document, Table table, QObject *parent)
+    : QAbstractTableModel(parent), document_(document), table_(table)
+{
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (affectedBy(change))
+            reload();
+    });
+    reload();
+}
+
+bool NameListModel::affectedBy(const Change &change) const
+{
+    switch (table_) {
+    case Table::Bouquets: return change.has(Change::Bouquets);
+    case Table::Genres: return change.has(Change::Genres);
+    case Table::Countries: return change.has(Change::Countries);
+    }
+    return false;
+}
+
+void NameListModel::reload()
+{
+    beginResetModel();
+    rows_.clear();
+    if (const auto *set = document_.set(); set && set->hasAllCh) {
+        switch (table_) {
+        case Table::Bouquets: rows_ = bouquetRows(set->allCh); break;
+        case Table::Genres: rows_ = genreRows(set->allCh); break;
+        case Table::Countries: rows_ = countryRows(set->allCh); break;
+        }
+    }
+    endResetModel();
+}
+
+int NameListModel::positionOf(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < rows_.size()
+               ? static_cast<int>(rows_[static_cast<std::size_t>(row)].position)
+               : -1;
+}
+
+int NameListModel::rowOf(std::size_t position) const
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].position == position)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int NameListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int NameListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant NameListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_.size())
+        return {};
+    const auto &row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return shown(row.name);
+    case kKeyRole: return QString::number(row.position) + QLatin1Char(':') + shown(row.name);
+    case kRecordRole: return static_cast<qulonglong>(row.position);
+    default: return {};
+    }
+}
+
+QVariant NameListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section != 0)
+        return {};
+    switch (table_) {
+    case Table::Bouquets: return QStringLiteral("Bouquets Name");
+    case Table::Genres: return QStringLiteral("Genre Name");
+    case Table::Countries: return QStringLiteral("Country Name");
+    }
+    return {};
+}
+
+Qt::ItemFlags NameListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+RefListModel::RefListModel(Document &document, Source source, QObject *parent)
+    : QAbstractTableModel(parent), document_(document), source_(source)
+{
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (affectedBy(change))
+            reload();
+    });
+    reload();
+}
+
+bool RefListModel::affectedBy(const Change &change) const
+{
+    // Names come from the services, satellite names from DVBS.dat.
+    if (change.has(Change::Services) || change.has(Change::Satellites))
+        return true;
+    switch (source_) {
+    case Source::Bouquet:
+        return change.has(Change::Bouquets)
+            || (change.has(Change::BouquetItems) && (change.bouquet < 0 || change.bouquet == bouquet_));
+    case Source::TvOrder: return change.has(Change::TvOrder);
+    case Source::RadioOrder: return change.has(Change::RadioOrder);
+    }
+    return false;
+}
+
+void RefListModel::setBouquet(int position)
+{
+    if (source_ != Source::Bouquet)
+        return;
+    bouquet_ = position;
+    reload();
+}
+
+void RefListModel::reload()
+{
+    beginResetModel();
+    refs_.clear();
+    satNames_.clear();
+    if (const auto *set = document_.set(); set && set->hasAllCh) {
+        satNames_ = set->satelliteNames();
+        switch (source_) {
+        case Source::Bouquet:
+            if (bouquet_ >= 0)
+                refs_ = readBouquetItems(set->allCh, static_cast<std::size_t>(bouquet_));
+            break;
+        case Source::TvOrder: refs_ = readTvOrder(set->allCh); break;
+        case Source::RadioOrder: refs_ = readRadioOrder(set->allCh); break;
+        }
+    }
+    occurrence_.assign(refs_.size(), 0);
+    std::unordered_map<std::uint32_t, int> seen;
+    for (std::size_t i = 0; i < refs_.size(); ++i)
+        occurrence_[i] = seen[refs_[i].flag]++;
+    endResetModel();
+}
+
+RefNames RefListModel::names() const
+{
+    RefNames names;
+    names.satellites = &satNames_;
+    if (const auto *set = document_.set())
+        names.service = [set](std::uint32_t flag) { return set->services.nameByRef(flag); };
+    return names;
+}
+
+const allch::ServiceRef *RefListModel::refAt(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < refs_.size() ? &refs_[static_cast<std::size_t>(row)]
+                                                                      : nullptr;
+}
+
+std::string RefListModel::text(int row, RefColumn column) const
+{
+    const auto *ref = refAt(row);
+    return ref ? refColumnText(*ref, column, names()) : std::string();
+}
+
+std::string RefListModel::tip(int row) const
+{
+    const auto *ref = refAt(row);
+    return ref ? bouquetItemTip(*ref, names()) : std::string();
+}
+
+int RefListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(refs_.size());
+}
+
+int RefListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kRefColumnCount;
+}
+
+QVariant RefListModel::data(const QModelIndex &index, int role) const
+{
+    const auto *ref = refAt(index.row());
+    if (!index.isValid() || !ref)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return shown(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
+    case kKeyRole:
+        // The key and how many rows above carry it: a service listed twice
+        // stays two rows.
+        return QString::number(ref->flag) + QLatin1Char('#')
+             + QString::number(occurrence_[static_cast<std::size_t>(index.row())]);
+    case kRecordRole: return static_cast<qulonglong>(ref->flag);
+    default: return {};
+    }
+}
+
+QVariant RefListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kRefColumnCount)
+        return {};
+    return QString::fromLatin1(refColumnHeader(static_cast<RefColumn>(section), source_ == Source::TvOrder));
+}
+
+Qt::ItemFlags RefListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace kestrovan::lists

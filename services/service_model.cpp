@@ -1,0 +1,171 @@
+#include "service_model.h"
+
+#include "core/names.h"
+
+#include <QMimeData>
+
+#include <set>
+
+namespace kestrovan {
+
+ServiceTableModel::ServiceTableModel(Document &document, QObject *parent)
+    : QAbstractTableModel(parent), document_(document)
+{
+    subscription_ = document_.subscribe([this](const Change &change) { this->changed(change); });
+}
+
+const ServiceList *ServiceTableModel::list() const
+{
+    const auto *set = document_.set();
+    return set && set->hasAllCh ? &set->services : nullptr;
+}
+
+void ServiceTableModel::changed(const Change &change)
+{
+    if (change.has(Change::WholeSet)) {
+        // A new set: nothing is shown until a filter chooses its rows.
+        beginResetModel();
+        rows_.clear();
+        visibleOf_.clear();
+        endResetModel();
+        return;
+    }
+    if (!change.has(Change::Services) || rows_.empty())
+        return;
+    if (change.records.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kServiceColumnCount - 1));
+        return;
+    }
+    const auto *l = list();
+    for (const auto offset : change.records) {
+        const int r = l ? visibleRowOf(l->rowOfRecord(offset)) : -1;
+        if (r >= 0)
+            emit dataChanged(index(r, 0), index(r, kServiceColumnCount - 1));
+    }
+}
+
+void ServiceTableModel::setRows(std::vector<int> rows)
+{
+    if (!list())
+        rows.clear();
+    reorder(std::move(rows));
+}
+
+void ServiceTableModel::reorder(std::vector<int> rows)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const auto before = persistentIndexList();
+    const std::size_t total = list() ? list()->rows().size() : 0;
+    std::vector<int> newRowOf(total, -1);
+    for (std::size_t v = 0; v < rows.size(); ++v)
+        if (rows[v] >= 0 && static_cast<std::size_t>(rows[v]) < total)
+            newRowOf[static_cast<std::size_t>(rows[v])] = static_cast<int>(v);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &i : before) {
+        const int listRow = i.row() >= 0 && static_cast<std::size_t>(i.row()) < rows_.size()
+                                ? rows_[static_cast<std::size_t>(i.row())]
+                                : -1;
+        const int moved = listRow >= 0 && static_cast<std::size_t>(listRow) < total
+                              ? newRowOf[static_cast<std::size_t>(listRow)]
+                              : -1;
+        after << (moved >= 0 ? createIndex(moved, i.column()) : QModelIndex());
+    }
+    rows_ = std::move(rows);
+    visibleOf_ = std::move(newRowOf);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+const ServiceRow *ServiceTableModel::rowAt(int visibleRow) const
+{
+    const auto *l = list();
+    if (!l || visibleRow < 0 || static_cast<std::size_t>(visibleRow) >= rows_.size())
+        return nullptr;
+    const auto listRow = static_cast<std::size_t>(rows_[static_cast<std::size_t>(visibleRow)]);
+    return listRow < l->rows().size() ? &l->rows()[listRow] : nullptr;
+}
+
+int ServiceTableModel::visibleRowOf(int listRow) const
+{
+    return listRow >= 0 && static_cast<std::size_t>(listRow) < visibleOf_.size()
+               ? visibleOf_[static_cast<std::size_t>(listRow)]
+               : -1;
+}
+
+Qt::SortOrder ServiceTableModel::toggleSort(int column)
+{
+    order_ = order_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (const auto *l = list(); l && column >= 0 && column < kServiceColumnCount) {
+        auto rows = rows_;
+        l->sort(rows, static_cast<ServiceColumn>(column), order_ == Qt::AscendingOrder);
+        reorder(std::move(rows));
+    }
+    return order_;
+}
+
+int ServiceTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ServiceTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kServiceColumnCount;
+}
+
+QString ServiceTableModel::text(int visibleRow, ServiceColumn column) const
+{
+    const auto *row = rowAt(visibleRow);
+    if (!row)
+        return {};
+    return QString::fromStdU16String(decodeName(list()->columnText(*row, column)));
+}
+
+QVariant ServiceTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(index.row(), static_cast<ServiceColumn>(index.column()));
+    if (role == KeyRole) {
+        const auto *row = rowAt(index.row());
+        return row ? QVariant(static_cast<qulonglong>(row->lokacija)) : QVariant();
+    }
+    return {};
+}
+
+QVariant ServiceTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kServiceColumnCount)
+        return {};
+    return QString::fromLatin1(kServiceColumnHeaders[section]);
+}
+
+Qt::ItemFlags ServiceTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList ServiceTableModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kMimeType)};
+}
+
+QMimeData *ServiceTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    std::set<int> visible;
+    for (const auto &i : indexes)
+        visible.insert(i.row());
+    QByteArray payload;
+    for (int r : visible)
+        if (const auto *row = rowAt(r))
+            payload += QByteArray::number(row->br) + '\n';
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMimeType), payload);
+    return mime;
+}
+
+} // namespace kestrovan

@@ -1,0 +1,256 @@
+#include "service_list_panel.h"
+
+#include "core/names.h"
+#include "ui/balloon_tip.h"
+#include "ui/image_button.h"
+#include "ui/list_look.h"
+#include "ui/list_tip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrovan {
+
+namespace {
+
+QString fromName(const std::string &bytes)
+{
+    return QString::fromStdU16String(decodeName(bytes));
+}
+
+} // namespace
+
+ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *parent)
+    : QWidget(parent), document_(document), tip_(tip)
+{
+    model_ = new ServiceTableModel(document_, this);
+
+    search_ = new QLineEdit;
+    search_->setObjectName("Text18");
+    search_->setToolTip("Enter (part of) ServiceName to Filter");
+    search_->setPlaceholderText("Enter (part of) ServiceName to Filter");
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(100);
+    typeFilter_ = new QComboBox;
+    typeFilter_->setObjectName("Combo16");
+    satelliteFilter_ = new QComboBox;
+    satelliteFilter_->setObjectName("Combo15");
+    satelliteFilter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    satelliteFilter_->setMinimumContentsLength(10);
+    onlyHd_ = new QCheckBox("Only HD");
+    onlyHd_->setObjectName("Check4");
+
+    view_ = new QTableView;
+    view_->setObjectName("ListView1");
+    view_->setModel(model_);
+    styleReportList(view_);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setDragEnabled(true);
+    view_->setDragDropMode(QAbstractItemView::DragOnly);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    for (int c = 0; c < kServiceColumnCount; ++c)
+        view_->setColumnWidth(c, 62);
+    view_->setColumnWidth(int(ServiceColumn::Service), 170);
+    view_->setColumnWidth(int(ServiceColumn::Provider), 110);
+    view_->setColumnWidth(int(ServiceColumn::Type), 48);
+    view_->setColumnWidth(int(ServiceColumn::Satellite), 120);
+    view_->setColumnWidth(int(ServiceColumn::Frequency), 72);
+    view_->setColumnWidth(int(ServiceColumn::Pol), 36);
+    view_->setColumnWidth(int(ServiceColumn::FLAG), 84);
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+
+    serviceMenu_ = new QMenu(this);
+    serviceMenu_->setObjectName("D3");
+    auto menuItem = [this](const char *name, const char *text) {
+        serviceMenu_->addAction(QString::fromLatin1(text))->setObjectName(QString::fromLatin1(name));
+    };
+    menuItem("D3_1", "LOCK");
+    menuItem("D3_2", "UnLOCK");
+    serviceMenu_->addSeparator();
+    menuItem("D3_3", "Insert HD Flag");
+    menuItem("D3_4", "Remove HD Flag");
+    serviceMenu_->addSeparator();
+    menuItem("D3_0", "Edit");
+
+    openFilesButton_ = new ImageButton("Open Files");
+    openFilesButton_->setObjectName("Button31");
+    saveFilesButton_ = new ImageButton("Save Files");
+    saveFilesButton_->setObjectName("Button32");
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(search_, 3);
+    filters->addWidget(typeFilter_, 1);
+    filters->addWidget(satelliteFilter_, 2);
+    filters->addWidget(onlyHd_);
+    auto *fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(openFilesButton_);
+    fileButtons->addWidget(saveFilesButton_);
+    fileButtons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(filters);
+    layout->addWidget(view_, 1);
+    layout->addLayout(fileButtons);
+
+    connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const auto order = model_->toggleSort(column);
+        view_->horizontalHeader()->setSortIndicatorShown(true);
+        view_->horizontalHeader()->setSortIndicator(column, order);
+    });
+    connect(satelliteFilter_, &QComboBox::currentIndexChanged, this, [this] { applySatelliteAndTypeFilter(); });
+    connect(typeFilter_, &QComboBox::currentIndexChanged, this, [this] { applySatelliteAndTypeFilter(); });
+    // A cleared "Only HD" goes back to the satellite and type choice.
+    connect(onlyHd_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            applyHdFilter();
+        else
+            applySatelliteAndTypeFilter();
+    });
+    connect(search_, &QLineEdit::textChanged, this, &ServiceListPanel::findByName);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { emit countChanged(model_->rowCount()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { emit countChanged(model_->rowCount()); });
+
+    typeFilter_->addItems({kAllTypes, "TV", "Radio"});
+    satelliteFilter_->addItem(kAllSatellites);
+
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (change.has(Change::WholeSet))
+            showNewSet();
+    });
+}
+
+void ServiceListPanel::showNewSet()
+{
+    loading_ = true;
+    hideChannelTip();
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+    satelliteFilter_->clear();
+    if (const auto *list = model_->list())
+        for (const auto &name : list->satelliteChoices())
+            satelliteFilter_->addItem(fromName(name));
+    else
+        satelliteFilter_->addItem(kAllSatellites);
+    satelliteFilter_->setCurrentIndex(0);
+    typeFilter_->setCurrentIndex(0);
+    {
+        const QSignalBlocker block(onlyHd_);
+        onlyHd_->setChecked(false);
+    }
+    loading_ = false;
+    applySatelliteAndTypeFilter();
+}
+
+void ServiceListPanel::applySatelliteAndTypeFilter()
+{
+    if (loading_)
+        return;
+    const auto *list = model_->list();
+    if (!list) {
+        model_->setRows({});
+        return;
+    }
+    const auto sat = encodeName(satelliteFilter_->currentText().toStdU16String());
+    const auto type = typeFilter_->currentText().toStdString();
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+    model_->setRows(list->filter(sat, type));
+}
+
+void ServiceListPanel::applyHdFilter()
+{
+    const auto *list = model_->list();
+    if (loading_ || !list)
+        return;
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+    model_->setRows(list->filterHd());
+}
+
+std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
+{
+    auto rows = view_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    std::vector<const ServiceRow *> out;
+    out.reserve(static_cast<std::size_t>(rows.size()));
+    for (const auto &index : rows)
+        if (const auto *row = model_->rowAt(index.row()))
+            out.push_back(row);
+    return out;
+}
+
+bool ServiceListPanel::locate(std::uint32_t flag)
+{
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        if (model_->rowAt(r)->flag == flag) {
+            const auto index = model_->index(r, 0);
+            view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+            view_->scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServiceListPanel::findByName(const QString &prefix)
+{
+    if (model_->rowCount() == 0 || prefix.isEmpty())
+        return;
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        if (model_->text(r, ServiceColumn::Service).startsWith(prefix, Qt::CaseInsensitive)) {
+            const auto index = model_->index(r, 0);
+            view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+            view_->scrollTo(index);
+            return;
+        }
+    }
+}
+
+void ServiceListPanel::showChannelTip(const QPoint &pos)
+{
+    if (model_->rowCount() == 0)
+        return;
+    const int row = view_->indexAt(pos).row() + 1;
+    if (row == tip_.row)
+        return;
+    tip_.row = row;
+    if (row == 0) {
+        tip_.tip->detach();
+        return;
+    }
+    tip_.tip->setTitle("Channel Info");
+    tip_.tip->setTipText(QString::fromStdU16String(decodeName(channelInfoText(*model_->rowAt(row - 1)))));
+    tip_.tip->attach(view_->viewport());
+}
+
+void ServiceListPanel::hideChannelTip()
+{
+    tip_.row = 0;
+    tip_.tip->detach();
+}
+
+bool ServiceListPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view_->viewport()) {
+        if (event->type() == QEvent::MouseMove)
+            showChannelTip(static_cast<QMouseEvent *>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave && tip_.tip->target() == view_->viewport())
+            // Coming back to the same row shows the tip again.
+            hideChannelTip();
+        else if (event->type() == QEvent::MouseButtonRelease
+                 && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            serviceMenu_->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kestrovan
