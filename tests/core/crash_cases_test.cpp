@@ -3,11 +3,11 @@
 #include "core/allch_format.h"
 #include "core/antenna_format.h"
 #include "core/dvbs_format.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace kestrovan;
 
@@ -47,8 +47,6 @@ TEST(CrashCases, SavedFuzzerFindings)
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "no saved findings";
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NO_THROW(parseAll(ByteImage(bytes))) << entry.path();
+        EXPECT_NO_THROW(parseAll(ByteImage(test::readBytes(entry.path())))) << entry.path();
     }
 }

@@ -1,6 +1,6 @@
 // The FTP worker against a real FTP server: whole transfers, the session
 // log, and every way a session can fail.
-#include "peers.h"
+#include "tests/support/peers.h"
 
 #include "link/ftp_transfer.h"
 

@@ -2,7 +2,7 @@
 // file set fetched from a real FTP server and sent back, with the reload at
 // a real Telnet shell, and the ways a receive or send can go wrong.
 #include "tests/fixtures/fixture.h"
-#include "peers.h"
+#include "tests/support/peers.h"
 
 #include "link/receiver_link.h"
 

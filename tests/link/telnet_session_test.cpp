@@ -1,7 +1,7 @@
 // The Telnet session against busybox telnetd with a scripted login and
 // shell, and against scripted peers that split, hide or withhold what the
 // session waits for.
-#include "peers.h"
+#include "tests/support/peers.h"
 
 #include "link/telnet_session.h"
 

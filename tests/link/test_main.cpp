@@ -1,5 +1,6 @@
+#include "tests/support/qt_helpers.h"
+
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     // Logs and tmp go into a folder of the run's own; each test that
     // touches them points KESTROVAN_HOME at a folder of its own as well.
-    QTemporaryDir home;
-    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+    kestrovan::test::HomeFolder home;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

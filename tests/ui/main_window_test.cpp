@@ -1,5 +1,6 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "tests/support/qt_helpers.h"
 #include "ui/balloon_tip.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
@@ -23,33 +24,15 @@
 #include <gtest/gtest.h>
 
 using namespace kestrovan;
+using namespace kestrovan::test;
 namespace fx = kestrovan::fixture;
 
 namespace {
-
-QByteArray bytesOf(const ByteImage &image)
-{
-    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
         auto p = std::make_unique<test::FakePrompter>();
         prompter = p.get();
         window = std::make_unique<MainWindow>(std::move(p));
@@ -82,7 +65,7 @@ protected:
     }
     QString allChPath() { return dir.filePath("all_channel.dat"); }
 
-    QTemporaryDir home;
+    test::HomeFolder home;
     QTemporaryDir dir;
     fx::Set set;
     test::FakePrompter *prompter = nullptr;

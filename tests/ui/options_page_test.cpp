@@ -1,5 +1,6 @@
 // The "Options" page driven through its controls' object names.
 #include "fake_prompter.h"
+#include "tests/support/qt_helpers.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrovan;
+using kestrovan::test::readFile;
 
 namespace {
 
@@ -41,32 +43,12 @@ QByteArray fourProfiles()
            profileLines("Three", "10.0.0.3", "16711680") + profileLines("Four", "10.0.0.4", "");
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 class OptionsPageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        oldHome = qgetenv("KESTROVAN_HOME");
-        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        page.reset();
-        qputenv("KESTROVAN_HOME", oldHome);
-    }
+    void TearDown() override { page.reset(); }
 
     QString profilesPath() const { return home.filePath("Profiles.ini"); }
-    void writeProfiles(const QByteArray &bytes)
-    {
-        QFile f(profilesPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    void writeProfiles(const QByteArray &bytes) { test::writeFile(profilesPath(), bytes); }
 
     // The page as the main window holds it, with the chooser of the
     // "Organize List" page beside it.
@@ -127,8 +109,7 @@ protected:
         EXPECT_EQ(chooser.currentIndex(), row);
     }
 
-    QTemporaryDir home;
-    QByteArray oldHome;
+    test::HomeFolder home;
     test::FakePrompter prompter;
     QComboBox chooser;
     std::unique_ptr<OptionsPage> page;

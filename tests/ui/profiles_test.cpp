@@ -1,5 +1,6 @@
 // The profile records, Profiles.ini and the edits of the profile list,
 // without any window.
+#include "tests/support/qt_helpers.h"
 #include "ui/profiles.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <limits>
 
 using namespace kestrovan;
+using kestrovan::test::readFile;
+using kestrovan::test::writeFile;
 
 namespace {
 
@@ -53,19 +56,6 @@ std::vector<Profile> manyProfiles(int count)
     for (int i = 0; i < count; ++i)
         list.push_back(makeProfile(QString("P%1").arg(i), i));
     return list;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -2,7 +2,7 @@
 // the FTP peer, send it back, and the reload over Telnet.
 #include "fake_prompter.h"
 #include "link/receiver_link.h"
-#include "peers.h"
+#include "tests/support/peers.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/status_window.h"
@@ -20,11 +20,6 @@ using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
 namespace {
-
-QByteArray bytesOf(const ByteImage &image)
-{
-    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
-}
 
 class ReceiverRoad : public ::testing::Test {
 protected:
@@ -108,9 +103,9 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
     ASSERT_TRUE(waitIdle());
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
-    EXPECT_EQ(test::readFile(disk2("all_channel.dat")), bytesOf(fx::buildAllChannel(set)));
-    EXPECT_EQ(test::readFile(disk2("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
-    EXPECT_EQ(test::readFile(disk2("antenna_list.dat")), bytesOf(fx::buildAntenna(set)));
+    EXPECT_EQ(test::readFile(disk2("all_channel.dat")), test::bytesOf(fx::buildAllChannel(set)));
+    EXPECT_EQ(test::readFile(disk2("DVBS.dat")), test::bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(test::readFile(disk2("antenna_list.dat")), test::bytesOf(fx::buildAntenna(set)));
     EXPECT_TRUE(test::readFile(record()).contains("vfd_display -td210 REBOOT"));
     EXPECT_FALSE(window->findChild<QPlainTextEdit *>("Rich102")->toPlainText().isEmpty());
     EXPECT_FALSE(window->findChild<QPlainTextEdit *>("Rich102")->toPlainText().contains("azbox"));

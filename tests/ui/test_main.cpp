@@ -1,5 +1,6 @@
+#include "tests/support/qt_helpers.h"
+
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // Profiles.ini, tmp and the logs go into a folder of the run's own.
-    QTemporaryDir home;
-    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+    kestrovan::test::HomeFolder home;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,32 +1,19 @@
-// The peers the link tests talk to, and what the tests share.
+// The peers the link tests talk to: real servers on 127.0.0.1, each on a
+// port of its own, so that test cases run side by side.
 #pragma once
 
 #include "link/connection.h"
 #include "link/link_message.h"
+#include "tests/support/qt_helpers.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 namespace kestrovan::test {
-
-// Points KESTROVAN_HOME at a fresh folder for as long as it lives.
-class HomeFolder {
-public:
-    HomeFolder();
-    ~HomeFolder();
-    QString path() const { return dir_.path(); }
-    QString tmp() const; // the program's tmp folder inside it
-
-private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
-};
 
 // A peer process on 127.0.0.1, stopped by its pid when it goes.
 class Peer {
@@ -65,13 +52,9 @@ LinkLimits testLimits();
 // Settings for the peers above: root / azbox on 127.0.0.1.
 ConnectionSettings settingsFor(quint16 ftpPort, quint16 telnetPort = 0);
 
-QByteArray readFile(const QString &path);
-void writeFile(const QString &path, const QByteArray &bytes);
 // The lines of FTPLog.txt with the date and time in front taken off; fails
 // the test when a line does not begin with them.
 QStringList logEvents(const QString &logPath);
-// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()> &condition, int ms = 15000);
 
 QString describe(const LinkMessage &message);
 

@@ -31,26 +31,6 @@ bool acceptsConnections(quint16 port)
 }
 } // namespace
 
-HomeFolder::HomeFolder() : previous_(qgetenv("KESTROVAN_HOME"))
-{
-    qputenv("KESTROVAN_HOME", dir_.path().toLocal8Bit());
-}
-
-HomeFolder::~HomeFolder()
-{
-    if (previous_.isEmpty())
-        qunsetenv("KESTROVAN_HOME");
-    else
-        qputenv("KESTROVAN_HOME", previous_);
-}
-
-QString HomeFolder::tmp() const
-{
-    const QString folder = dir_.filePath(QStringLiteral("tmp"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 bool Peer::start(const QString &program, const QStringList &args, bool portFromStdout, quint16 port)
 {
     process_ = std::make_unique<QProcess>();
@@ -71,15 +51,18 @@ bool Peer::start(const QString &program, const QStringList &args, bool portFromS
         if (port_ != 0)
             return true;
     } else {
+        // A peer given a port that another test has taken meanwhile ends at
+        // once; the port only counts as ours while the process still runs.
         port_ = port;
-        for (int i = 0; i < 25 && !acceptsConnections(port_); ++i)
+        for (int i = 0; i < 50 && process_->state() == QProcess::Running && !acceptsConnections(port_); ++i)
             QTest::qWait(100);
+        QTest::qWait(50);
+        if (process_->state() == QProcess::Running && acceptsConnections(port_))
+            return true;
     }
-    if (port_ == 0 || !acceptsConnections(port_)) {
-        error_ = QString::fromLocal8Bit(process_->readAllStandardError());
-        return false;
-    }
-    return true;
+    error_ = QString::fromLocal8Bit(process_->readAllStandardError());
+    stop();
+    return false;
 }
 
 void Peer::stop()
@@ -160,12 +143,18 @@ bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
                           .arg(record)
                           .toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const quint16 port = closedPort();
-    return peer.start(kBusybox,
-                      {QStringLiteral("telnetd"), QStringLiteral("-F"), QStringLiteral("-K"), QStringLiteral("-p"),
-                       QString::number(port), QStringLiteral("-b"), QStringLiteral("127.0.0.1"),
-                       QStringLiteral("-f"), issue, QStringLiteral("-l"), script},
-                      false, port);
+    // Another test may take the free port before telnetd binds it: then
+    // telnetd ends and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const quint16 port = closedPort();
+        if (peer.start(kBusybox,
+                       {QStringLiteral("telnetd"), QStringLiteral("-F"), QStringLiteral("-K"), QStringLiteral("-p"),
+                        QString::number(port), QStringLiteral("-b"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("-f"), issue, QStringLiteral("-l"), script},
+                       false, port))
+            return true;
+    }
+    return false;
 }
 
 quint16 closedPort()
@@ -197,19 +186,6 @@ ConnectionSettings settingsFor(quint16 ftpPort, quint16 telnetPort)
     return settings;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
 QStringList logEvents(const QString &logPath)
 {
     const QString text = QString::fromUtf8(readFile(logPath));
@@ -229,11 +205,6 @@ QStringList logEvents(const QString &logPath)
         events << line.mid(arrow);
     }
     return events;
-}
-
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    return QTest::qWaitFor(condition, ms);
 }
 
 QString describe(const LinkMessage &message)

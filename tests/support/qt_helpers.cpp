@@ -1,0 +1,54 @@
+#include "qt_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kestrovan::test {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString() << ": " << file.errorString().toStdString();
+}
+
+QByteArray bytesOf(const ByteImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+HomeFolder::HomeFolder() : previous_(qgetenv("KESTROVAN_HOME")), hadPrevious_(qEnvironmentVariableIsSet("KESTROVAN_HOME"))
+{
+    qputenv("KESTROVAN_HOME", dir_.path().toLocal8Bit());
+}
+
+HomeFolder::~HomeFolder()
+{
+    if (hadPrevious_)
+        qputenv("KESTROVAN_HOME", previous_);
+    else
+        qunsetenv("KESTROVAN_HOME");
+}
+
+QString HomeFolder::tmp() const
+{
+    const QString folder = dir_.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+} // namespace kestrovan::test

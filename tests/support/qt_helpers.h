@@ -1,0 +1,43 @@
+// What the Qt test suites share: files as bytes, a program folder of the
+// test's own, and waiting on the event loop.
+#pragma once
+
+#include "core/byte_image.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace kestrovan::test {
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes the bytes as the whole file; a file that cannot be written fails
+// the running test.
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray bytesOf(const ByteImage &image);
+
+// Points KESTROVAN_HOME at a fresh folder for as long as it lives, and back
+// at what it was afterwards.
+class HomeFolder {
+public:
+    HomeFolder();
+    ~HomeFolder();
+    HomeFolder(const HomeFolder &) = delete;
+    HomeFolder &operator=(const HomeFolder &) = delete;
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString &name) const { return dir_.filePath(name); }
+    QString tmp() const; // the program's tmp folder inside it
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+};
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()> &condition, int ms = 15000);
+
+} // namespace kestrovan::test
