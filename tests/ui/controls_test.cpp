@@ -36,6 +36,24 @@ TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
     EXPECT_EQ(status.status(), "Login...");
 }
 
+TEST(StatusWindow, BlinksOnlyWhileItShows)
+{
+    QWidget owner;
+    owner.show();
+    StatusWindow status(&owner);
+    EXPECT_FALSE(status.blinking());
+    status.popUp();
+    EXPECT_TRUE(status.blinking());
+    // Hidden when the transfer ends.
+    status.hide();
+    EXPECT_FALSE(status.blinking());
+    const bool look = status.bright();
+    QTest::qWait(150);
+    EXPECT_EQ(status.bright(), look);
+    status.popUp();
+    EXPECT_TRUE(status.blinking());
+}
+
 TEST(BusyBar, StartsSlowAndRestsOnceAfterEachPass)
 {
     BusyBar bar;
@@ -45,8 +63,7 @@ TEST(BusyBar, StartsSlowAndRestsOnceAfterEachPass)
     EXPECT_DOUBLE_EQ(bar.step(), BusyBar::kSlow);
     bar.setStep(BusyBar::kFast);
     const double start = bar.glintLeft();
-    QTest::qWaitFor([&] { return bar.glintLeft() > start; }, 1000);
-    EXPECT_GT(bar.glintLeft(), start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.glintLeft() > start; }, 1000));
     // A narrow bar is crossed quickly: the rest follows the pass.
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.resting(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.resting(); }, 2000));
