@@ -92,3 +92,41 @@ TEST(BalloonTip, AttachesToOneWidgetAtATime)
     EXPECT_EQ(tip.target(), nullptr);
     EXPECT_EQ(tip.title(), "Channel Info");
 }
+
+TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
+{
+    for (const bool seeThrough : {false, true}) {
+        SCOPED_TRACE(seeThrough ? "see-through shows" : "see-through shows black");
+        QWidget target;
+        target.show();
+        BalloonTip tip;
+        tip.setTitle("Channel Info");
+        tip.setIcon(BalloonTip::Icon::Information);
+        tip.setTipText("Das Erste HD\r\n------------------");
+        tip.setDelayTime(1);
+        tip.setSeeThrough(seeThrough);
+        tip.attach(&target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 1000));
+        EXPECT_EQ(tip.masked(), !seeThrough);
+        const QImage look = tip.grab().toImage();
+        const QPoint corner(0, tip.height() - 1), arrowTip(20, 2), inside(tip.width() / 2, tip.height() / 2);
+        EXPECT_EQ(qAlpha(look.pixel(inside)), 255);
+        if (seeThrough) {
+            EXPECT_TRUE(tip.mask().isEmpty());
+            EXPECT_EQ(qAlpha(look.pixel(corner)), 0);
+            continue;
+        }
+        // Only the outline shows, and nothing in it is see-through.
+        const QRegion shown = tip.mask();
+        EXPECT_FALSE(shown.contains(corner));
+        EXPECT_FALSE(shown.contains(QPoint(tip.width() - 1, 0)));
+        EXPECT_TRUE(shown.contains(arrowTip));
+        EXPECT_TRUE(shown.contains(inside));
+        int seeThroughPixels = 0;
+        for (const QRect &r : shown)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    seeThroughPixels += qAlpha(look.pixel(x, y)) != 255;
+        EXPECT_EQ(seeThroughPixels, 0);
+    }
+}
