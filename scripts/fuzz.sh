@@ -1,10 +1,19 @@
 #!/bin/sh
 # Builds the parsers' libFuzzer targets with clang and runs each for a
-# bounded time (FUZZ_SECONDS, default 20). A crash stops the script; copy the
-# crash file into fuzz/crashes/ so that the tests keep it as a case.
+# bounded time (FUZZ_SECONDS, default 20; 0 skips fuzzing). A crash stops the
+# script; copy the crash file into fuzz/crashes/ so that the tests keep it as
+# a case.
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
+case "$seconds" in
+  ''|*[!0-9]*) echo "FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
+esac
+# libFuzzer takes a time limit of 0 as none at all.
+if [ "$seconds" -eq 0 ]; then
+  echo "fuzzing skipped (FUZZ_SECONDS=0)"
+  exit 0
+fi
 out=fuzz-build
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DKESTROVAN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out"

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Sets up, builds and runs every test (and the fuzz targets where clang is).
+# Sets up, builds and runs every test, then the fuzz targets where clang is
+# (for FUZZ_SECONDS each; 0 skips them).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

@@ -2,9 +2,12 @@
 // at a time: it shows when the pointer rests over that widget.
 #pragma once
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace kestrovan {
 
@@ -24,6 +27,12 @@ public:
     void setBalloon(bool balloon) { balloon_ = balloon; }
     void setDelayTime(int ms) { delay_.setInterval(ms); }
     void setVisibleTime(int ms) { visible_.setInterval(ms); }
+    // Whether see-through pixels show what lies behind the tip. Unset, the
+    // display is asked at each popup (an X11 display without a compositing
+    // manager shows them black); where they do not show, the tip is cut to
+    // its outline by a mask and painted opaque.
+    void setSeeThrough(std::optional<bool> shows) { seeThrough_ = shows; }
+    bool masked() const { return masked_; }
 
     // Attaches the tip to a widget, replacing any earlier attachment; the
     // tip appears once the pointer has rested there for the delay time.
@@ -39,11 +48,15 @@ protected:
 private:
     void popUp();
     void relayout();
+    // The outline of the tip in its own coordinates.
+    QPainterPath outline() const;
 
     QString title_;
     QString text_;
     Icon icon_ = Icon::None;
     bool balloon_ = true;
+    std::optional<bool> seeThrough_;
+    bool masked_ = false;
     QPointer<QWidget> target_;
     QTimer delay_;
     QTimer visible_;

@@ -1,7 +1,7 @@
 #include "ui/main_window.h"
+#include "ui/start_path.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -9,13 +9,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName("Kestrovan");
     kestrovan::MainWindow window;
     window.show();
-    // A folder, or an all_channel.dat in one, given on the command line is
-    // opened at once.
+    // A folder, or a file in one, given on the command line is opened at once.
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
-        const QFileInfo given(args.at(1));
-        const QString folder = given.isDir() ? given.absoluteFilePath() : given.absolutePath();
-        window.loadFolder(folder, QFileInfo(folder + "/all_channel.dat").absoluteFilePath());
-    }
+    if (args.size() > 1)
+        kestrovan::openStartPath(window, args.at(1));
     return QApplication::exec();
 }

@@ -46,7 +46,19 @@ void StatusWindow::popUp()
         move(o.left() + o.width() / 2 - width() / 2, o.top() + o.height() / 2 - height() / 2);
     }
     show();
+}
+
+void StatusWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
     blink_.start();
+}
+
+void StatusWindow::hideEvent(QHideEvent *event)
+{
+    // Nothing blinks unseen.
+    blink_.stop();
+    QWidget::hideEvent(event);
 }
 
 void StatusWindow::blink()

@@ -19,8 +19,14 @@ public:
     QString status() const;
     // Whether the text shows in its bright look (it blinks to grey and back).
     bool bright() const { return bright_; }
+    // Whether the text is blinking: only while the window shows.
+    bool blinking() const { return blink_.isActive(); }
     // Shows the window centred over its owner.
     void popUp();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void blink();

@@ -36,6 +36,24 @@ TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
     EXPECT_EQ(status.status(), "Login...");
 }
 
+TEST(StatusWindow, BlinksOnlyWhileItShows)
+{
+    QWidget owner;
+    owner.show();
+    StatusWindow status(&owner);
+    EXPECT_FALSE(status.blinking());
+    status.popUp();
+    EXPECT_TRUE(status.blinking());
+    // Hidden when the transfer ends.
+    status.hide();
+    EXPECT_FALSE(status.blinking());
+    const bool look = status.bright();
+    QTest::qWait(150);
+    EXPECT_EQ(status.bright(), look);
+    status.popUp();
+    EXPECT_TRUE(status.blinking());
+}
+
 TEST(BusyBar, StartsSlowAndRestsOnceAfterEachPass)
 {
     BusyBar bar;
@@ -45,8 +63,7 @@ TEST(BusyBar, StartsSlowAndRestsOnceAfterEachPass)
     EXPECT_DOUBLE_EQ(bar.step(), BusyBar::kSlow);
     bar.setStep(BusyBar::kFast);
     const double start = bar.glintLeft();
-    QTest::qWaitFor([&] { return bar.glintLeft() > start; }, 1000);
-    EXPECT_GT(bar.glintLeft(), start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.glintLeft() > start; }, 1000));
     // A narrow bar is crossed quickly: the rest follows the pass.
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.resting(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.resting(); }, 2000));
@@ -74,4 +91,42 @@ TEST(BalloonTip, AttachesToOneWidgetAtATime)
     EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(tip.target(), nullptr);
     EXPECT_EQ(tip.title(), "Channel Info");
+}
+
+TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
+{
+    for (const bool seeThrough : {false, true}) {
+        SCOPED_TRACE(seeThrough ? "see-through shows" : "see-through shows black");
+        QWidget target;
+        target.show();
+        BalloonTip tip;
+        tip.setTitle("Channel Info");
+        tip.setIcon(BalloonTip::Icon::Information);
+        tip.setTipText("Das Erste HD\r\n------------------");
+        tip.setDelayTime(1);
+        tip.setSeeThrough(seeThrough);
+        tip.attach(&target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isVisible(); }, 1000));
+        EXPECT_EQ(tip.masked(), !seeThrough);
+        const QImage look = tip.grab().toImage();
+        const QPoint corner(0, tip.height() - 1), arrowTip(20, 2), inside(tip.width() / 2, tip.height() / 2);
+        EXPECT_EQ(qAlpha(look.pixel(inside)), 255);
+        if (seeThrough) {
+            EXPECT_TRUE(tip.mask().isEmpty());
+            EXPECT_EQ(qAlpha(look.pixel(corner)), 0);
+            continue;
+        }
+        // Only the outline shows, and nothing in it is see-through.
+        const QRegion shown = tip.mask();
+        EXPECT_FALSE(shown.contains(corner));
+        EXPECT_FALSE(shown.contains(QPoint(tip.width() - 1, 0)));
+        EXPECT_TRUE(shown.contains(arrowTip));
+        EXPECT_TRUE(shown.contains(inside));
+        int seeThroughPixels = 0;
+        for (const QRect &r : shown)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    seeThroughPixels += qAlpha(look.pixel(x, y)) != 255;
+        EXPECT_EQ(seeThroughPixels, 0);
+    }
 }
