@@ -64,6 +64,7 @@ protected:
         QTest::mouseClick(find<QWidget>("Button32"), Qt::LeftButton, {}, find<QWidget>("Button32")->rect().center());
     }
     QString allChPath() { return dir.filePath("all_channel.dat"); }
+    Document &document() { return window->document(); }
 
     test::HomeFolder home;
     QTemporaryDir dir;
@@ -343,4 +344,53 @@ TEST_F(MainWindowTest, Screenshot)
     window->resize(MainWindow::kMinimumSize);
     QTest::qWait(50);
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/main-window-min.png")));
+}
+
+TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
+{
+    openThrough(allChPath());
+    auto selectedNames = [this] {
+        QStringList names;
+        for (const auto &index : serviceList()->selectionModel()->selectedRows())
+            names << index.data().toString();
+        names.sort();
+        return names;
+    };
+    auto rowOf = [this](const QString &name) {
+        for (int r = 0; r < services()->rowCount(); ++r)
+            if (cell(r, 0) == name)
+                return r;
+        return -1;
+    };
+    serviceList()->selectionModel()->setCurrentIndex(services()->index(rowOf("ZDF HD"), 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    serviceList()->selectionModel()->select(services()->index(rowOf("Bayern 3"), 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList chosen = {"Bayern 3", "ZDF HD"};
+    ASSERT_EQ(selectedNames(), chosen);
+
+    auto *header = serviceList()->horizontalHeader();
+    for (int column : {0, 0, 4, 3, 15, 9}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        EXPECT_EQ(selectedNames(), chosen);
+        EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
+        // A drag carries the chosen services, wherever the sort put them.
+        std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
+        const auto brs = mime->data(ServiceTableModel::kMimeType).split('\n');
+        QStringList dragged;
+        for (const auto &br : brs)
+            if (!br.isEmpty())
+                dragged << document().set()->services.rows()[br.toUInt() - 1].name.c_str();
+        dragged.sort();
+        EXPECT_EQ(dragged, chosen);
+    }
+
+    // A filter keeps the chosen services that it still shows.
+    find<QComboBox>("Combo16")->setCurrentText("TV");
+    EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
+    EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
+    find<QComboBox>("Combo16")->setCurrentText("- All Types -");
+    EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
 }

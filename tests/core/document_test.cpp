@@ -1,0 +1,128 @@
+#include "core/document.h"
+#include "tests/fixtures/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+std::unique_ptr<SettingsSet> loaded(const fx::Set &set)
+{
+    auto r = loadSet(fx::buildAllChannel(set), fx::buildDvbs(set), fx::buildAntenna(set));
+    return std::make_unique<SettingsSet>(std::move(*r.set));
+}
+
+} // namespace
+
+TEST(Document, TellsEverySubscriberWhatChangedUntilItsSubscriptionEnds)
+{
+    Document document;
+    std::vector<unsigned> first, second;
+    auto a = document.subscribe([&](const Change &c) { first.push_back(c.parts); });
+    {
+        auto b = document.subscribe([&](const Change &c) { second.push_back(c.parts); });
+        document.replace(loaded(fx::small()));
+    }
+    const auto record = fx::services(fx::small())[1].offset;
+    const auto result = document.editChannels([&](ByteImage &allCh) {
+        allCh.put16(record + allch::rec::vpid, 777);
+        Change change(Change::Services);
+        change.records = {record};
+        return EditResult::changed(change);
+    });
+    EXPECT_FALSE(result.refused());
+    EXPECT_EQ(first, (std::vector<unsigned>{Change::WholeSet, Change::Services}));
+    EXPECT_EQ(second, (std::vector<unsigned>{Change::WholeSet}));
+    // The edited record's row is read again.
+    const auto &services = document.set()->services;
+    EXPECT_EQ(services.rows()[static_cast<std::size_t>(services.rowOfRecord(record))].vpid, 777);
+}
+
+TEST(Document, ARefusedOrFailingEditLeavesTheImagesAsTheyWere)
+{
+    Document document;
+    int notices = 0;
+    auto s = document.subscribe([&](const Change &) { ++notices; });
+    // Without all_channel.dat there is nothing to edit.
+    EXPECT_TRUE(document.editChannels([](ByteImage &) { return EditResult::changed(Change(Change::Bouquets)); })
+                    .change.empty());
+
+    document.replace(loaded(fx::small()));
+    const auto before = document.set()->allCh;
+    struct Case {
+        const char *what;
+        std::function<EditResult(ByteImage &)> edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"refused after writing", [](ByteImage &im) { im.put8(12, 0xEE); return EditResult::refuse("no"); }, true},
+        {"changed nothing it says", [](ByteImage &im) { im.put8(12, 0xEE); return EditResult{}; }, false},
+        {"wrote past the image", [](ByteImage &im) {
+             im.put8(12, 0xEE);
+             im.put32(im.size() - 2, 1);
+             return EditResult::changed(Change(Change::Bouquets));
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(document.editChannels(c.edit).refused(), c.refused);
+        EXPECT_EQ(document.set()->allCh, before);
+    }
+    EXPECT_EQ(notices, 1); // the load only
+}
+
+TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
+{
+    const auto set = fx::small();
+    auto dvbs = fx::buildDvbs(set);
+    dvbs.put16(0, 4); // one satellite more than the file holds
+    auto r = loadSet(fx::buildAllChannel(set), dvbs, fx::buildAntenna(set));
+    ASSERT_TRUE(r.set);
+    Document document;
+    document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+
+    bool ran = false;
+    const auto refused = document.editSatellites(true, [&](SatelliteImages) {
+        ran = true;
+        return EditResult::changed(Change(Change::Satellites));
+    });
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(refused.refused());
+    EXPECT_NE(refused.refusal.find("DVBS.dat"), std::string::npos);
+
+    // An edit in place of a record that was read goes through, and the
+    // unread bytes stay.
+    const auto in = document.set()->satellites.satellites[0].offset + dvbs::sat::name;
+    const auto done = document.editSatellites(false, [&](SatelliteImages im) {
+        im.dvbs.put8(in, 'X');
+        Change change(Change::Satellites);
+        change.satellite = 0;
+        return EditResult::changed(change);
+    });
+    EXPECT_FALSE(done.refused());
+    EXPECT_EQ(document.set()->satellites.satellites[0].name[0], 'X');
+    auto expected = dvbs;
+    expected.put8(in, 'X');
+    EXPECT_EQ(document.set()->dvbs, expected);
+    // The services show the new satellite name.
+    EXPECT_TRUE(done.change.has(Change::Services));
+    EXPECT_EQ(document.set()->services.satelliteName(document.set()->services.rows()[0])[0], 'X');
+}
+
+TEST(Document, SatelliteFilesOpenedByThemselvesKeepTheChannels)
+{
+    Document document;
+    document.replace(loaded(fx::small()));
+    fx::Set other;
+    other.satellites.resize(2);
+    other.satellites[1].name = "Other";
+    document.replaceSatelliteFiles(fx::buildDvbs(other), ByteImage());
+    EXPECT_TRUE(document.hasChannels());
+    EXPECT_EQ(document.set()->satellites.satellites.size(), 2u);
+    EXPECT_FALSE(document.set()->hasAnt);
+    EXPECT_TRUE(document.set()->antenna.records.empty());
+}
