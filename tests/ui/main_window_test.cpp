@@ -394,3 +394,39 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
     find<QComboBox>("Combo16")->setCurrentText("- All Types -");
     EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
 }
+
+TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
+{
+    openThrough(allChPath());
+    QTemporaryDir out;
+    const QDir folder(out.path());
+    writeFile(folder.filePath("all_channel.dat"), "the old set");
+    writeFile(folder.filePath("antenna_list.dat"), "the old antennas");
+    ASSERT_TRUE(folder.mkdir("DVBS.dat")); // written last, and cannot be
+    saveInto(out.path());
+
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat"));
+    EXPECT_TRUE(prompter->messages[0].text.contains("Nothing was saved."));
+    EXPECT_EQ(readFile(folder.filePath("all_channel.dat")), "the old set");
+    EXPECT_EQ(readFile(folder.filePath("antenna_list.dat")), "the old antennas");
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"all_channel.dat", "antenna_list.dat"})); // no half-written file left
+
+    // With room for all of them, the set is saved whole.
+    ASSERT_TRUE(folder.rmdir("DVBS.dat"));
+    saveInto(out.path());
+    EXPECT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(readFile(folder.filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+}
+
+TEST(FileSet, AFullDiskIsReportedAsSuch)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "/dev/full is not here";
+    QString error;
+    EXPECT_FALSE(writeImage(full, ByteImage(std::size_t(100000)), &error));
+    EXPECT_EQ(error, "The disk is full.");
+}
