@@ -155,3 +155,39 @@ TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
     EXPECT_TRUE(prompter->messages[1].text.startsWith("Login incorrect - Username : root"));
     EXPECT_FALSE(prompter->messages[1].text.contains("wrong"));
 }
+
+TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
+{
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+
+    // The receiver's DVBS.dat ends inside its first satellite's transponders.
+    auto other = fx::small();
+    other.satellites[0].name = "Changed";
+    fx::writeFileSet(disk2().toStdString(), other);
+    const auto dvbs = fx::buildDvbs(other);
+    test::writeFile(disk2("DVBS.dat"), test::bytesOf(dvbs).left(128 + 124 + 50));
+    prompter->messages.clear();
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    const auto &m = prompter->messages[0];
+    EXPECT_EQ(m.title, "Failure");
+    EXPECT_TRUE(m.text.startsWith("DVBS.dat did not arrive whole from the AZBox")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains("\"Open Files\"")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(home.tmp()).filePath("DVBS.dat"))));
+    // The set received before stays, with its satellite names.
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Astra 19.2E");
+    EXPECT_EQ(services(), 5);
+
+    // The copy in tmp opens, with the warning, and keeps its bytes.
+    prompter->messages.clear();
+    ASSERT_TRUE(window->loadFolder(home.tmp(), home.tmp()));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat: "));
+    EXPECT_EQ(window->fileSet()->dvbs.size(), 128u + 124 + 50);
+    EXPECT_EQ(window->fileSet()->satellites.satellites.size(), 0u);
+}
