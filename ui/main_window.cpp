@@ -5,6 +5,7 @@
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
 #include "ui/busy_bar.h"
+#include "ui/elided_label.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 #include "ui/organize_page.h"
@@ -128,10 +129,9 @@ void MainWindow::buildStatusBar()
     statusBar()->setObjectName("StatusBar1");
     statusBar()->setSizeGripEnabled(true);
     for (int i = 0; i < 5; ++i) {
-        auto *label = new QLabel;
+        auto *label = new ElidedLabel;
         label->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
         label->setFrameShape(QFrame::StyledPanel);
-        label->setMinimumWidth(i == 1 ? 260 : 110);
         // The host panel takes the width the others leave.
         statusBar()->addPermanentWidget(label, i == 1 ? 1 : 0);
         panels_[static_cast<std::size_t>(i)] = label;
