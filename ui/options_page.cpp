@@ -1,6 +1,7 @@
 #include "options_page.h"
 
 #include "link/program_folder.h"
+#include "ui/console_view.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"
 
@@ -15,8 +16,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QStringListModel>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrovan {
@@ -104,18 +103,8 @@ void OptionsPage::buildWidgets()
     testConnectionButton_ = button("Test IP Connection", "Button29");
     testLoginButton_ = button("Test Username / Pass.", "Button30");
     restartButton_ = button("Restart", "Button25");
-    console_ = new QPlainTextEdit;
+    console_ = new ConsoleView;
     console_->setObjectName("Rich102");
-    console_->setReadOnly(true);
-    console_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    console_->setMaximumBlockCount(2000);
-    {
-        QPalette p = console_->palette();
-        p.setColor(QPalette::Base, QColor(16, 16, 16));
-        p.setColor(QPalette::Text, QColor(0, 255, 0));
-        console_->setPalette(p);
-        console_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    }
 
     // The profile list.
     auto *listFrame = frame("Frame6");

@@ -19,11 +19,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QPlainTextEdit;
 class QStringListModel;
 
 namespace kestrovan {
 
+class ConsoleView;
 class ImageButton;
 class Prompter;
 
@@ -68,7 +68,7 @@ public:
 
     QListView *profileList() { return profileList_; }
     // The receiver's console: what its shell sent in the last session.
-    QPlainTextEdit *console() { return console_; }
+    ConsoleView *console() { return console_; }
     // The buttons that start a Telnet session.
     QList<ImageButton *> telnetButtons() const;
 
@@ -129,7 +129,7 @@ private:
     ImageButton *testConnectionButton_; // Button29
     ImageButton *testLoginButton_; // Button30
     ImageButton *restartButton_; // Button25
-    QPlainTextEdit *console_; // Rich102
+    ConsoleView *console_; // Rich102
 };
 
 } // namespace kestrovan

@@ -32,11 +32,6 @@ QByteArray encodeLine(QString text)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 // A whole line that is a signed decimal number fitting 32 bits, blanks
 // around it allowed.
 std::optional<std::int32_t> wholeNumber(const QByteArray &line)
@@ -115,25 +110,6 @@ Profile defaultProfile()
     return p;
 }
 
-int leadingNumber(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > kMax32 + 1)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    return (value < kMin32 || value > kMax32) ? 0 : static_cast<int>(value);
-}
-
 QByteArray profilesToBytes(const std::vector<Profile> &profiles)
 {
     QByteArray out;
@@ -143,9 +119,9 @@ QByteArray profilesToBytes(const std::vector<Profile> &profiles)
     };
     for (const Profile &p : profiles) {
         line(encodeLine(p.name));
-        line(encodeLine(p.host));
-        line(encodeLine(p.user));
-        line(encodeLine(p.password));
+        line(encodeLine(withoutControls(p.host)));
+        line(encodeLine(withoutControls(p.user)));
+        line(encodeLine(withoutControls(p.password)));
         line(QByteArray::number(p.ftpPort));
         line(QByteArray::number(p.telnetPort));
         line(p.passive ? "1" : "0");
@@ -174,9 +150,11 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
     for (qsizetype i = 0; i < lines.size(); i += kLinesPerProfile) {
         Profile p;
         p.name = decode(lines[i]);
-        p.host = decode(lines[i + 1]);
-        p.user = decode(lines[i + 2]);
-        p.password = decode(lines[i + 3]);
+        // A lone CR or another control character in these would end a
+        // line on the way to the receiver.
+        p.host = withoutControls(decode(lines[i + 1]));
+        p.user = withoutControls(decode(lines[i + 2]));
+        p.password = withoutControls(decode(lines[i + 3]));
         p.ftpPort = leadingNumber(decode(lines[i + 4]));
         p.telnetPort = leadingNumber(decode(lines[i + 5]));
         p.passive = leadingNumber(decode(lines[i + 6])) != 0;

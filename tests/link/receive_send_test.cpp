@@ -156,6 +156,7 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
                           5000));
     EXPECT_EQ(sending.events, (QStringList{"busy"} + uploadEvents("DVBS.dat") + uploadEvents("antenna_list.dat")
                                + uploadEvents("all_channel.dat")
+                               + QStringList{"connecting", "logged in", "no phase"} // the renames
                                + QStringList{"status Uploading.", "status Uploading..", "status Uploading...",
                                              "closed", "status Conecting...", "status Login...", "status Reload...",
                                              "status Success.", "closed", "idle", "sent"}));
@@ -166,9 +167,14 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
               (QStringList{" -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to " + path("all_channel.dat"),
                            " -> Remote Filename: /DISK2/antenna_list.dat DOWNLOADED to " + path("antenna_list.dat"),
                            " -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to " + path("DVBS.dat"),
-                           " -> Local Filename: " + path("DVBS.dat") + " UPLOADED to /DISK2/DVBS.dat",
-                           " -> Local Filename: " + path("antenna_list.dat") + " UPLOADED to /DISK2/antenna_list.dat",
-                           " -> Local Filename: " + path("all_channel.dat") + " UPLOADED to /DISK2/all_channel.dat"}));
+                           " -> Local Filename: " + path("DVBS.dat") + " UPLOADED to /DISK2/DVBS.dat.part",
+                           " -> Local Filename: " + path("antenna_list.dat")
+                               + " UPLOADED to /DISK2/antenna_list.dat.part",
+                           " -> Local Filename: " + path("all_channel.dat") + " UPLOADED to /DISK2/all_channel.dat.part",
+                           " -> Remote Filename: /DISK2/DVBS.dat.part RENAMED to /DISK2/DVBS.dat",
+                           " -> Remote Filename: /DISK2/antenna_list.dat.part RENAMED to /DISK2/antenna_list.dat",
+                           " -> Remote Filename: /DISK2/all_channel.dat.part RENAMED to /DISK2/all_channel.dat"}));
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
 }
 
 TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePreviousCopies)
@@ -250,10 +256,10 @@ TEST_F(ReceiveSendTest, ASendStopsAtTheFirstFailedUploadAndSendsNoReload)
         ASSERT_EQ(result.uploads.size(), 1u);
         EXPECT_EQ(result.uploads[0].name, "DVBS.dat");
         EXPECT_FALSE(result.reload.has_value());
-        EXPECT_EQ(recorder.messages, QStringList{c.message});
+        EXPECT_EQ(recorder.messages,
+                  QStringList{c.message + "\r\n\r\nThe files on the AZBox were left as they were."});
         EXPECT_FALSE(recorder.events.contains("status Uploading."));
-        EXPECT_FALSE(QFileInfo::exists(disk2("antenna_list.dat")));
-        EXPECT_FALSE(QFileInfo::exists(disk2("all_channel.dat")));
+        EXPECT_TRUE(QDir(disk2()).entryList(QDir::Files).isEmpty()) << "no file, and no temporary file either";
         EXPECT_FALSE(readFile(local("FTPLog.txt")).contains("UPLOADED"));
         // The working copies were written whole all the same.
         for (const FileImage &image : originals)

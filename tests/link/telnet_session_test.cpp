@@ -29,8 +29,8 @@ struct Recorder {
             console.clear();
             ++clears;
         });
-        QObject::connect(&telnet, &TelnetSession::consoleLine, &context,
-                         [this](const QString &line) { console += line + "\r\n"; });
+        QObject::connect(&telnet, &TelnetSession::consoleText, &context,
+                         [this](const QString &text) { console += text; });
         QObject::connect(&telnet, &TelnetSession::message, &context,
                          [this](const LinkMessage &m) { messages.push_back(m); });
         QObject::connect(&telnet, &TelnetSession::finished, &context, [this](const TelnetResult &r) {
@@ -268,7 +268,7 @@ TEST_F(TelnetSessionTest, NoConnectionAndUnusableSettingsAreReported)
         LinkMessage message;
     };
     const std::vector<Case> cases = {
-        {"23x", "[~]$", badPortMessage("Telnet Port", "23x")},
+        {"x23", "[~]$", badPortMessage("Telnet Port", "x23")},
         {"", "[~]$", badPortMessage("Telnet Port", "")},
         {"23", "", {LinkMessage::Icon::Exclamation, "Kestrovan", "The command prompt is empty."}},
     };

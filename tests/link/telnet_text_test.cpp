@@ -60,15 +60,55 @@ TEST(ConsoleText, CommandsSplitAcrossArrivalsAreStillDropped)
     EXPECT_EQ(linesOf(decoder, bytes({240, 'c'})), QStringList{"c"});
 }
 
-TEST(PortField, OnlyPortNumbersAreTaken)
+// A port text is read as the number it begins with, the same way whether it
+// is connected to or stored in a profile.
+TEST(PortField, ThePortIsTheNumberTheTextBeginsWith)
 {
     const std::vector<std::pair<QString, std::optional<quint16>>> cases = {
-        {"21", 21},       {" 2121 ", 2121}, {"23.4", 23}, {"22.5", 23}, {"65535", 65535},
-        {"0", {}},        {"65536", {}},    {"-21", {}},  {"", {}},     {"abc", {}},
-        {"21abc", {}},    {"2 1", {}},      {"nan", {}},  {"inf", {}},
+        {"21", 21},    {" 2121 ", 2121}, {"23.4", 23},  {"22.5", 22}, {"65535", 65535}, {"+23", 23},
+        {"2e1", 2},    {"21abc", 21},    {"2 1", 2},    {"\t23", 23},
+        {"0", {}},     {"65536", {}},    {"-21", {}},   {"", {}},     {"abc", {}},
+        {"x21", {}},   {"nan", {}},      {"99999999999", {}},
     };
     for (const auto &[text, port] : cases)
         EXPECT_EQ(portNumber(text), port) << text.toStdString();
+}
+
+TEST(ConnectionFields, ControlCharactersNeverReachTheLink)
+{
+    ConnectionSettings s;
+    s.host = QStringLiteral(" \t127.0.0.1\r\n ");
+    s.user = QStringLiteral("ro\rot\n");
+    s.password = QStringLiteral("az\r\nDELE DVBS.dat\x7f\x01\u0085");
+    s.ftpPort = QStringLiteral("2\n1");
+    s.telnetPort = QStringLiteral("\r23");
+    s.prompt = QStringLiteral("[~]$\r");
+    const ConnectionSettings clean = cleanSettings(s);
+    EXPECT_EQ(clean.host, "127.0.0.1");
+    EXPECT_EQ(clean.user, "root");
+    EXPECT_EQ(clean.password, "azDELE DVBS.dat");
+    EXPECT_EQ(clean.ftpPort, "21");
+    EXPECT_EQ(clean.telnetPort, "23");
+    EXPECT_EQ(clean.prompt, "[~]$");
+    EXPECT_EQ(hostName(QStringLiteral("  azbox.lan ")), "azbox.lan");
+}
+
+TEST(ConnectionFields, ALoginTheReceiverCannotReadIsRefused)
+{
+    ConnectionSettings s;
+    EXPECT_FALSE(ftpSettingsProblem(s));
+    s.password = QStringLiteral("caf\u00e9 \u20ac"); // both have a byte
+    EXPECT_FALSE(ftpSettingsProblem(s));
+    EXPECT_FALSE(telnetSettingsProblem(s, true));
+    const LinkMessage password{LinkMessage::Icon::Exclamation, "Kestrovan",
+                               "The password holds a character that cannot be sent to the AZBox."};
+    s.password = QString::fromUtf8("\u041a\u0443\u0445\u043d\u044f");
+    EXPECT_EQ(ftpSettingsProblem(s), password);
+    EXPECT_EQ(telnetSettingsProblem(s, true), password);
+    EXPECT_FALSE(telnetSettingsProblem(s, false)) << "a connection test sends no login";
+    s.password.clear();
+    s.user = QString::fromUtf8("\u6839");
+    EXPECT_EQ(ftpSettingsProblem(s)->text, "The user name holds a character that cannot be sent to the AZBox.");
 }
 
 } // namespace

@@ -52,3 +52,18 @@ bool waitUntil(const std::function<bool()> &condition, int ms)
 }
 
 } // namespace kestrovan::test
+
+void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    // The first bytes, those that are not printable as \xNN.
+    static const char hex[] = "0123456789abcdef";
+    *os << bytes.size() << " bytes \"";
+    for (const char c : bytes.left(160)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127 && b != '\\')
+            *os << c;
+        else
+            *os << "\\x" << hex[b >> 4] << hex[b & 15];
+    }
+    *os << (bytes.size() > 160 ? "\"..." : "\"");
+}

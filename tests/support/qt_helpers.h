@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 
 namespace kestrovan::test {
 
@@ -41,3 +42,10 @@ private:
 bool waitUntil(const std::function<bool()> &condition, int ms = 15000);
 
 } // namespace kestrovan::test
+
+// GoogleTest shows Qt's texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QByteArray &bytes, std::ostream *os);

@@ -134,7 +134,8 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     click("Button24");
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(prompter->messages.empty());
-    EXPECT_EQ(prompter->messages.front().text, "Invalid username or password");
+    EXPECT_EQ(prompter->messages.front().text,
+              "Invalid username or password\r\n\r\nThe files on the AZBox were left as they were.");
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
     EXPECT_TRUE(enabled("Button24"));
 }
