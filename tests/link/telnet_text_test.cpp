@@ -60,6 +60,75 @@ TEST(ConsoleText, CommandsSplitAcrossArrivalsAreStillDropped)
     EXPECT_EQ(linesOf(decoder, bytes({240, 'c'})), QStringList{"c"});
 }
 
+TEST(PromptSearch, FindsTextsSplitAnywhereAndKeepsOnlyWhatASplitNeeds)
+{
+    const QStringList texts{"login:", "Password:", "[root@azbox ~]#"};
+    const QString stream = "AZBox 2.0\r\nlogin: x Password: y [root@azbox ~]# ";
+    // Every way of cutting the stream in two, and one character at a time.
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        StreamSearch search;
+        search.start(texts);
+        search.feed(stream.left(cut));
+        search.feed(stream.mid(cut));
+        for (const QString &t : texts)
+            EXPECT_TRUE(search.found(t)) << t.toStdString() << " cut at " << cut;
+    }
+    StreamSearch search;
+    search.start(texts);
+    for (const QChar c : stream)
+        search.feed(QString(c));
+    EXPECT_TRUE(search.found("[root@azbox ~]#"));
+
+    // A long stream without the texts: only the longest text's length less
+    // one is kept, and a new start forgets what was found.
+    search.start(texts);
+    for (int i = 0; i < 1000; ++i)
+        search.feed(QString(5000, QLatin1Char('x')));
+    EXPECT_EQ(search.keptChars(), QString("[root@azbox ~]#").size() - 1);
+    EXPECT_FALSE(search.found("login:"));
+    EXPECT_FALSE(search.found("not sought"));
+}
+
+TEST(PasswordMask, MasksAnEchoHoweverItIsSplitAndHoldsBackOnlyAPossibleStart)
+{
+    struct Case {
+        const char *what;
+        QStringList arrivals;
+        QStringList shown; // the arrivals as shown, including what the end releases
+    };
+    const std::vector<Case> cases = {
+        {"whole", {"azbox\r\n", "$ "}, {"*****\r\n", "$ "}},
+        {"split in two", {"az", "box\r\n"}, {"**", "***\r\n"}},
+        {"one character at a time", {"a", "z", "b", "o", "x"}, {"*", "*", "*", "*", "*"}},
+        {"a start that goes nowhere", {"xaz", "oo"}, {"xaz", "oo"}},
+        {"twice, around other text", {"azbox azb", "ox!"}, {"***** ***", "**!"}},
+        {"an unfinished start at the end", {"ok az"}, {"ok az"}},
+    };
+    for (const Case &c : cases) {
+        PasswordMask mask;
+        mask.setPassword("azbox");
+        QStringList shown;
+        for (const QString &a : c.arrivals)
+            shown += mask.feed(a);
+        EXPECT_LE(mask.heldChars(), 1000);
+        shown += mask.flush();
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+    // Before a password is set nothing is held or masked.
+    PasswordMask none;
+    EXPECT_EQ(none.feed("azbox"), QStringList{"azbox"});
+    EXPECT_EQ(none.heldChars(), 0);
+}
+
+TEST(ConsoleText, AnArrivalLargerThanTheConsoleKeepsItsEnd)
+{
+    EXPECT_EQ(arrivalText("ab\rcd"), QString("ab\r\ncd\r\n"));
+    const QString big = QString(30000, QLatin1Char('x')) + "\rlast";
+    const QString text = arrivalText(big);
+    EXPECT_EQ(text.size(), kConsoleRoom);
+    EXPECT_TRUE(text.endsWith("\r\nlast\r\n"));
+}
+
 // A port text is read as the number it begins with, the same way whether it
 // is connected to or stored in a profile.
 TEST(PortField, ThePortIsTheNumberTheTextBeginsWith)

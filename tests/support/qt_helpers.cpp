@@ -51,6 +51,18 @@ bool waitUntil(const std::function<bool()> &condition, int ms)
     return QTest::qWaitFor(condition, ms);
 }
 
+LoopWatch::LoopWatch()
+{
+    clock_.start();
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+    timer_.start(5);
+}
+
 } // namespace kestrovan::test
 
 void PrintTo(const QByteArray &bytes, std::ostream *os)
