@@ -63,8 +63,8 @@ public:
     QColor listTextColor() const { return swatchColor_; }
 
     // Writes Profiles.ini from the profiles; false when it could not be
-    // written.
-    bool saveProfiles();
+    // written, and then, when `tell`, the user is told why.
+    bool saveProfiles(bool tell = false);
 
     QListView *profileList() { return profileList_; }
     // The receiver's console: what its shell sent in the last session.
@@ -88,6 +88,12 @@ protected:
 
 private:
     void buildWidgets();
+    // Keeps control characters out of a connection field, however its text
+    // comes in.
+    void keepOneLine(QLineEdit *edit);
+    // Refuses, with a message, a profile whose login the receiver's text
+    // cannot hold.
+    bool loginSendable(const Profile &p);
     void showProfile(int index);
     Profile formProfile() const;
     void setSwatch(const QColor &color);

@@ -1,6 +1,7 @@
 #include "profiles.h"
 
 #include "core/names.h"
+#include "link/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,19 +171,20 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
     return profiles;
 }
 
-bool saveProfiles(const QString &path, const std::vector<Profile> &profiles)
+bool saveProfiles(const QString &path, const std::vector<Profile> &profiles, QString *why)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // It holds passwords.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = profilesToBytes(profiles);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // It holds passwords.
+    if (opened)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (opened && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (why)
+        *why = writeProblemText(file, QFileInfo(path).absolutePath(), path);
+    file.cancelWriting();
+    return false;
 }
 
 LoadedProfiles loadProfiles(const QString &path)

@@ -60,8 +60,9 @@ QByteArray profilesToBytes(const std::vector<Profile> &profiles);
 std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes);
 
 // Writes the file whole: beside it first, then renamed over it, readable and
-// writable by its owner only. False when it could not be written.
-bool saveProfiles(const QString &path, const std::vector<Profile> &profiles);
+// writable by its owner only. False when it could not be written, with why
+// in `why` (a full disk and a read-only folder told as such).
+bool saveProfiles(const QString &path, const std::vector<Profile> &profiles, QString *why = nullptr);
 
 struct LoadedProfiles {
     enum class Outcome {
