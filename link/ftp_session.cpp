@@ -72,6 +72,7 @@ struct Transfer {
     qint64 bytes = 0;    // moved so far
     qint64 maxBytes = 0; // a download beyond this is refused
     bool localError = false;
+    qint64 unwritten = 0; // of the write that failed
     bool tooLarge = false;
 };
 
@@ -85,6 +86,7 @@ size_t onData(char *data, size_t size, size_t count, void *user)
     }
     if (t->file->write(data, bytes) != bytes) {
         t->localError = true;
+        t->unwritten = bytes;
         return 0;
     }
     t->bytes += bytes;
@@ -163,7 +165,7 @@ QString failureReason(CURLcode rc, long reply, FtpDirection direction, const Tra
         return ftptext::kTooLarge;
     if (transfer.localError || rc == CURLE_WRITE_ERROR || rc == CURLE_READ_ERROR) {
         if (transfer.file) {
-            switch (writeProblem(*transfer.file, localFolder)) {
+            switch (writeProblem(*transfer.file, localFolder, transfer.unwritten)) {
             case WriteProblem::DiskFull:
                 return ftptext::kLocalDiskFull;
             case WriteProblem::ReadOnly:
@@ -328,9 +330,10 @@ FtpResult Session::download()
     const CURLcode rc = perform(curl_, base_ + urlPath(result_.remotePath));
     const qint64 size = toldSize(curl_);
     if (rc != CURLE_OK) {
-        file.cancelWriting();
+        // The reason first: dropping the file forgets why it failed.
         const QString reason = failureReason(rc, lastReply(curl_), FtpDirection::Download, transfer_,
                                              job_.localFolder);
+        file.cancelWriting();
         return close(reason == ftptext::kFileNotFound ? FtpOutcome::FileMissing : FtpOutcome::Failed, reason);
     }
     // The server told the size before sending: what arrived must be all of it.
@@ -338,9 +341,12 @@ FtpResult Session::download()
         file.cancelWriting();
         return close(FtpOutcome::Failed, ftptext::kIncomplete);
     }
-    if (!file.commit())
-        return close(FtpOutcome::Failed, failureReason(CURLE_WRITE_ERROR, 0, FtpDirection::Download, transfer_,
-                                                       job_.localFolder));
+    if (!file.flush() || !file.commit()) {
+        const QString reason = failureReason(CURLE_WRITE_ERROR, 0, FtpDirection::Download, transfer_,
+                                             job_.localFolder);
+        file.cancelWriting();
+        return close(FtpOutcome::Failed, reason);
+    }
     result_.sizeChecked = size >= 0;
     log_.write(ftplog::downloaded(result_.remotePath, result_.localPath));
     if (!result_.sizeChecked)

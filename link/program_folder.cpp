@@ -30,7 +30,7 @@ QString tmpFolder()
     return folder;
 }
 
-WriteProblem writeProblem(const QFileDevice &file, const QString &folder)
+WriteProblem writeProblem(const QFileDevice &file, const QString &folder, qint64 needed)
 {
     if (file.error() == QFileDevice::ResourceError)
         return WriteProblem::DiskFull;
@@ -38,15 +38,19 @@ WriteProblem writeProblem(const QFileDevice &file, const QString &folder)
     QString existing = QDir(folder).absolutePath();
     while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
         existing = QFileInfo(existing).absolutePath();
-    if (QStorageInfo(existing).isReadOnly() || !QFileInfo(existing).isWritable())
+    const QStorageInfo disk(existing);
+    if (disk.isReadOnly() || !QFileInfo(existing).isWritable())
         return WriteProblem::ReadOnly;
+    // A write the disk could take only in part leaves no error behind.
+    if (needed > 0 && disk.isValid() && disk.bytesAvailable() < needed)
+        return WriteProblem::DiskFull;
     return WriteProblem::Other;
 }
 
-QString writeProblemText(const QFileDevice &file, const QString &folder, const QString &path)
+QString writeProblemText(const QFileDevice &file, const QString &folder, const QString &path, qint64 needed)
 {
     QString why;
-    switch (writeProblem(file, folder)) {
+    switch (writeProblem(file, folder, needed)) {
     case WriteProblem::DiskFull:
         why = QStringLiteral("The disk is full.");
         break;

@@ -70,8 +70,10 @@ void SendToAZBox::writeCopies()
     for (const FileImage &image : images_) {
         const QString path = tmp.filePath(image.name);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(image.bytes) != image.bytes.size() || !file.commit()) {
-            const QString why = writeProblemText(file, folder, path);
+        // Flushed before the commit, so that a full disk shows as one.
+        if (!file.open(QIODevice::WriteOnly) || file.write(image.bytes) != image.bytes.size() || !file.flush()
+            || !file.commit()) {
+            const QString why = writeProblemText(file, folder, path, image.bytes.size());
             file.cancelWriting();
             emit message({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), why});
             end(SendOutcome::WriteFailed);

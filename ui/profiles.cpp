@@ -179,10 +179,10 @@ bool saveProfiles(const QString &path, const std::vector<Profile> &profiles, QSt
     // It holds passwords.
     if (opened)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (opened && file.write(bytes) == bytes.size() && file.commit())
+    if (opened && file.write(bytes) == bytes.size() && file.flush() && file.commit())
         return true;
     if (why)
-        *why = writeProblemText(file, QFileInfo(path).absolutePath(), path);
+        *why = writeProblemText(file, QFileInfo(path).absolutePath(), path, bytes.size());
     file.cancelWriting();
     return false;
 }
