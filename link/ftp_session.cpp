@@ -157,25 +157,29 @@ qint64 toldSize(CURL *curl)
     return static_cast<qint64>(size);
 }
 
+// Why a local file could not be opened or written, `unwritten` bytes short.
+QString localFailure(const QFileDevice &file, const QString &folder, qint64 unwritten = 0)
+{
+    switch (writeProblem(file, folder, unwritten)) {
+    case WriteProblem::DiskFull:
+        return ftptext::kLocalDiskFull;
+    case WriteProblem::ReadOnly:
+        return ftptext::kLocalReadOnly;
+    case WriteProblem::Other:
+        break;
+    }
+    return ftptext::kLocalFileError;
+}
+
 // Why a transfer after the login did not complete.
 QString failureReason(CURLcode rc, long reply, FtpDirection direction, const Transfer &transfer,
                       const QString &localFolder)
 {
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return ftptext::kTooLarge;
-    if (transfer.localError || rc == CURLE_WRITE_ERROR || rc == CURLE_READ_ERROR) {
-        if (transfer.file) {
-            switch (writeProblem(*transfer.file, localFolder, transfer.unwritten)) {
-            case WriteProblem::DiskFull:
-                return ftptext::kLocalDiskFull;
-            case WriteProblem::ReadOnly:
-                return ftptext::kLocalReadOnly;
-            case WriteProblem::Other:
-                break;
-            }
-        }
-        return ftptext::kLocalFileError;
-    }
+    if (transfer.localError || rc == CURLE_WRITE_ERROR || rc == CURLE_READ_ERROR)
+        return transfer.file ? localFailure(*transfer.file, localFolder, transfer.unwritten)
+                             : ftptext::kLocalFileError;
     if (direction == FtpDirection::Download && rc == CURLE_REMOTE_FILE_NOT_FOUND)
         return ftptext::kFileNotFound;
     if (direction == FtpDirection::Upload && (reply == 452 || reply == 552))
@@ -196,20 +200,6 @@ QString failureReason(CURLcode rc, long reply, FtpDirection direction, const Tra
     }
 }
 
-// Why a local file could not be opened for writing.
-QString openFailure(const QFileDevice &file, const QString &folder)
-{
-    switch (writeProblem(file, folder)) {
-    case WriteProblem::DiskFull:
-        return ftptext::kLocalDiskFull;
-    case WriteProblem::ReadOnly:
-        return ftptext::kLocalReadOnly;
-    case WriteProblem::Other:
-        break;
-    }
-    return ftptext::kLocalFileError;
-}
-
 LinkMessage loginMessage(const QString &text) { return {LinkMessage::Icon::None, QStringLiteral("Error"), text}; }
 
 // One session's work after the login, with its log.
@@ -226,6 +216,9 @@ public:
 private:
     bool cancelled() const { return hooks_.cancel && hooks_.cancel->load(); }
     FtpResult close(FtpOutcome outcome, const QString &reason);
+    // The file went across whole: its log line, and whether its size could
+    // be checked.
+    FtpResult moved(const QString &logLine, bool sizeChecked);
     FtpResult download();
     FtpResult upload();
     FtpResult rename();
@@ -321,7 +314,7 @@ FtpResult Session::download()
     // Into a file beside the working copy, renamed over it only when whole.
     QSaveFile file(result_.localPath);
     if (!file.open(QIODevice::WriteOnly))
-        return close(FtpOutcome::Failed, openFailure(file, job_.localFolder));
+        return close(FtpOutcome::Failed, localFailure(file, job_.localFolder));
     transfer_.file = &file;
     transfer_.maxBytes = job_.limits.maxFileBytes;
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 0L);
@@ -347,11 +340,7 @@ FtpResult Session::download()
         file.cancelWriting();
         return close(FtpOutcome::Failed, reason);
     }
-    result_.sizeChecked = size >= 0;
-    log_.write(ftplog::downloaded(result_.remotePath, result_.localPath));
-    if (!result_.sizeChecked)
-        log_.write(ftplog::sizeNotChecked(result_.remotePath));
-    return close(FtpOutcome::Done, {});
+    return moved(ftplog::downloaded(result_.remotePath, result_.localPath), size >= 0);
 }
 
 FtpResult Session::upload()
@@ -375,9 +364,14 @@ FtpResult Session::upload()
     const qint64 size = remoteSize(result_.remotePath);
     if (size == -2 || (size >= 0 && size != file.size()))
         return close(FtpOutcome::Failed, ftptext::kIncomplete);
-    result_.sizeChecked = size >= 0;
-    log_.write(ftplog::uploaded(result_.localPath, result_.remotePath));
-    if (!result_.sizeChecked)
+    return moved(ftplog::uploaded(result_.localPath, result_.remotePath), size >= 0);
+}
+
+FtpResult Session::moved(const QString &logLine, bool sizeChecked)
+{
+    result_.sizeChecked = sizeChecked;
+    log_.write(logLine);
+    if (!sizeChecked)
         log_.write(ftplog::sizeNotChecked(result_.remotePath));
     return close(FtpOutcome::Done, {});
 }

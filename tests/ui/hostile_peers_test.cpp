@@ -2,49 +2,27 @@
 // FTP server that trickles, cuts files short without a word or keeps
 // uploads short. The window stays responsive, shows what happened and leaves
 // both sides as they were.
-#include "fake_prompter.h"
-#include "link/receiver_link.h"
-#include "tests/fixtures/fixture.h"
-#include "tests/support/peers.h"
-#include "ui/main_window.h"
+#include "link_window.h"
 
-#include <QCheckBox>
-#include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableView>
-#include <QTest>
 
-#include <gtest/gtest.h>
+#include <map>
 
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
 namespace {
 
-class HostilePeers : public ::testing::Test {
+class HostilePeers : public test::LinkWindowTest {
 protected:
     void SetUp() override
     {
         if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        QDir(root.path()).mkdir("DISK2");
-        set = fx::small();
-        set.noiseSeed = 11;
-        fx::writeFileSet(disk2().toStdString(), set);
+        writeReceiverSet(11);
         for (const char *name : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"})
             receiverFiles[name] = test::readFile(disk2(name));
-
-        auto p = std::make_unique<test::FakePrompter>();
-        prompter = p.get();
-        window = std::make_unique<MainWindow>(std::move(p));
-        window->receiverLink()->setLimits(test::testLimits());
-        window->show();
-        setField("Text102", "127.0.0.1");
-        setField("Text103", "root");
-        setField("Text104", "azbox");
-        setField("Text121", "[~]$");
-        window->findChild<QCheckBox *>("Check10")->setChecked(true);
+        openWindow();
     }
 
     void startFtp(const QString &fault)
@@ -58,22 +36,7 @@ protected:
         ASSERT_TRUE(test::startScriptPeer(shell, mode, record())) << shell.error().toStdString();
         setField("Text119", QString::number(shell.port()));
     }
-    void setField(const char *name, const QString &text)
-    {
-        auto *edit = window->findChild<QLineEdit *>(name);
-        ASSERT_NE(edit, nullptr) << name;
-        edit->setText(text);
-    }
-    void click(const char *name)
-    {
-        auto *w = window->findChild<QWidget *>(name);
-        ASSERT_NE(w, nullptr) << name;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    bool waitIdle() { return test::waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
-    int services() { return window->findChild<QTableView *>("ListView1")->model()->rowCount(); }
     QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>("Rich102"); }
-    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
     QString record() const { return work.filePath("record"); }
     QStringList messageTexts() const
     {
@@ -89,13 +52,8 @@ protected:
             EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
     }
 
-    test::HomeFolder home;
-    QTemporaryDir root, work;
     test::Peer ftp, shell;
-    fx::Set set;
     std::map<QString, QByteArray> receiverFiles;
-    test::FakePrompter *prompter = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 // A shell that floods the console after the user name or after the
