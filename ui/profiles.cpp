@@ -156,8 +156,8 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
         p.host = withoutControls(decode(lines[i + 1]));
         p.user = withoutControls(decode(lines[i + 2]));
         p.password = withoutControls(decode(lines[i + 3]));
-        p.ftpPort = leadingNumber(decode(lines[i + 4]));
-        p.telnetPort = leadingNumber(decode(lines[i + 5]));
+        p.ftpPort = leadingNumber(withoutControls(decode(lines[i + 4])));
+        p.telnetPort = leadingNumber(withoutControls(decode(lines[i + 5])));
         p.passive = leadingNumber(decode(lines[i + 6])) != 0;
         p.prompt = decode(lines[i + 7]);
         const QByteArray &color = lines[i + 8];

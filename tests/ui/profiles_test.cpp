@@ -175,7 +175,7 @@ TEST(ProfilesFile, ControlCharactersInTheFileAreTakenOutOfTheConnectionFields)
     EXPECT_EQ(p.host, " 10.0.0.1");
     EXPECT_EQ(p.user, "root");
     EXPECT_EQ(p.password, "azbox");
-    EXPECT_EQ(p.ftpPort, 2) << "the port is the number the line begins with";
+    EXPECT_EQ(p.ftpPort, 21) << "read as the field would be once the CR is out";
     EXPECT_EQ(p.telnetPort, 23);
     EXPECT_EQ(p.name, "Name\t1") << "the name goes nowhere but the list";
 }
