@@ -179,7 +179,7 @@ void SendToAZBox::renamed(const FtpResult &result)
         return;
     }
     if (result.outcome == FtpOutcome::Refused) {
-        // The Part's way: every file that has not taken its name goes up
+        // As before renaming: every file that has not taken its name goes up
         // under it, after the temporary files are out of the way.
         result_.direct = true;
         FtpLog(tmpFolder()).write(sendtext::kDirectLog);

@@ -62,11 +62,12 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
         GTEST_SKIP() << why.toStdString();
     const QString inside = qEnvironmentVariable(kInside);
     if (inside.isEmpty()) {
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            GTEST_SKIP() << "no mount namespace here (unshare -rm)";
         QTemporaryDir folders;
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
+                                                QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), folders.path()});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "no tmpfs in a mount namespace of its own here (unshare -rm)";
         const QString small = folders.filePath(QStringLiteral("small"));
         const QString readOnly = folders.filePath(QStringLiteral("read-only"));
         QDir().mkpath(small);
