@@ -6,6 +6,7 @@
 #include "link/program_folder.h"
 #include "ui/busy_bar.h"
 #include "ui/elided_label.h"
+#include "ui/console_view.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 #include "ui/organize_page.h"
@@ -244,8 +245,8 @@ void MainWindow::connectLink()
             statusWindow_->popUp();
     });
     connect(link_, &ReceiverLink::statusClosed, statusWindow_, &QWidget::hide);
-    connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &QPlainTextEdit::clear);
-    connect(link_, &ReceiverLink::consoleLine, optionsPage_->console(), &QPlainTextEdit::appendPlainText);
+    connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &ConsoleView::clearText);
+    connect(link_, &ReceiverLink::consoleText, optionsPage_->console(), &ConsoleView::appendText);
     connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);
     connect(link_, &ReceiverLink::receiveFinished, this, &MainWindow::received);
     connect(link_, &ReceiverLink::sendFinished, this, [this] { uploadBusyBar_->setRunning(false); });

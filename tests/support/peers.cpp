@@ -103,19 +103,21 @@ QString busyboxMissing()
     return why;
 }
 
-bool startFtpPeer(Peer &peer, const QString &root, const QString &fault)
+bool startFtpPeer(Peer &peer, const QString &root, const QString &fault, const QStringList &options)
 {
     return peer.start(kPython,
-                      {kPeers + QStringLiteral("/ftp_peer.py"), QStringLiteral("--root"), root,
-                       QStringLiteral("--fault"), fault},
+                      QStringList{kPeers + QStringLiteral("/ftp_peer.py"), QStringLiteral("--root"), root,
+                                  QStringLiteral("--fault"), fault}
+                          + options,
                       true);
 }
 
-bool startScriptPeer(Peer &peer, const QString &mode, const QString &record)
+bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, const QStringList &options)
 {
     return peer.start(kPython,
-                      {kPeers + QStringLiteral("/telnet_peer.py"), QStringLiteral("--mode"), mode,
-                       QStringLiteral("--record"), record},
+                      QStringList{kPeers + QStringLiteral("/telnet_peer.py"), QStringLiteral("--mode"), mode,
+                                  QStringLiteral("--record"), record}
+                          + options,
                       true);
 }
 

@@ -456,9 +456,10 @@ TEST_F(MainWindowTest, EveryTextReadsWholeAtTheSmallestSize)
                                                              : w->objectName())
                                       .toStdString();
                 if (auto *label = qobject_cast<QLabel *>(w); label && !qobject_cast<ElidedLabel *>(w)) {
-                    if (!label->text().isEmpty() && !label->wordWrap())
+                    if (!label->text().isEmpty() && !label->wordWrap()) {
                         EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
                             << name << " " << label->text().toStdString();
+                    }
                 } else if (auto *elided = qobject_cast<ElidedLabel *>(w)) {
                     EXPECT_EQ(elided->toolTip().isEmpty(), !elided->isElided()) << name;
                 } else if (qobject_cast<QAbstractButton *>(w)) {

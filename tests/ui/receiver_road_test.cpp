@@ -1,27 +1,16 @@
 // The whole road through the window against real peers: receive a set from
 // the FTP peer, send it back, and the reload over Telnet.
-#include "fake_prompter.h"
-#include "link/receiver_link.h"
-#include "tests/support/peers.h"
-#include "tests/fixtures/fixture.h"
-#include "ui/main_window.h"
+#include "link_window.h"
 #include "ui/status_window.h"
 
-#include <QCheckBox>
-#include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableView>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
 namespace {
 
-class ReceiverRoad : public ::testing::Test {
+class ReceiverRoad : public test::LinkWindowTest {
 protected:
     void SetUp() override
     {
@@ -29,51 +18,17 @@ protected:
             GTEST_SKIP() << why.toStdString();
         if (const QString why = test::busyboxMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        QDir(root.path()).mkdir("DISK2");
-        set = fx::small();
-        set.noiseSeed = 5;
-        fx::writeFileSet(disk2().toStdString(), set);
+        writeReceiverSet(5);
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
-        ASSERT_TRUE(test::startTelnetd(telnet, shell.path(), record())) << telnet.error().toStdString();
-
-        auto p = std::make_unique<test::FakePrompter>();
-        prompter = p.get();
-        window = std::make_unique<MainWindow>(std::move(p));
-        window->receiverLink()->setLimits(test::testLimits());
-        window->show();
-        setField("Text102", "127.0.0.1");
-        setField("Text103", "root");
-        setField("Text104", "azbox");
+        ASSERT_TRUE(test::startTelnetd(telnet, work.path(), record())) << telnet.error().toStdString();
+        openWindow();
         setField("Text120", QString::number(ftp.port()));
         setField("Text119", QString::number(telnet.port()));
-        setField("Text121", "[~]$");
-        window->findChild<QCheckBox *>("Check10")->setChecked(true);
     }
 
-    void setField(const char *name, const QString &text)
-    {
-        auto *edit = window->findChild<QLineEdit *>(name);
-        ASSERT_NE(edit, nullptr) << name;
-        edit->setText(text);
-    }
-    void click(const char *name)
-    {
-        auto *w = window->findChild<QWidget *>(name);
-        ASSERT_NE(w, nullptr) << name;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    bool enabled(const char *name) { return window->findChild<QWidget *>(name)->isEnabled(); }
-    bool waitIdle() { return test::waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
-    int services() { return window->findChild<QTableView *>("ListView1")->model()->rowCount(); }
-    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
-    QString record() const { return QDir(shell.path()).filePath("record.txt"); }
+    QString record() const { return QDir(work.path()).filePath("record.txt"); }
 
-    test::HomeFolder home;
-    QTemporaryDir root, shell;
     test::Peer ftp, telnet;
-    fx::Set set;
-    test::FakePrompter *prompter = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -134,7 +89,8 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     click("Button24");
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(prompter->messages.empty());
-    EXPECT_EQ(prompter->messages.front().text, "Invalid username or password");
+    EXPECT_EQ(prompter->messages.front().text,
+              "Invalid username or password\r\n\r\nThe files on the AZBox were left as they were.");
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
     EXPECT_TRUE(enabled("Button24"));
 }
