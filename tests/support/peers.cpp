@@ -124,8 +124,8 @@ bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, con
 bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
 {
     const QString script = QDir(folder).filePath(QStringLiteral("shell.sh"));
-    const QString issue = QDir(folder).filePath(QStringLiteral("issue"));
-    writeFile(issue, {});
+    const QString banner = QDir(folder).filePath(QStringLiteral("banner"));
+    writeFile(banner, {});
     writeFile(script, QStringLiteral("#!/bin/sh\n"
                                      "printf 'AZBox\\r\\nlogin: '\n"
                                      "read -r user || exit 0\n"
@@ -152,7 +152,7 @@ bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
         if (peer.start(kBusybox,
                        {QStringLiteral("telnetd"), QStringLiteral("-F"), QStringLiteral("-K"), QStringLiteral("-p"),
                         QString::number(port), QStringLiteral("-b"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("-f"), issue, QStringLiteral("-l"), script},
+                        QStringLiteral("-f"), banner, QStringLiteral("-l"), script},
                        false, port))
             return true;
     }
