@@ -75,7 +75,7 @@ Section transponders(const QStringList &lines)
     return section;
 }
 
-Section providers(const QStringList &lines, qsizetype from)
+Section providers(const QStringList &lines, qsizetype from, bool lastLineEnded)
 {
     Section section;
     const auto start = findLine(lines, kServices, from);
@@ -91,7 +91,7 @@ Section providers(const QStringList &lines, qsizetype from)
             section.next = i + 1;
             return section;
         }
-        if (i + 2 >= lines.size())
+        if (i + 2 >= lines.size() || (i + 3 == lines.size() && !lastLineEnded))
             break;
         QString provider;
         for (const auto &part : lines[i + 2].split(QLatin1Char(',')))
@@ -108,8 +108,9 @@ Section providers(const QStringList &lines, qsizetype from)
 
 namespace {
 
-Contents readLines(const QStringList &lines, const std::function<void()> &transpondersRead)
+Contents readLines(const QString &text, const std::function<void()> &transpondersRead)
 {
+    const auto lines = splitLines(text);
     Contents contents;
     contents.version = version(lines);
     if (!contents.isDatabase())
@@ -117,7 +118,7 @@ Contents readLines(const QStringList &lines, const std::function<void()> &transp
     contents.transponders = transponders(lines);
     if (transpondersRead)
         transpondersRead();
-    contents.providers = providers(lines, contents.transponders.next);
+    contents.providers = providers(lines, contents.transponders.next, text.endsWith(QLatin1Char('\n')));
     return contents;
 }
 
@@ -125,7 +126,7 @@ Contents readLines(const QStringList &lines, const std::function<void()> &transp
 
 Contents read(const QString &text)
 {
-    return readLines(splitLines(text), {});
+    return readLines(text, {});
 }
 
 Run readFile(const QString &path)
@@ -143,7 +144,7 @@ Run readFile(const QString &path)
         run.failureTitle = QStringLiteral("Failure");
         return run;
     }
-    run.contents = readLines(splitLines(QString::fromUtf8(bytes)), [&] { run.transponderSeconds = seconds(); });
+    run.contents = readLines(QString::fromUtf8(bytes), [&] { run.transponderSeconds = seconds(); });
     if (run.contents.isDatabase())
         run.serviceSeconds = seconds();
     return run;

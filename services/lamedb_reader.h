@@ -36,8 +36,10 @@ Section transponders(const QStringList &lines);
 // in order of first appearance, compared with case. Each entry is three
 // lines; the third holds entries separated by ","; an entry beginning with
 // "p:" names the provider (a later one in the same line wins). Only a line
-// where an entry would start can end the section.
-Section providers(const QStringList &lines, qsizetype from);
+// where an entry would start can end the section. An entry the text ends in
+// is left out, also when its last line has no line break (`lastLineEnded`
+// false): the text was cut there.
+Section providers(const QStringList &lines, qsizetype from, bool lastLineEnded = true);
 
 // Everything at once, for a whole text.
 struct Contents {
