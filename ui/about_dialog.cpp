@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -79,6 +80,16 @@ void AboutDialog::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     accept();
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent *event)
+{
+    // What the OK button would take, were the focus elsewhere.
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AboutDialog::showEvent(QShowEvent *event)
