@@ -105,20 +105,17 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
         return b;
     };
 
-    lines_ = new QListWidget;
-    lines_->setObjectName("List11");
-    providers_ = new QListWidget;
-    providers_->setObjectName("List13");
-    provider_ = new QLineEdit;
-    provider_->setObjectName("Text17");
-    version_ = new QLabel;
-    version_->setObjectName("Label7");
-    transponderSeconds_ = new QLabel;
-    transponderSeconds_->setObjectName("Label8");
-    serviceSeconds_ = new QLabel;
-    serviceSeconds_->setObjectName("Label9");
-    dumpStatus_ = new QLabel;
-    dumpStatus_->setObjectName("dumpStatus");
+    auto named = [](auto *widget, const char *name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    lines_ = named(new QListWidget, "List11");
+    providers_ = named(new QListWidget, "List13");
+    provider_ = named(new QLineEdit, "Text17");
+    version_ = named(new QLabel, "Label7");
+    transponderSeconds_ = named(new QLabel, "Label8");
+    serviceSeconds_ = named(new QLabel, "Label9");
+    dumpStatus_ = named(new QLabel, "dumpStatus");
     dumpStatus_->setWordWrap(true);
 
     // The aids over the loaded set.

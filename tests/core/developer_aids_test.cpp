@@ -6,35 +6,9 @@
 
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
+using fx::threeSatellites;
 
 namespace {
-
-fx::Service service(const std::string &name, std::uint8_t type = 1)
-{
-    fx::Service s;
-    s.name = name;
-    s.type = type;
-    return s;
-}
-
-// Three satellites at 19.2E, 0.0E and 5.0W with services named as given.
-fx::Set threeSatellites(const std::vector<std::vector<fx::Service>> &services)
-{
-    fx::Set set;
-    const char *names[] = {"Astra 19.2E", "EUTELSAT W2 - Europe", "Westsat"};
-    const std::int32_t positions[] = {192, 0, -50};
-    for (std::size_t i = 0; i < 3; ++i) {
-        fx::Satellite sat;
-        sat.name = names[i];
-        sat.position = positions[i];
-        fx::Transponder tp;
-        if (i < services.size())
-            tp.services = services[i];
-        sat.transponders = {tp};
-        set.satellites.push_back(sat);
-    }
-    return set;
-}
 
 SettingsSet load(const fx::Set &set)
 {
@@ -75,9 +49,9 @@ TEST(DeveloperAids, TheSatelliteTableGivesThreeLinesPerSatellite)
 
 TEST(DeveloperAids, TheExtractHoldsTheRowsAfterTheSelectedOne)
 {
-    const auto set = load(threeSatellites({{service("Das Erste"), service("ZDF")},
-                                           {service("Eins"), service("Zwei", 2)},
-                                           {service("West One")}}));
+    const auto set = load(threeSatellites({{fx::namedService("Das Erste"), fx::namedService("ZDF")},
+                                           {fx::namedService("Eins"), fx::namedService("Zwei", 2)},
+                                           {fx::namedService("West One")}}));
     const auto &list = set.services;
     const auto rows = pointers(list.rows());
     // Satellite numbers 0 0 1 1 2; each difference is the previous number
@@ -99,7 +73,7 @@ TEST(DeveloperAids, TheExtractStopsAfter101RowsOrAtTheEnd)
 {
     std::vector<fx::Service> many;
     for (int i = 0; i < 150; ++i)
-        many.push_back(service("S" + std::to_string(i)));
+        many.push_back(fx::namedService("S" + std::to_string(i)));
     const auto set = load(threeSatellites({many}));
     const auto rows = pointers(set.services.rows());
     auto lines = [&](std::size_t selected) {
@@ -115,8 +89,8 @@ TEST(DeveloperAids, TheExtractStopsAfter101RowsOrAtTheEnd)
 
 TEST(DeveloperAids, TheFilterTestShowsTheChoiceUnlessAServiceHasItsName)
 {
-    const auto set = load(threeSatellites({{service("Westsat"), service("eutelsat w2 - europe")},
-                                           {service("Mixed"), service("MIXED")}}));
+    const auto set = load(threeSatellites({{fx::namedService("Westsat"), fx::namedService("eutelsat w2 - europe")},
+                                           {fx::namedService("Mixed"), fx::namedService("MIXED")}}));
     const struct {
         const char *choice;
         bool row;
@@ -138,7 +112,7 @@ TEST(DeveloperAids, TheFilterTestShowsTheChoiceUnlessAServiceHasItsName)
 
 TEST(DeveloperAids, NarrowingKeepsTheRowsOfOneSatelliteInTheirOrder)
 {
-    const auto set = load(threeSatellites({{service("A"), service("B")}, {service("C"), service("D")}, {service("E")}}));
+    const auto set = load(threeSatellites({{fx::namedService("A"), fx::namedService("B")}, {fx::namedService("C"), fx::namedService("D")}, {fx::namedService("E")}}));
     const auto &list = set.services;
     EXPECT_EQ(devaids::rowsOnSatellite(list, {4, 3, 1, 2, 0}, devaids::kFilterTestSatellite),
               (std::vector<int>{3, 2}));
@@ -148,7 +122,7 @@ TEST(DeveloperAids, NarrowingKeepsTheRowsOfOneSatelliteInTheirOrder)
 
 TEST(DeveloperAids, ARowWithoutARecordShowsOnlyItsName)
 {
-    const auto set = load(threeSatellites({{service("A")}}));
+    const auto set = load(threeSatellites({{fx::namedService("A")}}));
     const auto row = ServiceRow::withoutRecord("Westsat");
     EXPECT_FALSE(row.hasRecord());
     EXPECT_TRUE(set.services.rows()[0].hasRecord());

@@ -32,32 +32,12 @@ namespace fx = kestrovan::fixture;
 
 namespace {
 
-fx::Service service(const std::string &name, std::uint8_t type = 1)
-{
-    fx::Service s;
-    s.name = name;
-    s.type = type;
-    return s;
-}
-
-// Satellites at 19.2E, 0.0E and 5.0W; the second is the one the filter
-// test narrows to, and a service carries the third one's name.
+// The second satellite is the one the filter test narrows to, and a
+// service carries the third one's name.
 fx::Set developerSet()
 {
-    fx::Set set;
-    const char *names[] = {"Astra 19.2E", "EUTELSAT W2 - Europe", "Westsat"};
-    const std::int32_t positions[] = {192, 0, -50};
-    const std::vector<std::vector<fx::Service>> services = {
-        {service("Das Erste"), service("ZDF")}, {service("Eins"), service("Zwei", 2)}, {service("Westsat")}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        fx::Satellite sat;
-        sat.name = names[i];
-        sat.position = positions[i];
-        fx::Transponder tp;
-        tp.services = services[i];
-        sat.transponders = {tp};
-        set.satellites.push_back(sat);
-    }
+    auto set = fx::threeSatellites(
+        {{fx::namedService("Das Erste"), fx::namedService("ZDF")}, {fx::namedService("Eins"), fx::namedService("Zwei", 2)}, {fx::namedService("Westsat")}});
     set.noiseSeed = 11;
     return set;
 }
