@@ -189,6 +189,8 @@ int compareTextNoCase(const std::string &a, const std::string &b)
 
 std::string ServiceList::columnText(const ServiceRow &row, ServiceColumn column) const
 {
+    if (!row.hasRecord())
+        return column == ServiceColumn::Service ? row.name : std::string();
     switch (column) {
     case ServiceColumn::Service: return row.name;
     case ServiceColumn::Provider: return providerName(row);

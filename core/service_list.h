@@ -35,7 +35,9 @@ struct ServiceRow {
     std::uint16_t videoTag = 0;
     std::uint16_t audioTag = 0;
     std::uint16_t flags = 0; // ServiceFlags in the low byte; "HDFlag"
-    std::uint32_t lokacija = 0; // the record's file offset
+    // The record's file offset; 0 for a row that holds no record (the fixed
+    // tables start at offset 0, so no record ever does).
+    std::uint32_t lokacija = 0;
     std::uint32_t br = 0; // 1-based row number
     // The genre and country the record names, or 0 (ids of 300 and above,
     // 65535 among them, mean none).
@@ -44,6 +46,16 @@ struct ServiceRow {
 
     bool isTv() const { return (typeWord & 0xFF) == 1; }
     bool isHd() const { return (flags & allch::flag::hd) != 0; }
+    bool hasRecord() const { return lokacija != 0; }
+
+    // A row that shows only a name and stands for no record: every service
+    // action passes over it.
+    static ServiceRow withoutRecord(std::string name)
+    {
+        ServiceRow row;
+        row.name = std::move(name);
+        return row;
+    }
 };
 
 // The columns of the service list, in order.
@@ -79,7 +91,8 @@ public:
     // text when none has.
     std::string nameByRef(std::uint32_t flag) const;
 
-    // The text a column shows, as raw single-byte text.
+    // The text a column shows, as raw single-byte text; a row without a
+    // record shows its name only.
     std::string columnText(const ServiceRow &row, ServiceColumn column) const;
 
     // Row indexes whose satellite and type texts equal the choices (or any,

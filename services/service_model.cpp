@@ -27,6 +27,9 @@ void ServiceTableModel::changed(const Change &change)
         beginResetModel();
         rows_.clear();
         visibleOf_.clear();
+        rowsWithoutRecord_.clear();
+        allowed_.clear();
+        restricted_ = false;
         endResetModel();
         return;
     }
@@ -48,10 +51,14 @@ void ServiceTableModel::setRows(std::vector<int> rows)
 {
     if (!list())
         rows.clear();
-    reorder(std::move(rows));
+    if (restricted_)
+        std::erase_if(rows, [this](int r) {
+            return r < 0 || static_cast<std::size_t>(r) >= allowed_.size() || !allowed_[static_cast<std::size_t>(r)];
+        });
+    reorder(std::move(rows), false);
 }
 
-void ServiceTableModel::reorder(std::vector<int> rows)
+void ServiceTableModel::reorder(std::vector<int> rows, bool keepRowsWithoutRecord)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const auto before = persistentIndexList();
@@ -62,10 +69,16 @@ void ServiceTableModel::reorder(std::vector<int> rows)
             newRowOf[static_cast<std::size_t>(rows[v])] = static_cast<int>(v);
     QModelIndexList after;
     after.reserve(before.size());
+    const auto oldCount = static_cast<int>(rows_.size());
+    const auto newCount = static_cast<int>(rows.size());
+    const auto loose = keepRowsWithoutRecord ? static_cast<int>(rowsWithoutRecord_.size()) : 0;
     for (const auto &i : before) {
-        const int listRow = i.row() >= 0 && static_cast<std::size_t>(i.row()) < rows_.size()
-                                ? rows_[static_cast<std::size_t>(i.row())]
-                                : -1;
+        if (i.row() >= oldCount) {
+            const int moved = i.row() - oldCount < loose ? newCount + i.row() - oldCount : -1;
+            after << (moved >= 0 ? createIndex(moved, i.column()) : QModelIndex());
+            continue;
+        }
+        const int listRow = i.row() >= 0 ? rows_[static_cast<std::size_t>(i.row())] : -1;
         const int moved = listRow >= 0 && static_cast<std::size_t>(listRow) < total
                               ? newRowOf[static_cast<std::size_t>(listRow)]
                               : -1;
@@ -73,17 +86,40 @@ void ServiceTableModel::reorder(std::vector<int> rows)
     }
     rows_ = std::move(rows);
     visibleOf_ = std::move(newRowOf);
+    if (!keepRowsWithoutRecord)
+        rowsWithoutRecord_.clear();
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void ServiceTableModel::appendRowWithoutRecord(std::string name)
+{
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    rowsWithoutRecord_.push_back(ServiceRow::withoutRecord(std::move(name)));
+    endInsertRows();
+}
+
+void ServiceTableModel::restrictTo(std::vector<int> listRows)
+{
+    const std::size_t total = list() ? list()->rows().size() : 0;
+    allowed_.assign(total, 0);
+    for (const int r : listRows)
+        if (r >= 0 && static_cast<std::size_t>(r) < total)
+            allowed_[static_cast<std::size_t>(r)] = 1;
+    restricted_ = true;
+}
+
 const ServiceRow *ServiceTableModel::rowAt(int visibleRow) const
 {
-    const auto *l = list();
-    if (!l || visibleRow < 0 || static_cast<std::size_t>(visibleRow) >= rows_.size())
+    if (visibleRow < 0)
         return nullptr;
-    const auto listRow = static_cast<std::size_t>(rows_[static_cast<std::size_t>(visibleRow)]);
-    return listRow < l->rows().size() ? &l->rows()[listRow] : nullptr;
+    const auto v = static_cast<std::size_t>(visibleRow);
+    if (v >= rows_.size())
+        return v - rows_.size() < rowsWithoutRecord_.size() ? &rowsWithoutRecord_[v - rows_.size()] : nullptr;
+    const auto *l = list();
+    const auto listRow = static_cast<std::size_t>(rows_[v]);
+    return l && listRow < l->rows().size() ? &l->rows()[listRow] : nullptr;
 }
 
 int ServiceTableModel::visibleRowOf(int listRow) const
@@ -99,14 +135,14 @@ Qt::SortOrder ServiceTableModel::toggleSort(int column)
     if (const auto *l = list(); l && column >= 0 && column < kServiceColumnCount) {
         auto rows = rows_;
         l->sort(rows, static_cast<ServiceColumn>(column), order_ == Qt::AscendingOrder);
-        reorder(std::move(rows));
+        reorder(std::move(rows), true);
     }
     return order_;
 }
 
 int ServiceTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size() + rowsWithoutRecord_.size());
 }
 
 int ServiceTableModel::columnCount(const QModelIndex &parent) const
@@ -119,6 +155,8 @@ QString ServiceTableModel::text(int visibleRow, ServiceColumn column) const
     const auto *row = rowAt(visibleRow);
     if (!row)
         return {};
+    if (!row->hasRecord())
+        return column == ServiceColumn::Service ? QString::fromStdU16String(decodeName(row->name)) : QString();
     return QString::fromStdU16String(decodeName(list()->columnText(*row, column)));
 }
 
@@ -130,7 +168,7 @@ QVariant ServiceTableModel::data(const QModelIndex &index, int role) const
         return text(index.row(), static_cast<ServiceColumn>(index.column()));
     if (role == KeyRole) {
         const auto *row = rowAt(index.row());
-        return row ? QVariant(static_cast<qulonglong>(row->lokacija)) : QVariant();
+        return row && row->hasRecord() ? QVariant(static_cast<qulonglong>(row->lokacija)) : QVariant();
     }
     return {};
 }
@@ -146,6 +184,9 @@ Qt::ItemFlags ServiceTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    const auto *row = rowAt(index.row());
+    if (!row || !row->hasRecord())
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
@@ -161,7 +202,7 @@ QMimeData *ServiceTableModel::mimeData(const QModelIndexList &indexes) const
         visible.insert(i.row());
     QByteArray payload;
     for (int r : visible)
-        if (const auto *row = rowAt(r))
+        if (const auto *row = rowAt(r); row && row->hasRecord())
             payload += QByteArray::number(row->br) + '\n';
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kMimeType), payload);

@@ -25,11 +25,21 @@ public:
 
     // The full list of the loaded set, or nullptr.
     const ServiceList *list() const;
-    // Shows these rows of the list, in this order. Rows that stay visible
-    // keep their selection and the current row.
+    // Shows these rows of the list, in this order (only those of the
+    // restriction while one holds), and no row without a record. Rows that
+    // stay visible keep their selection and the current row.
     void setRows(std::vector<int> rows);
     const std::vector<int> &rows() const { return rows_; }
+    // The visible row, with its record, or a row without one; nullptr out
+    // of range.
     const ServiceRow *rowAt(int visibleRow) const;
+    // Appends a row that shows only a name and holds no record. The next
+    // setRows or set drops it.
+    void appendRowWithoutRecord(std::string name);
+    // From now until the next set, setRows shows only these rows of the
+    // list; what is visible now stays until then.
+    void restrictTo(std::vector<int> listRows);
+    bool isRestricted() const { return restricted_; }
     // The visible row of a list row, or -1.
     int visibleRowOf(int listRow) const;
 
@@ -52,11 +62,15 @@ public:
 private:
     void changed(const Change &change);
     // Puts the rows into a new order, moving the persistent indexes (the
-    // selection, the current row) with their services.
-    void reorder(std::vector<int> rows);
+    // selection, the current row) with their services; rows without a
+    // record stay after them or go.
+    void reorder(std::vector<int> rows, bool keepRowsWithoutRecord);
 
     Document &document_;
     std::vector<int> rows_;
+    std::vector<ServiceRow> rowsWithoutRecord_; // shown after rows_
+    std::vector<char> allowed_; // per list row, while restricted_
+    bool restricted_ = false;
     std::vector<int> visibleOf_; // the visible row of each list row, or -1
     Qt::SortOrder order_ = Qt::AscendingOrder;
     Document::Subscription subscription_;

@@ -4,7 +4,9 @@
 #include "link/file_set.h"
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
+#include "ui/about_dialog.h"
 #include "ui/busy_bar.h"
+#include "ui/developer_page.h"
 #include "ui/elided_label.h"
 #include "ui/console_view.h"
 #include "ui/image_button.h"
@@ -12,6 +14,7 @@
 #include "ui/organize_page.h"
 #include "ui/satellite_page.h"
 #include "ui/status_window.h"
+#include "ui/transfer_indicator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,6 +55,10 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
     pages_->addTab(satellitePage_, QStringLiteral("Organize Sat && TP"));
     pages_->addTab(optionsPage_, QStringLiteral("Options                  "));
+    if (DeveloperPage::wanted()) {
+        developerPage_ = new DeveloperPage(document_, *prompter_, *organizePage_->servicePanel());
+        pages_->addTab(developerPage_, QStringLiteral("Developer"));
+    }
     setCentralWidget(pages_);
 
     link_ = new ReceiverLink(this);
@@ -118,17 +125,15 @@ void MainWindow::buildMenus()
     transferControls_ << open << save << receive << send;
     action(nullptr, "OrganizeSatTP", QStringLiteral("Organize Sat && TP"), [this] { pages_->setCurrentIndex(1); });
     action(nullptr, "Options", QStringLiteral("Options"), [this] { pages_->setCurrentIndex(2); });
-    action(nullptr, "About", QStringLiteral("About"), [this] {
-        prompter_->message(this, Prompter::Icon::Information, QStringLiteral("About"),
-                           QString::fromLatin1(kCaption)
-                               + QStringLiteral("\r\n\r\nThe channel and tuning settings editor of the AZBox receiver."));
-    });
+    action(nullptr, "About", QStringLiteral("About"), [this] { AboutDialog::showCredits(this); });
 }
 
 void MainWindow::buildStatusBar()
 {
     statusBar()->setObjectName("StatusBar1");
     statusBar()->setSizeGripEnabled(true);
+    transferIndicator_ = new TransferIndicator;
+    statusBar()->addWidget(transferIndicator_);
     for (int i = 0; i < 5; ++i) {
         auto *label = new ElidedLabel;
         label->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
@@ -239,6 +244,7 @@ void MainWindow::connectLink()
     transferControls_ << optionsPage_->findChild<QObject *>("Button29") << optionsPage_->findChild<QObject *>("Button30")
                       << optionsPage_->findChild<QObject *>("Button25");
     connect(link_, &ReceiverLink::busyChanged, this, &MainWindow::setTransferring);
+    connect(link_, &ReceiverLink::transferPhaseChanged, transferIndicator_, &TransferIndicator::setPhase);
     connect(link_, &ReceiverLink::statusText, this, [this](const QString &text) {
         statusWindow_->setStatus(text);
         if (!statusWindow_->isVisible())

@@ -17,9 +17,11 @@ class QTabWidget;
 namespace kestrovan {
 
 class BusyBar;
+class DeveloperPage;
 class OptionsPage;
 class ReceiverLink;
 class StatusWindow;
+class TransferIndicator;
 struct LinkMessage;
 struct ReceiveResult;
 struct SendResult;
@@ -46,6 +48,9 @@ public:
     const SettingsSet *fileSet() const { return document_.set(); }
     OrganizeListPage *organizePage() { return organizePage_; }
     SatellitePage *satellitePage() { return satellitePage_; }
+    TransferIndicator *transferIndicator() { return transferIndicator_; }
+    // The developer tab, or nullptr when it is not wanted.
+    DeveloperPage *developerPage() { return developerPage_; }
 
     // "Open Files": choose all_channel.dat in a folder and load the set there.
     void openFiles();
@@ -89,6 +94,8 @@ private:
     ReceiverLink *link_;
     StatusWindow *statusWindow_;
     BusyBar *uploadBusyBar_;
+    TransferIndicator *transferIndicator_ = nullptr;
+    DeveloperPage *developerPage_ = nullptr;
     // The actions that load, save or transfer: off while a transfer runs.
     QList<QObject *> transferControls_;
 };

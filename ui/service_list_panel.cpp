@@ -181,7 +181,7 @@ std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
     std::vector<const ServiceRow *> out;
     out.reserve(static_cast<std::size_t>(rows.size()));
     for (const auto &index : rows)
-        if (const auto *row = model_->rowAt(index.row()))
+        if (const auto *row = model_->rowAt(index.row()); row && row->hasRecord())
             out.push_back(row);
     return out;
 }
@@ -189,7 +189,7 @@ std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
 bool ServiceListPanel::locate(std::uint32_t flag)
 {
     for (int r = 0; r < model_->rowCount(); ++r) {
-        if (model_->rowAt(r)->flag == flag) {
+        if (const auto *row = model_->rowAt(r); row->hasRecord() && row->flag == flag) {
             const auto index = model_->index(r, 0);
             view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);

@@ -35,10 +35,10 @@ public:
     ImageButton *openFilesButton() { return openFilesButton_; }
     ImageButton *saveFilesButton() { return saveFilesButton_; }
     // The rows of the loaded list behind the selected visible rows, in
-    // visible order.
+    // visible order; rows without a record are left out.
     std::vector<const ServiceRow *> selectedServices() const;
     // Selects the service with this key and shows it; false when no visible
-    // row carries it.
+    // row with a record carries it.
     bool locate(std::uint32_t flag);
 
 signals:

@@ -1,0 +1,337 @@
+// The developer tab: there only when asked for, and none of its aids
+// changes the loaded images.
+#include "fake_prompter.h"
+#include "services/service_model.h"
+#include "tests/fixtures/fixture.h"
+#include "tests/support/qt_helpers.h"
+#include "ui/developer_page.h"
+#include "ui/main_window.h"
+#include "ui/organize_page.h"
+#include "ui/service_list_panel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+// The second satellite is the one the filter test narrows to, and a
+// service carries the third one's name.
+fx::Set developerSet()
+{
+    auto set = fx::threeSatellites(
+        {{fx::namedService("Das Erste"), fx::namedService("ZDF")}, {fx::namedService("Eins"), fx::namedService("Zwei", 2)}, {fx::namedService("Westsat")}});
+    set.noiseSeed = 11;
+    return set;
+}
+
+struct DeveloperEnvironment {
+    explicit DeveloperEnvironment(const QByteArray &value) { qputenv("KESTROVAN_DEVELOPER", value); }
+    ~DeveloperEnvironment() { qunsetenv("KESTROVAN_DEVELOPER"); }
+};
+
+class DeveloperPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto p = std::make_unique<test::FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        window->show();
+        set = developerSet();
+        fx::writeFileSet(dir.path().toStdString(), set);
+        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+        ASSERT_NE(window->developerPage(), nullptr);
+        images = snapshot();
+    }
+
+    template <typename T>
+    T *find(const char *name)
+    {
+        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char *name)
+    {
+        auto *b = find<QAbstractButton>(name);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    QStringList items(const char *name)
+    {
+        QStringList out;
+        auto *list = find<QListWidget>(name);
+        for (int i = 0; list && i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    ServiceTableModel *services() { return window->organizePage()->serviceModel(); }
+    QStringList names()
+    {
+        QStringList out;
+        for (int r = 0; r < services()->rowCount(); ++r)
+            out << services()->index(r, 0).data().toString();
+        return out;
+    }
+    void selectRow(int row)
+    {
+        serviceList()->selectionModel()->setCurrentIndex(services()->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                                     | QItemSelectionModel::Rows);
+    }
+    // The three images as they stand.
+    QList<QByteArray> snapshot()
+    {
+        const auto *s = window->fileSet();
+        return {test::bytesOf(s->allCh), test::bytesOf(s->dvbs), test::bytesOf(s->ant)};
+    }
+
+    DeveloperEnvironment developer{"1"};
+    test::HomeFolder home;
+    QTemporaryDir dir;
+    fx::Set set;
+    test::FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+    QList<QByteArray> images;
+};
+
+} // namespace
+
+TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
+{
+    for (const char *value : {"", "0", "yes", "1"}) {
+        SCOPED_TRACE(value);
+        const bool wanted = QByteArray(value) == "1";
+        DeveloperEnvironment env(value);
+        MainWindow window(std::make_unique<test::FakePrompter>());
+        auto *pages = window.findChild<QTabWidget *>("SSTab1");
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->count(), wanted ? 4 : 3);
+        EXPECT_EQ(window.developerPage() != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QTabWidget *>("devTabs") != nullptr, wanted);
+        for (const char *button : {"Command2", "Command3", "Command4", "Command5", "Button13", "Button17"})
+            EXPECT_EQ(window.findChild<QAbstractButton *>(button) != nullptr, wanted) << button;
+        if (wanted) {
+            EXPECT_EQ(pages->tabText(3), "Developer");
+            EXPECT_EQ(window.findChild<QAbstractButton *>("Command5")->text(), "Clipboard");
+            EXPECT_EQ(window.findChild<QAbstractButton *>("Command4")->text(), "SNIMI");
+            EXPECT_EQ(window.findChild<QAbstractButton *>("Button17")->text(), "Button14");
+        }
+    }
+}
+
+TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
+{
+    click("Command2");
+    EXPECT_EQ(items("List11"), QStringList({"Astra 19.2E", "192", "19.2E", "EUTELSAT W2 - Europe", "0", "0.0E",
+                                            "Westsat", "-50", "5.0W"}));
+    click("Command2"); // cleared first
+    EXPECT_EQ(items("List11").size(), 9);
+    EXPECT_EQ(snapshot(), images);
+}
+
+TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
+{
+    ASSERT_EQ(names(), QStringList({"Das Erste", "ZDF", "Eins", "Zwei", "Westsat"}));
+    QApplication::clipboard()->setText("before");
+    click("Command5"); // no row selected: nothing
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    selectRow(1);
+    click("Command5");
+    EXPECT_EQ(QApplication::clipboard()->text(), "1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n");
+    selectRow(4);
+    click("Command5");
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+    EXPECT_EQ(snapshot(), images);
+}
+
+// The row the filter test appends holds no record: dragging, locating and
+// every entry of the service popup pass over it, and no image changes.
+TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPassesOverIt)
+{
+    auto *satellites = find<QComboBox>("Combo15");
+    satellites->setCurrentText("EUTELSAT W2 - Europe");
+    ASSERT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    click("Command3");
+    ASSERT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), "");
+    selectRow(0);
+
+    // Dragging carries nothing.
+    EXPECT_FALSE(services()->flags(services()->index(0, 0)) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->data(ServiceTableModel::kMimeType).isEmpty());
+    // Nothing is selected for the service actions; locating never lands on it.
+    auto *panel = window->organizePage()->servicePanel();
+    EXPECT_TRUE(panel->selectedServices().empty());
+    EXPECT_FALSE(panel->locate(services()->rowAt(0)->flag));
+
+    // Each popup entry: no box, no dialog, no change.
+    QStringList opened;
+    for (const char *entry : {"D3_1", "D3_2", "D3_3", "D3_4", "D3_0"}) {
+        SCOPED_TRACE(entry);
+        auto *action = panel->serviceMenu()->findChild<QAction *>(entry);
+        ASSERT_NE(action, nullptr);
+        QTimer::singleShot(200, [&] {
+            if (auto *modal = QApplication::activeModalWidget()) {
+                opened << modal->objectName();
+                modal->close();
+            }
+        });
+        action->trigger();
+        QApplication::processEvents();
+        for (auto *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(w) && w->isVisible()) {
+                opened << w->objectName();
+                w->close();
+            }
+        EXPECT_EQ(snapshot(), images);
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
+
+    // A choice a service carries the name of shows no row.
+    satellites->setCurrentText("Westsat");
+    click("Command3");
+    EXPECT_EQ(services()->rowCount(), 0);
+    // The next refill drops it.
+    satellites->setCurrentText("EUTELSAT W2 - Europe");
+    click("Command3");
+    satellites->setCurrentText("- All Satellites -");
+    EXPECT_EQ(services()->rowCount(), 5);
+}
+
+TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
+{
+    click("Button17");
+    // What shows stays until the list is filled again.
+    EXPECT_EQ(services()->rowCount(), 5);
+    auto *types = find<QComboBox>("Combo16");
+    types->setCurrentText("TV");
+    EXPECT_EQ(names(), QStringList({"Eins"}));
+    types->setCurrentText("- All Types -");
+    EXPECT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    const auto infos = fx::services(set);
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[3].offset));
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::FLAG)).data().toString(),
+              QString::number(static_cast<std::int32_t>(infos[3].flag)));
+    EXPECT_EQ(snapshot(), images);
+
+    // An edit of that record shows on its row.
+    window->document().editChannels([&](ByteImage &allCh) {
+        allCh.put8(infos[3].offset + allch::rec::name, 'X');
+        Change change(Change::Services);
+        change.records = {infos[3].offset};
+        return EditResult::changed(change);
+    });
+    EXPECT_EQ(names(), QStringList({"Eins", "Xwei"}));
+
+    // A new set lifts the narrowing.
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    EXPECT_EQ(services()->rowCount(), 5);
+}
+
+TEST_F(DeveloperPageTest, CopiesTheSatelliteFilesAsTheyStandIntoTheTestFolder)
+{
+    const QString folder = QDir(home.tmp()).filePath("test");
+    EXPECT_FALSE(QDir(folder).exists());
+    click("Command4");
+    click("Command4");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"DVBS.dat", "antenna_list.dat"}));
+    EXPECT_EQ(test::readFile(QDir(folder).filePath("antenna_list.dat")), images[2]);
+    EXPECT_EQ(test::readFile(QDir(folder).filePath("DVBS.dat")), images[1]);
+    EXPECT_EQ(snapshot(), images);
+    EXPECT_TRUE(prompter->messages.empty());
+
+    // A set without antenna_list.dat: no copy of it stays behind.
+    QFile::remove(dir.filePath("antenna_list.dat"));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    click("Command4");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"DVBS.dat"}));
+
+    // Nothing loaded: nothing written.
+    const QString other = QDir(home.path()).filePath("elsewhere/test");
+    const auto none = dumpSatelliteImages(nullptr, other);
+    EXPECT_TRUE(none.written.isEmpty());
+    EXPECT_TRUE(none.error.isEmpty());
+    EXPECT_TRUE(QDir(other).exists());
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
+{
+    const QString real = QStringLiteral(KESTROVAN_TESTDATA "/lamedb/lamedb");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "The real lamedb is not in " << real.toStdString();
+    ASSERT_TRUE(QFile::copy(real, DeveloperPage::lamedbPath()));
+    find<QTabWidget>("devTabs")->setCurrentIndex(1);
+    click("Button13");
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
+    const auto lines = items("List11");
+    ASSERT_EQ(lines.size(), 198);
+    EXPECT_EQ(lines[0], "00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n");
+    const auto providers = items("List13");
+    ASSERT_EQ(providers.size(), 206);
+    EXPECT_EQ(providers.mid(0, 3), QStringList({"TSA", "BetaDigital", "SkyItalia"}));
+    bool ok = false;
+    const double transponders = find<QLabel>("Label8")->text().toDouble(&ok);
+    EXPECT_TRUE(ok);
+    const double all = find<QLabel>("Label9")->text().toDouble(&ok);
+    EXPECT_TRUE(ok);
+    EXPECT_GE(all, transponders);
+    EXPECT_EQ(snapshot(), images);
+
+    auto *list = find<QListWidget>("List13");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    EXPECT_EQ(find<QLineEdit>("Text17")->text(), "SkyItalia");
+}
+
+TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyProviderList)
+{
+    click("Command2");
+    find<QTabWidget>("devTabs")->setCurrentIndex(1);
+    click("Button13");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].text,
+              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
+    EXPECT_TRUE(items("List11").isEmpty());
+
+    test::writeFile(DeveloperPage::lamedbPath(), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n"
+                                                 "1:0\nName\nc:00\nend\n");
+    click("Button13");
+    EXPECT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(items("List11"), QStringList({"k\n\tp\n"}));
+    EXPECT_EQ(items("List13"), QStringList({""}));
+
+    // Text that is no database: the lists are cleared, the labels stay.
+    test::writeFile(DeveloperPage::lamedbPath(), "hello");
+    click("Button13");
+    EXPECT_EQ(prompter->messages.size(), 1u);
+    EXPECT_TRUE(items("List11").isEmpty());
+    EXPECT_TRUE(items("List13").isEmpty());
+    EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
+    EXPECT_EQ(snapshot(), images);
+}
