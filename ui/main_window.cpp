@@ -45,7 +45,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     pages_ = new QTabWidget;
     pages_->setObjectName("SSTab1");
     organizePage_ = new OrganizeListPage(document_);
-    satellitePage_ = new SatellitePage(document_);
+    satellitePage_ = new SatellitePage(document_, *prompter_);
     optionsPage_ = new OptionsPage(*prompter_);
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
     pages_->addTab(satellitePage_, QStringLiteral("Organize Sat && TP"));

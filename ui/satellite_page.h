@@ -1,14 +1,18 @@
 // The "Organize Sat && TP" page: the satellites of DVBS.dat and the
 // transponders of the chosen one, with the satellite's name and position, its
-// antenna record from antenna_list.dat and the chosen transponder's tuning.
+// antenna record from antenna_list.dat and the chosen transponder's tuning;
+// the buttons that open and save the two files by themselves and add, update
+// and delete satellites and transponders.
 #pragma once
 
 #include "core/document.h"
+#include "satellites/satellite_edits.h"
 #include "satellites/satellite_texts.h"
 
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
@@ -19,6 +23,9 @@ class QListView;
 
 namespace kestrovan {
 
+class ImageButton;
+class Prompter;
+
 namespace satellites {
 class SatelliteListModel;
 class TransponderListModel;
@@ -27,7 +34,7 @@ class TransponderListModel;
 class SatellitePage : public QWidget {
     Q_OBJECT
 public:
-    explicit SatellitePage(Document &document, QWidget *parent = nullptr);
+    SatellitePage(Document &document, Prompter &prompter, QWidget *parent = nullptr);
 
     // Selects satellite `index` and shows it: its transponders (the last one
     // selected), its antenna record, its name and position. An index outside
@@ -40,8 +47,27 @@ public:
     // satellite and its transponder count.
     QStringList statusTexts() const;
 
+    // Chooses transponder t of the chosen satellite (-1: none).
+    void selectTransponder(int t);
+
     QListView *satelliteList() { return satelliteList_; }
     QListView *transponderList() { return transponderList_; }
+
+    // "Open : antenna_list.dat  &&  DVBS.dat": the two files, each chosen in
+    // its own dialog, replace the loaded ones once both are read.
+    void openSatelliteFiles();
+    // "Save : antenna_list.dat  &&  DVBS.dat": both into a chosen folder.
+    void saveSatelliteFiles();
+    void addSatellite();
+    void updateSatellite();
+    void deleteSatellite();
+    void addTransponder();
+    void updateTransponder();
+    void deleteTransponder();
+
+    // What the edit fields hold, as the editors take it.
+    satellites::SatelliteEdit satelliteEdit() const;
+    satellites::TransponderEdit transponderEdit() const;
 
 signals:
     void statusTextsChanged(const QString &panel3, const QString &panel4, const QString &panel5);
@@ -51,6 +77,12 @@ private:
     QWidget *buildAntennaFrame();
     QWidget *buildSatelliteFrame();
     QWidget *buildTransponderFrame();
+    QWidget *buildFileFrame();
+    ImageButton *button(const char *objectName, const char *caption, void (SatellitePage::*action)());
+
+    // Runs an edit through the document; a refusal is shown.
+    EditResult runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit);
+    void showFailure(const QString &title, const QString &text);
 
     // A new set: everything shown before is dropped, the last satellite
     // comes up chosen.
@@ -65,12 +97,18 @@ private:
     void clearAntennaRecord();
     void clearSatelliteFields();
     void clearTransponderFields();
-    void updateSwitchFields();
+    // The interlocks: "LNB freq.:" only for "USER DEF.", "DiSEqC 1.2 P :"
+    // only for "DiSEqC 1.2" (it goes back to 0 otherwise), the three switch
+    // fields only for "Combination".
+    void lnbTypeChanged();
+    void motorChanged();
+    void updateDependentFields();
     void announceStatus();
 
     const dvbs::Satellite *satellite(int s) const;
 
     Document &document_;
+    Prompter &prompter_;
     Document::Subscription subscription_;
     bool filling_ = false;
 
@@ -80,8 +118,6 @@ private:
     QListView *transponderList_; // List5
     QLabel *satCountLabel_; // Label1
     QLabel *tpCountLabel_; // Label4
-    // Under the lists: the row where the satellite and transponder buttons go.
-    QBoxLayout *listButtons_;
 
     QLineEdit *satNameEdit_; // Text9
     QLineEdit *satPositionEdit_; // Text10
@@ -117,6 +153,15 @@ private:
     QLineEdit *tpWeFlagEdit_; // Text14
     QLineEdit *tpPositionEdit_; // Text15
     QComboBox *tpEastWestCombo_; // Combo14
+
+    ImageButton *openSatFilesButton_; // Button1
+    ImageButton *saveSatFilesButton_; // Button15
+    ImageButton *deleteSatButton_; // Button3
+    ImageButton *addSatButton_; // Button4
+    ImageButton *updateSatButton_; // Button5
+    ImageButton *deleteTpButton_; // Button6
+    ImageButton *addTpButton_; // Button7
+    ImageButton *updateTpButton_; // Button8
 };
 
 } // namespace kestrovan

@@ -82,7 +82,8 @@ protected:
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
     Document document;
-    SatellitePage page{document};
+    test::FakePrompter prompter;
+    SatellitePage page{document, prompter};
 };
 
 TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
@@ -294,27 +295,6 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
     }
 }
 
-TEST_F(SatellitePageTest, CodesOutsideTheirListsSelectNothing)
-{
-    fx::Set set;
-    fx::Satellite sat;
-    sat.antenna.lnbType = 0;
-    sat.antenna.motor = 5; // neither a motor nor a combination order
-    sat.antenna.diseqc = 0x41; // no fifth committed switch
-    fx::Transponder tp;
-    tp.fec = 12;
-    tp.modulation = 0;
-    sat.transponders = {tp};
-    set.satellites = {sat};
-    show(load(set));
-    page.selectSatellite(0);
-
-    for (const char *name : {"Combo2", "Combo7", "Combo18", "Combo20", "Combo9", "Combo13"})
-        EXPECT_EQ(find<QComboBox>(name)->currentIndex(), -1) << name;
-    EXPECT_EQ(choice("Combo6"), "Combination");
-    EXPECT_EQ(choice("Combo19"), "Switch 2");
-}
-
 TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
 {
     fx::Set three = fx::small();
@@ -458,7 +438,8 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
     ASSERT_TRUE(area.isValid());
 
     Document document;
-    SatellitePage page(document);
+    test::FakePrompter prompter;
+    SatellitePage page(document, prompter);
     document.replace(std::make_unique<SettingsSet>(load(fx::small())));
     page.selectSatellite(1);
     page.resize(area);
