@@ -244,6 +244,13 @@ void MainWindow::connectLink()
             statusWindow_->popUp();
     });
     connect(link_, &ReceiverLink::statusClosed, statusWindow_, &QWidget::hide);
+    // The satellite imports show what they fetch there too.
+    connect(satellitePage_, &SatellitePage::importStatus, this, [this](const QString &text) {
+        statusWindow_->setStatus(text);
+        if (!statusWindow_->isVisible())
+            statusWindow_->popUp();
+    });
+    connect(satellitePage_, &SatellitePage::importStatusClosed, statusWindow_, &QWidget::hide);
     connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &QPlainTextEdit::clear);
     connect(link_, &ReceiverLink::consoleLine, optionsPage_->console(), &QPlainTextEdit::appendPlainText);
     connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);

@@ -4,8 +4,14 @@
 #include "core/names.h"
 #include "link/file_set.h"
 #include "link/program_folder.h"
+#include "satellites/import_images.h"
+#include "satellites/kingofsat.h"
+#include "satellites/kingofsat_download.h"
 #include "satellites/satellite_models.h"
+#include "satellites/satellites_xml.h"
+#include "ui/busy_bar.h"
 #include "ui/image_button.h"
+#include "ui/kingofsat_chooser.h"
 #include "ui/prompter.h"
 
 #include <QComboBox>
@@ -20,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -182,6 +189,10 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
 {
     satelliteModel_ = new satellites::SatelliteListModel(document_, this);
     transponderModel_ = new satellites::TransponderListModel(document_, this);
+    download_ = new satellites::KingOfSatDownload(pageLimits_, this);
+    tpRequest_ = new satellites::PageRequest(pageLimits_, this);
+    connect(download_, &satellites::KingOfSatDownload::pageStarted, this, &SatellitePage::importStatus);
+    connect(download_, &satellites::KingOfSatDownload::finished, this, &SatellitePage::downloaded);
     // The field frames share the width with the lists up to their natural
     // width; a wider window gives the rest to the lists.
     auto *antennaFrame = buildAntennaFrame();
@@ -225,6 +236,7 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
     updateDependentFields();
 
     subscription_ = document_.subscribe([this](const Change &change) {
+        stopImportsFor(change);
         if (change.has(Change::WholeSet))
             showNewSet();
         else if (change.has(Change::Satellites) || change.has(Change::Antenna))
@@ -313,11 +325,34 @@ QWidget *SatellitePage::buildFileFrame()
     auto *box = frame("Frame8", QString());
     openSatFilesButton_ = button("Button1", "Open : antenna_list.dat  &&  DVBS.dat", &SatellitePage::openSatelliteFiles);
     saveSatFilesButton_ = button("Button15", "Save : antenna_list.dat  &&  DVBS.dat", &SatellitePage::saveSatelliteFiles);
-    auto *layout = new QVBoxLayout(box);
-    layout->setSpacing(3);
-    layout->addWidget(openSatFilesButton_);
-    layout->addWidget(saveSatFilesButton_);
+    importXmlButton_ = button("Button10", "Import from satellites.xml", &SatellitePage::importSatellitesXml);
+    importXmlOldButton_ = button("Button9", "Import OLD", &SatellitePage::importSatellitesXmlOld);
+    importKingOfSatButton_ = button("Button11", "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
+    updateTpsFromKingOfSatButton_ =
+        button("Button22", "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
+    importBusyBar_ = new BusyBar;
+    importBusyBar_->setObjectName("VistaProgress1");
+    auto *layout = new QGridLayout(box);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(openSatFilesButton_, 0, 0, 1, 2);
+    layout->addWidget(saveSatFilesButton_, 1, 0, 1, 2);
+    layout->addWidget(importXmlButton_, 2, 0);
+    layout->addWidget(importXmlOldButton_, 2, 1);
+    layout->addWidget(importKingOfSatButton_, 3, 0);
+    layout->addWidget(updateTpsFromKingOfSatButton_, 3, 1);
+    layout->addWidget(importBusyBar_, 4, 0, 1, 2);
     return box;
+}
+
+SatellitePage::~SatellitePage()
+{
+    // A file still being read is waited for; its result goes nowhere.
+    if (xmlReader_) {
+        xmlReader_->disconnect(this);
+        xmlReader_->wait();
+    }
+    download_->cancel();
+    tpRequest_->abort();
 }
 
 QWidget *SatellitePage::buildAntennaFrame()
@@ -877,6 +912,276 @@ void SatellitePage::saveSatelliteFiles()
             return;
         }
     }
+}
+
+KingOfSatChooser *SatellitePage::chooser() const
+{
+    return chooser_.data();
+}
+
+void SatellitePage::setPageLimits(const satellites::PageLimits &limits)
+{
+    pageLimits_ = limits;
+    download_->setLimits(limits);
+    tpRequest_->setLimits(limits);
+}
+
+void SatellitePage::setImportRunning(bool running)
+{
+    importRunning_ = running;
+    importBusyBar_->setRunning(running);
+    if (running)
+        importBusyBar_->setStep(BusyBar::kFast);
+    // Nothing else changes the satellites while an import builds them.
+    satelliteList_->setEnabled(!running);
+    for (auto *b : {openSatFilesButton_, saveSatFilesButton_, deleteSatButton_, addSatButton_, updateSatButton_,
+                    deleteTpButton_, addTpButton_, updateTpButton_, importXmlOldButton_, importXmlButton_,
+                    importKingOfSatButton_, updateTpsFromKingOfSatButton_})
+        b->setEnabled(!running);
+    if (!running)
+        emit importStatusClosed();
+}
+
+void SatellitePage::stopImportsFor(const Change &change)
+{
+    if (!change.has(Change::WholeSet) || change.parts != Change::WholeSet)
+        return;
+    // A new set: the chooser and a download were for the one before.
+    if (chooser_)
+        chooser_->close();
+    if (download_->running() || tpRequest_->running()) {
+        download_->cancel();
+        tpRequest_->abort();
+        setImportRunning(false);
+    }
+}
+
+namespace {
+
+// A whole file for an import, or the message of why there is none.
+std::optional<QByteArray> readImportFile(const QString &path, QString *title, QString *text)
+{
+    QFile file(path);
+    if (!file.exists() || (file.open(QIODevice::ReadOnly) && file.size() == 0)) {
+        *title = QStringLiteral("Failure");
+        *text = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(path);
+        return std::nullopt;
+    }
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
+        *title = QStringLiteral("Kestrovan");
+        *text = file.errorString() + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString fromName(const std::string &bytes)
+{
+    return QString::fromStdU16String(decodeName(bytes));
+}
+
+} // namespace
+
+void SatellitePage::importSatellitesXml()
+{
+    if (importRunning_)
+        return;
+    const QString path = prompter_.openFileName(this, QStringLiteral("Open satelite.xml File"), QString(),
+                                                QStringLiteral("satellites.xml (*.xml)"), QString());
+    if (path.isEmpty() || !path.endsWith(QLatin1String("satellites.xml"), Qt::CaseSensitive))
+        return;
+    QString title, text;
+    const auto file = readImportFile(path, &title, &text);
+    if (!file) {
+        showFailure(title, text);
+        return;
+    }
+    setImportRunning(true);
+    auto result = std::make_shared<satellites::XmlSatellites>();
+    xmlReader_ = QThread::create([bytes = *file, result] { *result = satellites::readSatellitesXml(bytes); });
+    connect(xmlReader_, &QThread::finished, this, [this, result] {
+        xmlReader_->deleteLater();
+        xmlReader_ = nullptr;
+        xmlRead(*result);
+    });
+    xmlReader_->start();
+}
+
+void SatellitePage::xmlRead(const satellites::XmlSatellites &xml)
+{
+    setImportRunning(false);
+    if (!xml.error.empty()) {
+        showFailure(QStringLiteral("Failure"), fromName(xml.error));
+        return;
+    }
+    if (xml.satellites.empty()) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("The file holds no satellite. Nothing was changed."));
+        return;
+    }
+    const auto imported = satellites::directImport(xml);
+    const auto result =
+        runEdit(false, [&](SatelliteImages im) { return satellites::importSatellites(im, imported); });
+    if (!result.change.empty())
+        selectSatellite(satelliteModel_->rowCount() - 1);
+    if (!xml.stopped.empty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(xml.stopped));
+}
+
+void SatellitePage::importSatellitesXmlOld()
+{
+    if (importRunning_)
+        return;
+    const QString path = QDir(programFolder()).filePath(QStringLiteral("satellites.xml"));
+    QString title, text;
+    const auto file = readImportFile(path, &title, &text);
+    if (!file) {
+        showFailure(title, text);
+        return;
+    }
+    const auto xml = satellites::readSatellitesXml(*file);
+    if (!xml.error.empty()) {
+        showFailure(QStringLiteral("Failure"), fromName(xml.error));
+        return;
+    }
+    satellites::FieldImportReport report;
+    const auto result =
+        runEdit(true, [&](SatelliteImages im) { return satellites::importThroughFields(im, xml, &report); });
+    if (result.refused())
+        return;
+    // As after the last "Add TP": its satellite with its last transponder.
+    if (!result.change.empty())
+        selectSatellite(result.change.satellite);
+    QStringList notes;
+    if (!report.refusal.empty())
+        notes << fromName(report.refusal);
+    else if (!xml.stopped.empty())
+        notes << fromName(xml.stopped);
+    if (report.skipped > 0)
+        notes << QStringLiteral("%1 transponders were not imported: their FEC, system or modulation is none of "
+                                "the choices of the lists.")
+                     .arg(report.skipped);
+    if (!notes.isEmpty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          notes.join(QStringLiteral("\r\n\r\n")));
+}
+
+void SatellitePage::importFromKingOfSat()
+{
+    if (importRunning_ || chooser_)
+        return;
+    const QString satList = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile));
+    if (!QFileInfo(satList).isFile()) {
+        showFailure(QStringLiteral("Failure"),
+                    QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(satList));
+        return;
+    }
+    const QStringList lines = satellites::readIniLines(satList);
+    QStringList rows;
+    for (const auto &line : lines)
+        rows << satellites::rowText(line);
+    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
+    QString error;
+    if (!QFileInfo::exists(selection) && !satellites::writeSelection(selection, {}, &error)) {
+        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
+        return;
+    }
+    chooser_ = new KingOfSatChooser(rows, satellites::readSelection(selection, static_cast<int>(rows.size())), this);
+    // The chooser acts on the lines it was opened with.
+    connect(chooser_, &KingOfSatChooser::downloadRequested, this,
+            [this, lines, rows](const std::vector<int> &chosen) { startDownload(lines, rows, chosen); });
+    chooser_->open();
+}
+
+void SatellitePage::startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen)
+{
+    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
+    QString error;
+    if (!satellites::writeSelection(selection, chosen, &error))
+        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
+    if (chosen.empty())
+        return;
+    std::vector<satellites::ChosenPage> pages;
+    for (int row : chosen)
+        pages.push_back({rows[row], lines[row]});
+    setImportRunning(true);
+    download_->start(std::move(pages));
+}
+
+void SatellitePage::downloaded(const satellites::DownloadResult &result)
+{
+    setImportRunning(false);
+    // The images are replaced only when a page arrived.
+    if (!result.satellites.empty()) {
+        const auto edit = runEdit(false, [&](SatelliteImages im) {
+            return satellites::importSatellites(im, result.satellites);
+        });
+        if (!edit.change.empty())
+            selectSatellite(satelliteModel_->rowCount() - 1);
+    }
+    QStringList notes = result.notes;
+    if (!result.failures.isEmpty())
+        notes.prepend(QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n")
+                      + result.failures.join(QStringLiteral("\r\n"))
+                      + (result.satellites.empty() ? QStringLiteral("\r\n\r\nNothing was changed.") : QString()));
+    if (!notes.isEmpty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          notes.join(QStringLiteral("\r\n\r\n")));
+}
+
+void SatellitePage::updateTpsFromKingOfSat()
+{
+    const int s = selectedSatellite();
+    if (importRunning_ || s < 0)
+        return;
+    // The satellite's page is the line whose position is the one shown.
+    const QString label = satPositionEdit_->text() + satEastWestCombo_->currentText();
+    const QStringList lines =
+        satellites::readIniLines(QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile)));
+    const int line = satellites::lineOfPosition(lines, label);
+    if (line < 0) {
+        prompter_.message(this, Prompter::Icon::Critical, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Sorry, selected Satellite is not in KingOfSat Database !!!"));
+        return;
+    }
+    const QString name = satelliteModel_->index(s, 0).data().toString();
+    setImportRunning(true);
+    emit importStatus(QStringLiteral("DL : ") + label);
+    disconnect(tpRequest_, nullptr, this, nullptr);
+    connect(tpRequest_, &satellites::PageRequest::finished, this,
+            [this, s, name](const satellites::PageReply &reply) { tpsDownloaded(s, name, reply); });
+    tpRequest_->fetch(lines[line]);
+}
+
+void SatellitePage::tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply)
+{
+    setImportRunning(false);
+    std::string failure = reply.failure.toStdString();
+    std::optional<satellites::KingOfSatPage> page;
+    if (reply.arrived) {
+        auto parsed = satellites::parseKingOfSatPage(reply.text);
+        page = std::move(parsed.page);
+        failure = parsed.failure;
+    }
+    if (!page) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Satellite : ") + name
+                              + QStringLiteral(" - its transponders could not be downloaded from KingOfSat: ")
+                              + QString::fromStdString(failure) + QStringLiteral(". Nothing was changed."));
+        return;
+    }
+    const auto result =
+        runEdit(true, [&](SatelliteImages im) { return satellites::replaceTransponders(im, s, page->transponders); });
+    if (result.change.empty())
+        return;
+    prompter_.message(this, Prompter::Icon::None, QStringLiteral("Kestrovan"),
+                      QStringLiteral("Satellite : ") + satelliteModel_->index(s, 0).data().toString()
+                          + QStringLiteral(" - update successful."));
+    selectSatellite(s);
+    if (page->cut)
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Only the first 255 transponders of the page were taken: a satellite holds "
+                                         "no more."));
 }
 
 } // namespace kestrovan

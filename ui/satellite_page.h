@@ -6,9 +6,11 @@
 #pragma once
 
 #include "core/document.h"
+#include "satellites/page_request.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellite_texts.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,21 +22,28 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QThread;
 
 namespace kestrovan {
 
+class BusyBar;
 class ImageButton;
+class KingOfSatChooser;
 class Prompter;
 
 namespace satellites {
+class KingOfSatDownload;
 class SatelliteListModel;
 class TransponderListModel;
+struct DownloadResult;
+struct XmlSatellites;
 } // namespace satellites
 
 class SatellitePage : public QWidget {
     Q_OBJECT
 public:
     SatellitePage(Document &document, Prompter &prompter, QWidget *parent = nullptr);
+    ~SatellitePage() override;
 
     // Selects satellite `index` and shows it: its transponders (the last one
     // selected), its antenna record, its name and position. An index outside
@@ -65,12 +74,34 @@ public:
     void updateTransponder();
     void deleteTransponder();
 
+    // "Import from satellites.xml": the chosen file replaces both files; it
+    // is read away from the window, which stays usable meanwhile.
+    void importSatellitesXml();
+    // "Import OLD": satellites.xml in the program folder, added as the edit
+    // fields would add it.
+    void importSatellitesXmlOld();
+    // "Import from KingOfSat": the chooser; its "Download" replaces both
+    // files by the chosen satellites' pages.
+    void importFromKingOfSat();
+    // "Update TPs from KingOfSat": the chosen satellite's transponders from
+    // its page.
+    void updateTpsFromKingOfSat();
+    // Whether an import is under way (its buttons are off meanwhile).
+    bool importRunning() const { return importRunning_; }
+    // The time and size limits of every page request.
+    void setPageLimits(const satellites::PageLimits &limits);
+    KingOfSatChooser *chooser() const;
+
     // What the edit fields hold, as the editors take it.
     satellites::SatelliteEdit satelliteEdit() const;
     satellites::TransponderEdit transponderEdit() const;
 
 signals:
     void statusTextsChanged(const QString &panel3, const QString &panel4, const QString &panel5);
+    // What a running import is doing ("DL : 19.2E"), for the status window;
+    // closed when it ends.
+    void importStatus(const QString &text);
+    void importStatusClosed();
 
 private:
     QWidget *buildListFrame();
@@ -83,6 +114,13 @@ private:
     // Runs an edit through the document; a refusal is shown.
     EditResult runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit);
     void showFailure(const QString &title, const QString &text);
+    void setImportRunning(bool running);
+    void xmlRead(const satellites::XmlSatellites &xml);
+    void startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen);
+    void downloaded(const satellites::DownloadResult &result);
+    void tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply);
+    // Stops a running download when another set comes in.
+    void stopImportsFor(const Change &change);
 
     // A new set: everything shown before is dropped, the last satellite
     // comes up chosen.
@@ -162,6 +200,18 @@ private:
     ImageButton *deleteTpButton_; // Button6
     ImageButton *addTpButton_; // Button7
     ImageButton *updateTpButton_; // Button8
+    ImageButton *importXmlOldButton_; // Button9
+    ImageButton *importXmlButton_; // Button10
+    ImageButton *importKingOfSatButton_; // Button11
+    ImageButton *updateTpsFromKingOfSatButton_; // Button22
+    BusyBar *importBusyBar_; // VistaProgress1
+
+    bool importRunning_ = false;
+    QThread *xmlReader_ = nullptr;
+    QPointer<KingOfSatChooser> chooser_;
+    satellites::KingOfSatDownload *download_;
+    satellites::PageRequest *tpRequest_;
+    satellites::PageLimits pageLimits_;
 };
 
 } // namespace kestrovan
