@@ -2,10 +2,13 @@
 // of the same DVBS.dat in the same run: adding and deleting a transponder
 // with the link pass and the refresh of the satellite and transponder lists,
 // in the window with the whole maximal set open and on the page alone with
-// a DVBS.dat of 255 satellites of 255 transponders each.
+// a DVBS.dat of 255 satellites of 255 transponders each. And the import of
+// the real satellites.xml into both images, beside an XML reader merely
+// reading the same file.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/satellite_edits.h"
+#include "satellites/satellites_xml.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +158,52 @@ void BM_PageEditDense(benchmark::State &state)
     state.SetLabel(state.range(0) == 1 ? "Add TP, 255 x 255" : "Del TP, 255 x 255");
 }
 BENCHMARK(BM_PageEditDense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+const QString kSatellitesXml = QStringLiteral(KESTROVAN_TESTDATA "/satellites-xml/satellites.xml");
+
+QByteArray readXml()
+{
+    QFile f(kSatellitesXml);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file read and every token of it visited, nothing kept.
+void BM_XmlReaderOnly(benchmark::State &state)
+{
+    if (!QFile::exists(kSatellitesXml)) {
+        state.SkipWithError("no satellites.xml in the test data");
+        return;
+    }
+    for (auto _ : state) {
+        QXmlStreamReader reader(readXml());
+        std::size_t tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_XmlReaderOnly)->Unit(benchmark::kMillisecond);
+
+// The file read into satellites and on into both images, as they load.
+void BM_XmlImport(benchmark::State &state)
+{
+    if (!QFile::exists(kSatellitesXml)) {
+        state.SkipWithError("no satellites.xml in the test data");
+        return;
+    }
+    std::size_t satellites = 0;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(readXml());
+        ByteImage dvbs, ant;
+        satellites::importSatellites({dvbs, ant}, satellites::directImport(xml));
+        satellites = xml.satellites.size();
+        benchmark::DoNotOptimize(dvbs.size());
+    }
+    state.counters["satellites"] = static_cast<double>(satellites);
+}
+BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

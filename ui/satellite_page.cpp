@@ -272,7 +272,7 @@ QWidget *SatellitePage::buildListFrame()
     }
     // Room for a usual satellite name and a frequency beside the scroll bar.
     const auto &metrics = satelliteList_->fontMetrics();
-    satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(20, u'x')));
+    satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(19, u'x')));
     transponderList_->setMinimumWidth(metrics.horizontalAdvance(QString(12, u'0')));
     satCountLabel_ = new QLabel("0");
     satCountLabel_->setObjectName("Label1");
@@ -283,6 +283,7 @@ QWidget *SatellitePage::buildListFrame()
 
     auto heading = [](const char *title, QLabel *count) {
         auto *row = new QHBoxLayout;
+        row->setSpacing(8);
         auto *caption = new QLabel(QString::fromLatin1(title));
         QFont bold = caption->font();
         bold.setBold(true);

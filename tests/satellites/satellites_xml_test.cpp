@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace kestrovan;
 using namespace kestrovan::satellites;
@@ -259,10 +260,15 @@ Census census(const QByteArray &file)
     Census c;
     const QString text = QString::fromUtf8(file);
     static const QRegularExpression tp(QStringLiteral("<transponder\\s[^>]*>"));
-    auto attr = [](const QString &tag, const char *name) {
-        const QRegularExpression re(QStringLiteral("\\s%1=\"(-?[0-9]+)\"").arg(QLatin1String(name)));
-        const auto m = re.match(tag);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    static const QRegularExpression attribute(QStringLiteral("\\s([a-z_]+)=\"(-?[0-9]+)\""));
+    auto attributes = [](const QString &tag) {
+        std::map<QString, int> values;
+        auto it = attribute.globalMatch(tag);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            values[m.captured(1)] = m.captured(2).toInt();
+        }
+        return values;
     };
     // Comments hold no elements in this file.
     const auto withoutComments = QString(text).remove(QRegularExpression(QStringLiteral("<!--.*?-->"),
@@ -274,8 +280,9 @@ Census census(const QByteArray &file)
         while (it.hasNext()) {
             const QString tag = it.next().captured(0);
             ++n;
-            const int pol = attr(tag, "polarization"), fec = attr(tag, "fec_inner");
-            const int sys = attr(tag, "system"), mod = attr(tag, "modulation");
+            auto values = attributes(tag);
+            const int pol = values["polarization"], fec = values["fec_inner"];
+            const int sys = values["system"], mod = values["modulation"];
             c.circular += pol >= 2;
             c.apsk += mod >= 4;
             c.fecOutside += fec == 0 || fec > 9;
