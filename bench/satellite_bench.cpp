@@ -9,6 +9,7 @@
 #include "link/file_set.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
+#include "maximal_folder.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -27,17 +28,7 @@ using namespace kestrovan;
 
 namespace {
 
-const QString &maximalFolder()
-{
-    static QTemporaryDir dir;
-    static const bool written = [] {
-        fixture::writeFileSet(dir.path().toStdString(), fixture::maximal());
-        return true;
-    }();
-    (void)written;
-    static const QString path = dir.path();
-    return path;
-}
+using bench::maximalFolder;
 
 // 255 satellites of 255 transponders: more than a receiver holds.
 fixture::Set dense()

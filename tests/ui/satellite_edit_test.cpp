@@ -8,6 +8,7 @@
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
+#include "widget_driver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,54 +37,17 @@ SettingsSet load(const fx::Set &set, bool withAntenna = true)
     return std::move(*result.set);
 }
 
-QStringList rows(const QListView *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        texts << list->model()->index(i, 0).data().toString();
-    return texts;
-}
-
-class SatelliteEditPage : public ::testing::Test {
+class SatelliteEditPage : public ::testing::Test, protected test::WidgetDriver {
 protected:
     void SetUp() override
     {
+        setRoot(&page);
         page.resize(980, 620);
         page.show();
     }
 
-    template <typename T>
-    T *find(const char *name)
-    {
-        auto *w = page.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     QLineEdit *edit(const char *name) { return find<QLineEdit>(name); }
     QComboBox *combo(const char *name) { return find<QComboBox>(name); }
-    QString text(const char *name) { return edit(name)->text(); }
-    QString choice(const char *name) { return combo(name)->currentText(); }
-    bool enabled(const char *name) { return find<QWidget>(name)->isEnabled(); }
-    void type(const char *name, const QString &value)
-    {
-        auto *e = edit(name);
-        e->selectAll();
-        QTest::keyClicks(e, value);
-        EXPECT_EQ(e->text(), value);
-    }
-    void pick(const char *name, const QString &item)
-    {
-        auto *c = combo(name);
-        const int i = c->findText(item);
-        ASSERT_GE(i, 0) << name << " has no " << item.toStdString();
-        c->setCurrentIndex(i);
-    }
-    void click(const char *name)
-    {
-        auto *b = find<ImageButton>(name);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    }
     QListView *satellites() { return find<QListView>("List3"); }
     QListView *transponders() { return find<QListView>("List5"); }
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
@@ -263,8 +227,7 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     EXPECT_EQ(sat(3).transponders.at(0).position, -8);
 
     // Update TP: the same transponder.
-    QTest::mouseClick(transponders()->viewport(), Qt::LeftButton, {},
-                      transponders()->visualRect(transponders()->model()->index(0, 0)).center());
+    clickRow(transponders(), 0);
     ASSERT_EQ(page.selectedTransponder(), 0);
     type("Text16", "10873000");
     pick("Combo10", "V");
@@ -285,8 +248,7 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
 
     // Update SAT: the same satellite, with its last transponder.
     page.selectSatellite(0);
-    QTest::mouseClick(transponders()->viewport(), Qt::LeftButton, {},
-                      transponders()->visualRect(transponders()->model()->index(0, 0)).center());
+    clickRow(transponders(), 0);
     type("Text9", "Astra 1KR");
     click("Button5");
     EXPECT_EQ(page.selectedSatellite(), 0);

@@ -12,6 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
 #include "ui/status_window.h"
+#include "widget_driver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -58,14 +59,6 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList rows(const QListView *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        texts << list->model()->index(i, 0).data().toString();
-    return texts;
-}
-
 const char *const kTwoSatellites = R"(<?xml version="1.0" encoding="UTF-8"?>
 <satellites>
   <sat name="Astra 19.2E" flags="1" position="192">
@@ -76,7 +69,7 @@ const char *const kTwoSatellites = R"(<?xml version="1.0" encoding="UTF-8"?>
 </satellites>
 )";
 
-class SatelliteImportTest : public ::testing::Test {
+class SatelliteImportTest : public ::testing::Test, protected test::WidgetDriver {
 protected:
     void SetUp() override
     {
@@ -84,6 +77,7 @@ protected:
         auto p = std::make_unique<test::FakePrompter>();
         prompter = p.get();
         window = std::make_unique<MainWindow>(std::move(p));
+        setRoot(window.get());
         window->resize(MainWindow::kMinimumSize);
         window->show();
         page = window->satellitePage();
@@ -94,18 +88,6 @@ protected:
         page->setPageLimits(limits);
     }
 
-    template <typename T>
-    T *find(const char *name)
-    {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(const char *name)
-    {
-        auto *b = find<QWidget>(name);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    }
     void show(const fx::Set &set)
     {
         auto loaded = loadSet(std::nullopt, fx::buildDvbs(set), fx::buildAntenna(set));
@@ -113,7 +95,7 @@ protected:
         window->document().replace(std::make_unique<SettingsSet>(std::move(*loaded.set)));
     }
     const SettingsSet &set() { return *window->fileSet(); }
-    QStringList satellites() { return rows(find<QListView>("List3")); }
+    QStringList satellites() { return rows("List3"); }
     // The import buttons, the edit buttons and the satellite list are off
     // while an import runs, and the busy bar moves.
     void expectRunning(bool running)
@@ -410,7 +392,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
     EXPECT_EQ(prompter->messages[0].text, "Satellite : Astra 19.2E - update successful.");
     EXPECT_EQ(page->selectedSatellite(), 0);
-    EXPECT_EQ(rows(find<QListView>("List5")), QStringList({"10714000", "10744000"}));
+    EXPECT_EQ(rows("List5"), QStringList({"10714000", "10744000"}));
     const auto &astra = set().satellites.satellites.at(0);
     EXPECT_EQ(astra.name, "Astra 19.2E");
     EXPECT_EQ(astra.transponders[0].system, 1);

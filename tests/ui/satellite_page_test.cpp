@@ -3,6 +3,7 @@
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
+#include "widget_driver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,47 +38,22 @@ QStringList itemTexts(const QComboBox *combo)
     return texts;
 }
 
-QStringList itemTexts(const QListView *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        texts << list->model()->index(i, 0).data().toString();
-    return texts;
-}
-
 int count(const QListView *list)
 {
     return list->model()->rowCount();
 }
 
-class SatellitePageTest : public ::testing::Test {
+class SatellitePageTest : public ::testing::Test, protected test::WidgetDriver {
 protected:
     void SetUp() override
     {
+        setRoot(&page);
         page.resize(860, 520);
         page.show();
     }
 
-    template <typename T>
-    T *find(const char *name)
-    {
-        auto *w = page.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
-    QString choice(const char *name) { return find<QComboBox>(name)->currentText(); }
-    bool enabled(const char *name) { return find<QWidget>(name)->isEnabled(); }
-    QString label(const char *name) { return find<QLabel>(name)->text(); }
     QListView *satellites() { return find<QListView>("List3"); }
     QListView *transponders() { return find<QListView>("List5"); }
-
-    void clickRow(QListView *list, int row)
-    {
-        const auto index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    }
 
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
@@ -154,7 +130,7 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(fx::small()));
 
-    EXPECT_EQ(itemTexts(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
@@ -177,7 +153,7 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     clickRow(satellites(), 0);
 
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(itemTexts(transponders()), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(rows(transponders()), QStringList({"11836000", "12603000", "10714000"}));
     EXPECT_EQ(page.selectedTransponder(), 2);
     EXPECT_EQ(text("Text16"), "10714000");
     EXPECT_EQ(text("Text9"), "Astra 19.2E");
@@ -331,7 +307,7 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(one));
 
-    EXPECT_EQ(itemTexts(satellites()), QStringList({"Thor 0.8W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({"Thor 0.8W"}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(label("Label1"), "0");
@@ -412,11 +388,11 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     }
     show(load(set));
     ASSERT_EQ(count(satellites()), 256);
-    EXPECT_EQ(itemTexts(satellites()).last(), "Sat 255");
+    EXPECT_EQ(rows(satellites()).last(), "Sat 255");
 
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
-    EXPECT_EQ(itemTexts(transponders()), QStringList({"10955000", "10955001", "10955002"}));
+    EXPECT_EQ(rows(transponders()), QStringList({"10955000", "10955001", "10955002"}));
     EXPECT_EQ(text("Text10"), "12.7");
     EXPECT_EQ(choice("Combo8"), "E");
     EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");

@@ -5,6 +5,7 @@
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
+#include "widget_driver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +22,7 @@ namespace fx = kestrovan::fixture;
 
 namespace {
 
-class SatelliteWindowTest : public ::testing::Test {
+class SatelliteWindowTest : public ::testing::Test, protected test::WidgetDriver {
 protected:
     void SetUp() override
     {
@@ -29,50 +30,11 @@ protected:
         auto p = std::make_unique<test::FakePrompter>();
         prompter = p.get();
         window = std::make_unique<MainWindow>(std::move(p));
+        setRoot(window.get());
         window->show();
         fx::Set set = fx::small();
         set.noiseSeed = 91;
         fx::writeFileSet(dir.path().toStdString(), set);
-    }
-
-    template <typename T>
-    T *find(const char *name)
-    {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(const char *name)
-    {
-        auto *b = find<QWidget>(name);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-    }
-    void type(const char *name, const QString &text)
-    {
-        auto *e = find<QLineEdit>(name);
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
-    void pick(const char *name, const QString &item)
-    {
-        auto *c = find<QComboBox>(name);
-        c->setCurrentIndex(c->findText(item));
-        ASSERT_EQ(c->currentText(), item) << name;
-    }
-    void clickRow(const char *list, int row)
-    {
-        auto *view = find<QListView>(list);
-        const auto index = view->model()->index(row, 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    }
-    QStringList rows(const char *list)
-    {
-        auto *view = find<QListView>(list);
-        QStringList out;
-        for (int i = 0; i < view->model()->rowCount(); ++i)
-            out << view->model()->index(i, 0).data().toString();
-        return out;
     }
 
     QTemporaryDir home;
