@@ -4,6 +4,7 @@
 // open set takes in a real (offscreen) window.
 #include "core/service_list.h"
 #include "link/file_set.h"
+#include "maximal_folder.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "services/service_model.h"
@@ -22,17 +23,7 @@ using namespace kestrovan;
 
 namespace {
 
-const QString &maximalFolder()
-{
-    static QTemporaryDir dir;
-    static const bool written = [] {
-        fixture::writeFileSet(dir.path().toStdString(), fixture::maximal());
-        return true;
-    }();
-    (void)written;
-    static const QString path = dir.path();
-    return path;
-}
+using bench::maximalFolder;
 
 void BM_BareReadSet(benchmark::State &state)
 {

@@ -6,12 +6,25 @@ namespace kestrovan::satellites {
 
 namespace {
 
+// The choice at `index`; outside the list, the stored `code` as its text.
 template <std::size_t N>
-Choice choice(const std::array<std::string_view, N> &table, long long index)
+Choice choice(const std::array<std::string_view, N> &table, long long index, long long code)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= N)
-        return {};
-    return {static_cast<int>(index), std::string(table[static_cast<std::size_t>(index)])};
+    Choice c;
+    c.value = static_cast<int>(index);
+    if (index >= 0 && static_cast<std::size_t>(index) < N) {
+        c.index = static_cast<int>(index);
+        c.text = std::string(table[static_cast<std::size_t>(index)]);
+    } else {
+        c.text = std::to_string(code);
+    }
+    return c;
+}
+
+template <std::size_t N>
+Choice choice(const std::array<std::string_view, N> &table, long long code)
+{
+    return choice(table, code, code);
 }
 
 } // namespace
@@ -52,7 +65,7 @@ TransponderFields transponderFields(const dvbs::Transponder &t)
     f.pilot = choice(codes::kPilot, t.pilot);
     f.system = choice(codes::kSystem, t.system);
     // Stored from 1: 1 QPSK, 2 8PSK.
-    f.modulation = choice(codes::kModulation, static_cast<long long>(t.modulation) - 1);
+    f.modulation = choice(codes::kModulation, static_cast<long long>(t.modulation) - 1, t.modulation);
     f.weFlag = std::to_string(t.weFlag);
     const auto position = dvbs::formatPosition(t.position);
     f.position = position.degrees;
@@ -62,24 +75,48 @@ TransponderFields transponderFields(const dvbs::Transponder &t)
 
 AntennaFields antennaFields(const antenna::Record &record)
 {
-    const auto shown = antenna::display(record);
     AntennaFields f;
     f.netIndex = std::to_string(record.netIndex);
-    f.nitSearch = choice(codes::kOnOff, shown.nitSearch);
+    f.nitSearch = choice(codes::kOnOff, record.nitSearch);
     f.tsel = std::to_string(record.tsel);
-    f.lnbType = choice(codes::kLnbType, shown.lnbType);
+    // Stored from 1.
+    f.lnbType = choice(codes::kLnbType, static_cast<long long>(record.lnbType) - 1, record.lnbType);
     f.lnbFreq = std::to_string(record.lnbFreq);
-    f.power = choice(codes::kOnOff, shown.power);
-    f.tone22k = choice(codes::kOnOff, shown.tone22k);
-    f.switch12v = choice(codes::kSwitch12V, shown.switch12v);
-    f.diseqc = choice(codes::kDiseqc, shown.diseqc);
-    f.switchesEnabled = shown.switchesEnabled;
-    // Without a combination the switch fields rest on their first items.
-    f.committed = choice(codes::kCommittedSwitch, shown.switchesEnabled ? shown.committed : 0);
-    f.uncommitted = choice(codes::kUncommittedSwitch, shown.switchesEnabled ? shown.uncommitted : 0);
-    f.order = choice(codes::kCombinationOrder, shown.switchesEnabled ? shown.order : 0);
-    f.motor = choice(codes::kMotor, shown.motor);
+    f.power = choice(codes::kOnOff, record.power);
+    f.tone22k = choice(codes::kOnOff, record.tone22k);
+    f.switch12v = choice(codes::kSwitch12V, record.switch12v);
     f.motorPosition = std::to_string(record.motorPos);
+    if (record.motor < 3) {
+        // "Combination" is shown only, never stored as such.
+        f.diseqc = record.diseqc < codes::kDiseqcCombination ? choice(codes::kDiseqc, record.diseqc)
+                                                             : choice(codes::kDiseqc, -1, record.diseqc);
+        f.diseqc.value = record.diseqc;
+        f.motor = choice(codes::kMotor, record.motor);
+        // Without a combination the switch fields rest on their first items.
+        f.committed = choice(codes::kCommittedSwitch, 0);
+        f.uncommitted = choice(codes::kUncommittedSwitch, 0);
+        f.order = choice(codes::kCombinationOrder, 0);
+        return f;
+    }
+    // A combination: 16 added to the motor setting for "Commit/Uncomm", 32
+    // for "Uncomm/Commit" (any other value adds nothing: order 0 of its
+    // own), the committed switch x 16 + the uncommitted one in the DiSEqC
+    // byte.
+    f.switchesEnabled = true;
+    f.diseqc = choice(codes::kDiseqc, codes::kDiseqcCombination);
+    int m = record.motor;
+    if (record.motor >= 32) {
+        f.order = choice(codes::kCombinationOrder, 1);
+        m = record.motor - 32;
+    } else if (record.motor >= 16 && record.motor < 19) {
+        f.order = choice(codes::kCombinationOrder, 0);
+        m = record.motor - 16;
+    } else {
+        f.order = choice(codes::kCombinationOrder, -1, 0);
+    }
+    f.motor = choice(codes::kMotor, m);
+    f.committed = choice(codes::kCommittedSwitch, record.diseqc / 16);
+    f.uncommitted = choice(codes::kUncommittedSwitch, record.diseqc % 16);
     return f;
 }
 

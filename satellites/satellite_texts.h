@@ -10,11 +10,15 @@
 
 namespace kestrovan::satellites {
 
-// A field shown as a choice: its position in the option list (-1: a stored
-// code outside the list, nothing chosen) and the text of that item.
+// A field shown as a choice: its position in the option list and the text
+// of that item. A stored code outside the list has no position (-1); its
+// text is then the code itself, and `value` is the position that stores
+// that code again, so that the page can offer it as a choice of its own
+// and an update writes back what was there.
 struct Choice {
     int index = -1;
     std::string text;
+    int value = -1;
 };
 
 struct SatelliteFields {

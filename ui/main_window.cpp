@@ -50,7 +50,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     pages_ = new QTabWidget;
     pages_->setObjectName("SSTab1");
     organizePage_ = new OrganizeListPage(document_);
-    satellitePage_ = new SatellitePage(document_);
+    satellitePage_ = new SatellitePage(document_, *prompter_);
     optionsPage_ = new OptionsPage(*prompter_);
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
     pages_->addTab(satellitePage_, QStringLiteral("Organize Sat && TP"));
@@ -253,6 +253,13 @@ void MainWindow::connectLink()
     connect(link_, &ReceiverLink::statusClosed, statusWindow_, &QWidget::hide);
     connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &ConsoleView::clearText);
     connect(link_, &ReceiverLink::consoleText, optionsPage_->console(), &ConsoleView::appendText);
+    // The satellite imports show what they fetch there too.
+    connect(satellitePage_, &SatellitePage::importStatus, this, [this](const QString &text) {
+        statusWindow_->setStatus(text);
+        if (!statusWindow_->isVisible())
+            statusWindow_->popUp();
+    });
+    connect(satellitePage_, &SatellitePage::importStatusClosed, statusWindow_, &QWidget::hide);
     connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);
     connect(link_, &ReceiverLink::receiveFinished, this, &MainWindow::received);
     connect(link_, &ReceiverLink::sendFinished, this, [this] { uploadBusyBar_->setRunning(false); });

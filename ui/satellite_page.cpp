@@ -2,9 +2,21 @@
 
 #include "core/code_tables.h"
 #include "core/names.h"
+#include "link/file_set.h"
+#include "link/program_folder.h"
+#include "satellites/import_images.h"
+#include "satellites/kingofsat.h"
+#include "satellites/kingofsat_download.h"
 #include "satellites/satellite_models.h"
+#include "satellites/satellites_xml.h"
+#include "ui/busy_bar.h"
+#include "ui/image_button.h"
+#include "ui/kingofsat_chooser.h"
+#include "ui/prompter.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,14 +39,22 @@ namespace {
 
 // "Power :" starts on "On"; every other option list on its first item.
 constexpr int kPowerStart = 1;
+constexpr int kLnbUserDefinedItem = codes::kLnbUserDefined - 1;
+constexpr int kMotorDiseqc12Item = 1;
+// The combo property that holds how many items the option list has.
+constexpr const char *kListSize = "listSize";
 
 template <std::size_t N>
 QComboBox *optionCombo(const char *objectName, const std::array<std::string_view, N> &items)
 {
     auto *combo = new QComboBox;
     combo->setObjectName(QString::fromLatin1(objectName));
+    // Each item carries the list position that stores its code; a stored
+    // code outside the list gets an item of its own after them.
+    int position = 0;
     for (const auto item : items)
-        combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+        combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())), position++);
+    combo->setProperty(kListSize, position);
     combo->setCurrentIndex(0);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(3);
@@ -96,10 +117,52 @@ QString text(const std::string &latin)
     return QString::fromStdString(latin);
 }
 
-// Shows a choice; a code outside the list chooses nothing.
+int listSize(const QComboBox *combo)
+{
+    return combo->property(kListSize).toInt();
+}
+
+// Shows a choice. A code outside the list is shown by an item of its own,
+// so that every combo always holds a choice.
 void choose(QComboBox *combo, const satellites::Choice &choice)
 {
-    combo->setCurrentIndex(choice.index < combo->count() ? choice.index : -1);
+    const int size = listSize(combo);
+    if (choice.index >= 0 && choice.index < size) {
+        combo->setCurrentIndex(choice.index);
+        while (combo->count() > size)
+            combo->removeItem(size);
+        return;
+    }
+    const QString text = QString::fromStdString(choice.text);
+    if (combo->count() == size)
+        combo->addItem(text, choice.value);
+    combo->setItemText(size, text);
+    combo->setItemData(size, choice.value);
+    combo->setCurrentIndex(size);
+}
+
+// Back to the first choice of the list (or `item`), without a stored code.
+void reset(QComboBox *combo, int item = 0)
+{
+    combo->setCurrentIndex(item);
+    while (combo->count() > listSize(combo))
+        combo->removeItem(listSize(combo));
+}
+
+// The list position the current choice stores.
+int value(const QComboBox *combo)
+{
+    return combo->currentData().toInt();
+}
+
+std::string latin(const QString &text)
+{
+    return text.toStdString();
+}
+
+std::string nameBytes(const QString &text)
+{
+    return encodeName(text.toStdU16String());
 }
 
 int selectedRow(const QListView *list)
@@ -121,16 +184,24 @@ void selectRow(QListView *list, int row)
 
 } // namespace
 
-SatellitePage::SatellitePage(Document &document, QWidget *parent) : QWidget(parent), document_(document)
+SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *parent)
+    : QWidget(parent), document_(document), prompter_(prompter)
 {
     satelliteModel_ = new satellites::SatelliteListModel(document_, this);
     transponderModel_ = new satellites::TransponderListModel(document_, this);
+    download_ = new satellites::KingOfSatDownload(pageLimits_, this);
+    tpRequest_ = new satellites::PageRequest(pageLimits_, this);
+    connect(download_, &satellites::KingOfSatDownload::pageStarted, this, &SatellitePage::importStatus);
+    connect(download_, &satellites::KingOfSatDownload::finished, this, &SatellitePage::downloaded);
     // The field frames share the width with the lists up to their natural
     // width; a wider window gives the rest to the lists.
     auto *antennaFrame = buildAntennaFrame();
+    auto *fileFrame = buildFileFrame();
     auto *satelliteFrame = buildSatelliteFrame();
     auto *transponderFrame = buildTransponderFrame();
-    antennaFrame->setMaximumWidth(antennaFrame->sizeHint().width());
+    const int middleWidth = std::max(antennaFrame->sizeHint().width(), fileFrame->sizeHint().width());
+    antennaFrame->setMaximumWidth(middleWidth);
+    fileFrame->setMaximumWidth(middleWidth);
     const int rightWidth = std::max(satelliteFrame->sizeHint().width(), transponderFrame->sizeHint().width());
     satelliteFrame->setMaximumWidth(rightWidth);
     transponderFrame->setMaximumWidth(rightWidth);
@@ -139,19 +210,16 @@ SatellitePage::SatellitePage(Document &document, QWidget *parent) : QWidget(pare
     page->setContentsMargins(6, 6, 6, 6);
     page->setSpacing(6);
     page->addWidget(buildListFrame(), 38);
-    page->addWidget(antennaFrame, 34);
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(6);
+    middle->addWidget(antennaFrame, 1);
+    middle->addWidget(fileFrame);
+    page->addLayout(middle, 34);
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
     right->addWidget(satelliteFrame);
     right->addWidget(transponderFrame, 1);
     page->addLayout(right, 28);
-
-    // The column of the file and import buttons; it stays out of the way
-    // until it holds any.
-    auto *buttonColumn = new QFrame;
-    buttonColumn->setObjectName("Frame8");
-    buttonColumn->hide();
-    page->addWidget(buttonColumn);
 
     connect(satelliteList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!filling_)
@@ -161,16 +229,30 @@ SatellitePage::SatellitePage(Document &document, QWidget *parent) : QWidget(pare
         if (!filling_)
             showTransponder(selectedTransponder());
     });
-    connect(diseqcCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::updateSwitchFields);
-    updateSwitchFields();
+    // The interlocks run on every change of the choice, the program's too.
+    connect(lnbTypeCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::lnbTypeChanged);
+    connect(motorCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::motorChanged);
+    connect(diseqcCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::updateDependentFields);
+    updateDependentFields();
 
     subscription_ = document_.subscribe([this](const Change &change) {
+        stopImportsFor(change);
         if (change.has(Change::WholeSet))
             showNewSet();
         else if (change.has(Change::Satellites) || change.has(Change::Antenna))
             showChanges(change);
     });
     showNewSet();
+}
+
+ImageButton *SatellitePage::button(const char *objectName, const char *caption, void (SatellitePage::*action)())
+{
+    auto *b = new ImageButton(QString::fromLatin1(caption));
+    b->setObjectName(QString::fromLatin1(objectName));
+    // Narrower than its natural width where the page is small.
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(b, &QAbstractButton::clicked, this, action);
+    return b;
 }
 
 QWidget *SatellitePage::buildListFrame()
@@ -190,7 +272,7 @@ QWidget *SatellitePage::buildListFrame()
     }
     // Room for a usual satellite name and a frequency beside the scroll bar.
     const auto &metrics = satelliteList_->fontMetrics();
-    satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(20, u'x')));
+    satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(19, u'x')));
     transponderList_->setMinimumWidth(metrics.horizontalAdvance(QString(12, u'0')));
     satCountLabel_ = new QLabel("0");
     satCountLabel_->setObjectName("Label1");
@@ -199,30 +281,79 @@ QWidget *SatellitePage::buildListFrame()
     tpCountLabel_->setObjectName("Label4");
     tpCountLabel_->setToolTip("Number of transponders of the chosen satellite");
 
-    auto column = [](const char *title, QLabel *count, QListView *list) {
-        auto *heading = new QHBoxLayout;
+    auto heading = [](const char *title, QLabel *count) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
         auto *caption = new QLabel(QString::fromLatin1(title));
         QFont bold = caption->font();
         bold.setBold(true);
         caption->setFont(bold);
-        heading->addWidget(caption);
-        heading->addStretch();
-        heading->addWidget(count);
-        auto *layout = new QVBoxLayout;
-        layout->setSpacing(3);
-        layout->addLayout(heading);
-        layout->addWidget(list, 1);
-        return layout;
+        row->addWidget(caption);
+        row->addStretch();
+        row->addWidget(count);
+        return row;
     };
-    auto *lists = new QHBoxLayout;
-    lists->addLayout(column("Satellites", satCountLabel_, satelliteList_), 3);
-    lists->addLayout(column("Transponders", tpCountLabel_, transponderList_), 2);
+    addSatButton_ = button("Button4", "Add Sat", &SatellitePage::addSatellite);
+    updateSatButton_ = button("Button5", "Update SAT", &SatellitePage::updateSatellite);
+    deleteSatButton_ = button("Button3", "Del Sat", &SatellitePage::deleteSatellite);
+    addTpButton_ = button("Button7", "Add TP", &SatellitePage::addTransponder);
+    updateTpButton_ = button("Button8", "Update TP", &SatellitePage::updateTransponder);
+    deleteTpButton_ = button("Button6", "Del TP", &SatellitePage::deleteTransponder);
 
-    listButtons_ = new QVBoxLayout;
-    auto *layout = new QVBoxLayout(box);
-    layout->addLayout(lists, 1);
-    layout->addLayout(listButtons_);
+    // The satellite buttons under the satellites, the transponder buttons
+    // under the transponders.
+    auto *grid = new QGridLayout(box);
+    grid->setVerticalSpacing(3);
+    grid->addLayout(heading("Satellites", satCountLabel_), 0, 0);
+    grid->addLayout(heading("Transponders", tpCountLabel_), 0, 1);
+    grid->addWidget(satelliteList_, 1, 0);
+    grid->addWidget(transponderList_, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    int row = 2;
+    for (auto [sat, tp] : {std::pair{addSatButton_, addTpButton_}, std::pair{updateSatButton_, updateTpButton_},
+                           std::pair{deleteSatButton_, deleteTpButton_}}) {
+        grid->addWidget(sat, row, 0);
+        grid->addWidget(tp, row, 1);
+        ++row;
+    }
     return box;
+}
+
+QWidget *SatellitePage::buildFileFrame()
+{
+    auto *box = frame("Frame8", QString());
+    openSatFilesButton_ = button("Button1", "Open : antenna_list.dat  &&  DVBS.dat", &SatellitePage::openSatelliteFiles);
+    saveSatFilesButton_ = button("Button15", "Save : antenna_list.dat  &&  DVBS.dat", &SatellitePage::saveSatelliteFiles);
+    importXmlButton_ = button("Button10", "Import from satellites.xml", &SatellitePage::importSatellitesXml);
+    importXmlOldButton_ = button("Button9", "Import OLD", &SatellitePage::importSatellitesXmlOld);
+    importKingOfSatButton_ = button("Button11", "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
+    updateTpsFromKingOfSatButton_ =
+        button("Button22", "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
+    importBusyBar_ = new BusyBar;
+    importBusyBar_->setObjectName("VistaProgress1");
+    auto *layout = new QGridLayout(box);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(openSatFilesButton_, 0, 0, 1, 2);
+    layout->addWidget(saveSatFilesButton_, 1, 0, 1, 2);
+    layout->addWidget(importXmlButton_, 2, 0);
+    layout->addWidget(importXmlOldButton_, 2, 1);
+    layout->addWidget(importKingOfSatButton_, 3, 0);
+    layout->addWidget(updateTpsFromKingOfSatButton_, 3, 1);
+    layout->addWidget(importBusyBar_, 4, 0, 1, 2);
+    return box;
+}
+
+SatellitePage::~SatellitePage()
+{
+    // A file still being read is waited for; its result goes nowhere.
+    if (xmlReader_) {
+        xmlReader_->disconnect(this);
+        xmlReader_->wait();
+    }
+    download_->cancel();
+    tpRequest_->abort();
 }
 
 QWidget *SatellitePage::buildAntennaFrame()
@@ -287,6 +418,7 @@ QWidget *SatellitePage::buildAntennaFrame()
     wide("Motor Setting :", motorCombo_);
     wide("DiSEqC 1.2 P :", motorPositionEdit_);
     grid->setRowStretch(row, 1);
+    lnbFreqEdit_->setToolTip("Used with the LNB type \"USER DEF.\" only");
     return box;
 }
 
@@ -491,27 +623,27 @@ void SatellitePage::showAntennaRecord(const satellites::AntennaFields &f)
     choose(uncommittedCombo_, f.uncommitted);
     choose(combinationOrderCombo_, f.order);
     motorPositionEdit_->setText(text(f.motorPosition));
-    updateSwitchFields();
+    updateDependentFields();
 }
 
 // Back to the start: empty texts and the options' first choices, which are
 // also what a blank antenna record shows.
 void SatellitePage::clearAntennaRecord()
 {
-    for (auto *edit : {netIndexEdit_, tselEdit_, lnbFreqEdit_, motorPositionEdit_})
-        edit->clear();
     for (auto *combo : {nitSearchCombo_, lnbTypeCombo_, tone22kCombo_, switch12vCombo_, diseqcCombo_,
                         committedCombo_, uncommittedCombo_, combinationOrderCombo_, motorCombo_})
-        combo->setCurrentIndex(0);
-    powerCombo_->setCurrentIndex(kPowerStart);
-    updateSwitchFields();
+        reset(combo);
+    reset(powerCombo_, kPowerStart);
+    for (auto *edit : {netIndexEdit_, tselEdit_, lnbFreqEdit_, motorPositionEdit_})
+        edit->clear();
+    updateDependentFields();
 }
 
 void SatellitePage::clearSatelliteFields()
 {
     satNameEdit_->clear();
     satPositionEdit_->clear();
-    satEastWestCombo_->setCurrentIndex(0);
+    reset(satEastWestCombo_);
 }
 
 void SatellitePage::clearTransponderFields()
@@ -520,12 +652,28 @@ void SatellitePage::clearTransponderFields()
                        tpPositionEdit_})
         edit->clear();
     for (auto *combo : {fecCombo_, polCombo_, pilotCombo_, systemCombo_, modulationCombo_, tpEastWestCombo_})
-        combo->setCurrentIndex(0);
+        reset(combo);
 }
 
-// The two switches and their order make sense only for "Combination".
-void SatellitePage::updateSwitchFields()
+void SatellitePage::lnbTypeChanged()
 {
+    updateDependentFields();
+}
+
+void SatellitePage::motorChanged()
+{
+    // A stored motor position means something for "DiSEqC 1.2" only.
+    if (motorCombo_->currentIndex() != kMotorDiseqc12Item)
+        motorPositionEdit_->setText(QStringLiteral("0"));
+    updateDependentFields();
+}
+
+// Each test looks at the list position only; a stored code of its own
+// (after the list) is none of the choices tested.
+void SatellitePage::updateDependentFields()
+{
+    lnbFreqEdit_->setEnabled(lnbTypeCombo_->currentIndex() == kLnbUserDefinedItem);
+    motorPositionEdit_->setEnabled(motorCombo_->currentIndex() == kMotorDiseqc12Item);
     const bool combination = diseqcCombo_->currentIndex() == codes::kDiseqcCombination;
     committedCombo_->setEnabled(combination);
     uncommittedCombo_->setEnabled(combination);
@@ -536,6 +684,505 @@ void SatellitePage::announceStatus()
 {
     const auto texts = statusTexts();
     emit statusTextsChanged(texts[0], texts[1], texts[2]);
+}
+
+void SatellitePage::selectTransponder(int t)
+{
+    if (t < 0 || t >= transponderModel_->rowCount())
+        t = -1;
+    if (t == selectedTransponder())
+        showTransponder(t);
+    else
+        selectRow(transponderList_, t);
+}
+
+satellites::SatelliteEdit SatellitePage::satelliteEdit() const
+{
+    satellites::SatelliteEdit e;
+    e.name = nameBytes(satNameEdit_->text());
+    e.position = latin(satPositionEdit_->text());
+    e.west = value(satEastWestCombo_) == 1;
+    e.longitude = latin(longitudeEdit_->text());
+    e.latitude = latin(latitudeEdit_->text());
+    e.nitSearch = value(nitSearchCombo_);
+    e.tsel = latin(tselEdit_->text());
+    e.lnbType = value(lnbTypeCombo_);
+    e.lnbFreq = latin(lnbFreqEdit_->text());
+    e.power = value(powerCombo_);
+    e.tone22k = value(tone22kCombo_);
+    e.switch12v = value(switch12vCombo_);
+    e.diseqc = value(diseqcCombo_);
+    e.combination = diseqcCombo_->currentIndex() == codes::kDiseqcCombination;
+    e.committed = value(committedCombo_);
+    e.uncommitted = value(uncommittedCombo_);
+    e.order = value(combinationOrderCombo_);
+    e.motor = value(motorCombo_);
+    e.motorPosition = latin(motorPositionEdit_->text());
+    return e;
+}
+
+satellites::TransponderEdit SatellitePage::transponderEdit() const
+{
+    satellites::TransponderEdit e;
+    e.frequency = latin(tpFrequencyEdit_->text());
+    e.nid = latin(tpNidEdit_->text());
+    e.tid = latin(tpTidEdit_->text());
+    e.symbolRate = latin(tpSymbolRateEdit_->text());
+    e.fec = value(fecCombo_);
+    e.pol = value(polCombo_);
+    e.weFlag = latin(tpWeFlagEdit_->text());
+    e.pilot = value(pilotCombo_);
+    e.system = value(systemCombo_);
+    e.modulation = value(modulationCombo_);
+    // The transponder takes the satellite's position, whatever it shows.
+    e.satellitePosition = latin(satPositionEdit_->text());
+    e.west = value(satEastWestCombo_) == 1;
+    return e;
+}
+
+EditResult SatellitePage::runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit)
+{
+    const auto result = document_.editSatellites(structural, edit);
+    if (result.refused())
+        prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
+                          QString::fromStdU16String(decodeName(result.refusal)));
+    return result;
+}
+
+void SatellitePage::addSatellite()
+{
+    const auto edit = satelliteEdit();
+    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::addSatellite(im, edit); });
+    // The new satellite, the last one, is chosen.
+    if (!result.change.empty())
+        selectSatellite(satelliteModel_->rowCount() - 1);
+}
+
+void SatellitePage::updateSatellite()
+{
+    const int s = selectedSatellite();
+    if (s < 0)
+        return;
+    const auto edit = satelliteEdit();
+    std::string notice;
+    const auto result =
+        runEdit(false, [&](SatelliteImages im) { return satellites::updateSatellite(im, s, edit, &notice); });
+    if (result.change.empty())
+        return;
+    selectSatellite(s);
+    if (!notice.empty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QString::fromStdString(notice));
+}
+
+void SatellitePage::deleteSatellite()
+{
+    const int s = selectedSatellite();
+    if (s < 0)
+        return;
+    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::deleteSatellite(im, s); });
+    // The satellite that moved into its place, or the new last one.
+    if (!result.change.empty())
+        selectSatellite(std::min(s, satelliteModel_->rowCount() - 1));
+}
+
+void SatellitePage::addTransponder()
+{
+    const int s = selectedSatellite();
+    if (s < 0)
+        return;
+    const auto edit = transponderEdit();
+    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::addTransponder(im, s, edit); });
+    // The satellite again, with its new last transponder chosen.
+    if (!result.change.empty())
+        selectSatellite(s);
+}
+
+void SatellitePage::updateTransponder()
+{
+    const int s = selectedSatellite();
+    const int t = selectedTransponder();
+    if (s < 0 || t < 0)
+        return;
+    const auto edit = transponderEdit();
+    const auto result =
+        runEdit(false, [&](SatelliteImages im) { return satellites::updateTransponder(im, s, t, edit); });
+    if (result.change.empty())
+        return;
+    selectSatellite(s);
+    selectTransponder(t);
+}
+
+void SatellitePage::deleteTransponder()
+{
+    const int s = selectedSatellite();
+    const int t = selectedTransponder();
+    if (s < 0 || t < 0)
+        return;
+    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::deleteTransponder(im, s, t); });
+    if (result.change.empty())
+        return;
+    // The transponder that moved into its place, or the new last one.
+    selectSatellite(s);
+    selectTransponder(std::min(t, transponderModel_->rowCount() - 1));
+}
+
+void SatellitePage::showFailure(const QString &title, const QString &text)
+{
+    prompter_.message(this, title == QLatin1String("Failure") ? Prompter::Icon::Exclamation : Prompter::Icon::None,
+                      title, text);
+}
+
+namespace {
+
+// Reads a file chosen for the pair; the failure's message when it cannot.
+std::optional<ByteImage> readChosen(const QString &path, QString *title, QString *text)
+{
+    QString error;
+    auto image = readWholeFile(path, &error);
+    if (!image) {
+        *title = QStringLiteral("Kestrovan");
+        *text = error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
+    } else if (image->empty()) {
+        *title = QStringLiteral("Failure");
+        *text = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(path);
+        image.reset();
+    }
+    return image;
+}
+
+} // namespace
+
+void SatellitePage::openSatelliteFiles()
+{
+    // Both files are read before either replaces what is loaded, so the
+    // antenna records never meet satellites they do not belong to.
+    const QString antPath =
+        prompter_.openFileName(this, QStringLiteral("Open antenna_list.dat File"), programFolder(),
+                               QStringLiteral("antenna_list.dat (antenna_list.dat)"), QString());
+    if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive))
+        return;
+    QString title, text;
+    auto ant = readChosen(antPath, &title, &text);
+    if (!ant) {
+        showFailure(title, text);
+        return;
+    }
+    const QString dvbsPath = prompter_.openFileName(this, QStringLiteral("Open DVBS.dat File"), programFolder(),
+                                                    QStringLiteral("DVBS.dat (DVBS.dat)"), QString());
+    if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive))
+        return;
+    auto dvbs = readChosen(dvbsPath, &title, &text);
+    if (!dvbs) {
+        showFailure(title, text);
+        return;
+    }
+    document_.replaceSatelliteFiles(std::move(*dvbs), std::move(*ant));
+    selectSatellite(satelliteModel_->rowCount() - 1);
+    // Files not read to their end are named once they show.
+    SettingsSet damaged;
+    for (const auto &d : document_.set()->damage)
+        if (d.file == kDvbsFile || d.file == kAntennaFile)
+            damaged.damage.push_back(d);
+    if (const auto warning = damageWarning(damaged); !warning.empty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QString::fromStdU16String(decodeName(warning)));
+}
+
+void SatellitePage::saveSatelliteFiles()
+{
+    const QString path = prompter_.saveFileName(this, QStringLiteral("Select Location"), programFolder(),
+                                                QStringLiteral(" (*.*)"), QStringLiteral("Name is not used"));
+    if (path.isEmpty())
+        return;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const auto *set = document_.set();
+    if (!set)
+        return;
+    // DVBS.dat first; an image that holds no file leaves the folder's file
+    // as it is.
+    for (const char *file : {kDvbsFile, kAntennaFile}) {
+        const auto image = imageToWrite(*set, file);
+        if (!image)
+            continue;
+        const QString target = folder.filePath(QString::fromLatin1(file));
+        QString error;
+        if (!writeWholeFile(target, *image, &error)) {
+            showFailure(QStringLiteral("Kestrovan"),
+                        error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(target));
+            return;
+        }
+    }
+}
+
+KingOfSatChooser *SatellitePage::chooser() const
+{
+    return chooser_.data();
+}
+
+void SatellitePage::setPageLimits(const satellites::PageLimits &limits)
+{
+    pageLimits_ = limits;
+    download_->setLimits(limits);
+    tpRequest_->setLimits(limits);
+}
+
+void SatellitePage::setImportRunning(bool running)
+{
+    importRunning_ = running;
+    importBusyBar_->setRunning(running);
+    if (running)
+        importBusyBar_->setStep(BusyBar::kFast);
+    // Nothing else changes the satellites while an import builds them.
+    satelliteList_->setEnabled(!running);
+    for (auto *b : {openSatFilesButton_, saveSatFilesButton_, deleteSatButton_, addSatButton_, updateSatButton_,
+                    deleteTpButton_, addTpButton_, updateTpButton_, importXmlOldButton_, importXmlButton_,
+                    importKingOfSatButton_, updateTpsFromKingOfSatButton_})
+        b->setEnabled(!running);
+    if (!running)
+        emit importStatusClosed();
+}
+
+void SatellitePage::stopImportsFor(const Change &change)
+{
+    if (!change.has(Change::WholeSet) || change.parts != Change::WholeSet)
+        return;
+    // A new set: the chooser and a download were for the one before.
+    if (chooser_)
+        chooser_->close();
+    if (download_->running() || tpRequest_->running()) {
+        download_->cancel();
+        tpRequest_->abort();
+        setImportRunning(false);
+    }
+}
+
+namespace {
+
+// A whole file for an import, or the message of why there is none.
+std::optional<QByteArray> readImportFile(const QString &path, QString *title, QString *text)
+{
+    QFile file(path);
+    if (!file.exists() || (file.open(QIODevice::ReadOnly) && file.size() == 0)) {
+        *title = QStringLiteral("Failure");
+        *text = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(path);
+        return std::nullopt;
+    }
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
+        *title = QStringLiteral("Kestrovan");
+        *text = file.errorString() + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+QString fromName(const std::string &bytes)
+{
+    return QString::fromStdU16String(decodeName(bytes));
+}
+
+} // namespace
+
+void SatellitePage::importSatellitesXml()
+{
+    if (importRunning_)
+        return;
+    const QString path = prompter_.openFileName(this, QStringLiteral("Open satelite.xml File"), QString(),
+                                                QStringLiteral("satellites.xml (*.xml)"), QString());
+    if (path.isEmpty() || !path.endsWith(QLatin1String("satellites.xml"), Qt::CaseSensitive))
+        return;
+    QString title, text;
+    const auto file = readImportFile(path, &title, &text);
+    if (!file) {
+        showFailure(title, text);
+        return;
+    }
+    setImportRunning(true);
+    auto result = std::make_shared<satellites::XmlSatellites>();
+    xmlReader_ = QThread::create([bytes = *file, result] { *result = satellites::readSatellitesXml(bytes); });
+    connect(xmlReader_, &QThread::finished, this, [this, result] {
+        xmlReader_->deleteLater();
+        xmlReader_ = nullptr;
+        xmlRead(*result);
+    });
+    xmlReader_->start();
+}
+
+void SatellitePage::xmlRead(const satellites::XmlSatellites &xml)
+{
+    setImportRunning(false);
+    if (!xml.error.empty()) {
+        showFailure(QStringLiteral("Failure"), fromName(xml.error));
+        return;
+    }
+    if (xml.satellites.empty()) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("The file holds no satellite. Nothing was changed."));
+        return;
+    }
+    const auto imported = satellites::directImport(xml);
+    const auto result =
+        runEdit(false, [&](SatelliteImages im) { return satellites::importSatellites(im, imported); });
+    if (!result.change.empty())
+        selectSatellite(satelliteModel_->rowCount() - 1);
+    if (!xml.stopped.empty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(xml.stopped));
+}
+
+void SatellitePage::importSatellitesXmlOld()
+{
+    if (importRunning_)
+        return;
+    const QString path = QDir(programFolder()).filePath(QStringLiteral("satellites.xml"));
+    QString title, text;
+    const auto file = readImportFile(path, &title, &text);
+    if (!file) {
+        showFailure(title, text);
+        return;
+    }
+    const auto xml = satellites::readSatellitesXml(*file);
+    if (!xml.error.empty()) {
+        showFailure(QStringLiteral("Failure"), fromName(xml.error));
+        return;
+    }
+    satellites::FieldImportReport report;
+    const auto result =
+        runEdit(true, [&](SatelliteImages im) { return satellites::importThroughFields(im, xml, &report); });
+    if (result.refused())
+        return;
+    // As after the last "Add TP": its satellite with its last transponder.
+    if (!result.change.empty())
+        selectSatellite(result.change.satellite);
+    QStringList notes;
+    if (!report.refusal.empty())
+        notes << fromName(report.refusal);
+    else if (!xml.stopped.empty())
+        notes << fromName(xml.stopped);
+    if (report.skipped > 0)
+        notes << QStringLiteral("%1 transponders were not imported: their FEC, system or modulation is none of "
+                                "the choices of the lists.")
+                     .arg(report.skipped);
+    if (!notes.isEmpty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          notes.join(QStringLiteral("\r\n\r\n")));
+}
+
+void SatellitePage::importFromKingOfSat()
+{
+    if (importRunning_ || chooser_)
+        return;
+    const QString satList = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile));
+    if (!QFileInfo(satList).isFile()) {
+        showFailure(QStringLiteral("Failure"),
+                    QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(satList));
+        return;
+    }
+    const QStringList lines = satellites::readIniLines(satList);
+    QStringList rows;
+    for (const auto &line : lines)
+        rows << satellites::rowText(line);
+    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
+    QString error;
+    if (!QFileInfo::exists(selection) && !satellites::writeSelection(selection, {}, &error)) {
+        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
+        return;
+    }
+    chooser_ = new KingOfSatChooser(rows, satellites::readSelection(selection, static_cast<int>(rows.size())), this);
+    // The chooser acts on the lines it was opened with.
+    connect(chooser_, &KingOfSatChooser::downloadRequested, this,
+            [this, lines, rows](const std::vector<int> &chosen) { startDownload(lines, rows, chosen); });
+    chooser_->open();
+}
+
+void SatellitePage::startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen)
+{
+    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
+    QString error;
+    if (!satellites::writeSelection(selection, chosen, &error))
+        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
+    if (chosen.empty())
+        return;
+    std::vector<satellites::ChosenPage> pages;
+    for (int row : chosen)
+        pages.push_back({rows[row], lines[row]});
+    setImportRunning(true);
+    download_->start(std::move(pages));
+}
+
+void SatellitePage::downloaded(const satellites::DownloadResult &result)
+{
+    setImportRunning(false);
+    // The images are replaced only when a page arrived.
+    if (!result.satellites.empty()) {
+        const auto edit = runEdit(false, [&](SatelliteImages im) {
+            return satellites::importSatellites(im, result.satellites);
+        });
+        if (!edit.change.empty())
+            selectSatellite(satelliteModel_->rowCount() - 1);
+    }
+    QStringList notes = result.notes;
+    if (!result.failures.isEmpty())
+        notes.prepend(QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n")
+                      + result.failures.join(QStringLiteral("\r\n"))
+                      + (result.satellites.empty() ? QStringLiteral("\r\n\r\nNothing was changed.") : QString()));
+    if (!notes.isEmpty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          notes.join(QStringLiteral("\r\n\r\n")));
+}
+
+void SatellitePage::updateTpsFromKingOfSat()
+{
+    const int s = selectedSatellite();
+    if (importRunning_ || s < 0)
+        return;
+    // The satellite's page is the line whose position is the one shown.
+    const QString label = satPositionEdit_->text() + satEastWestCombo_->currentText();
+    const QStringList lines =
+        satellites::readIniLines(QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile)));
+    const int line = satellites::lineOfPosition(lines, label);
+    if (line < 0) {
+        prompter_.message(this, Prompter::Icon::Critical, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Sorry, selected Satellite is not in KingOfSat Database !!!"));
+        return;
+    }
+    const QString name = satelliteModel_->index(s, 0).data().toString();
+    setImportRunning(true);
+    emit importStatus(QStringLiteral("DL : ") + label);
+    disconnect(tpRequest_, nullptr, this, nullptr);
+    connect(tpRequest_, &satellites::PageRequest::finished, this,
+            [this, s, name](const satellites::PageReply &reply) { tpsDownloaded(s, name, reply); });
+    tpRequest_->fetch(lines[line]);
+}
+
+void SatellitePage::tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply)
+{
+    setImportRunning(false);
+    std::string failure = reply.failure.toStdString();
+    std::optional<satellites::KingOfSatPage> page;
+    if (reply.arrived) {
+        auto parsed = satellites::parseKingOfSatPage(reply.text);
+        page = std::move(parsed.page);
+        failure = parsed.failure;
+    }
+    if (!page) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Satellite : ") + name
+                              + QStringLiteral(" - its transponders could not be downloaded from KingOfSat: ")
+                              + QString::fromStdString(failure) + QStringLiteral(". Nothing was changed."));
+        return;
+    }
+    const auto result =
+        runEdit(true, [&](SatelliteImages im) { return satellites::replaceTransponders(im, s, page->transponders); });
+    if (result.change.empty())
+        return;
+    prompter_.message(this, Prompter::Icon::None, QStringLiteral("Kestrovan"),
+                      QStringLiteral("Satellite : ") + satelliteModel_->index(s, 0).data().toString()
+                          + QStringLiteral(" - update successful."));
+    selectSatellite(s);
+    if (page->cut)
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Only the first 255 transponders of the page were taken: a satellite holds "
+                                         "no more."));
 }
 
 } // namespace kestrovan

@@ -1,14 +1,20 @@
 // The "Organize Sat && TP" page: the satellites of DVBS.dat and the
 // transponders of the chosen one, with the satellite's name and position, its
-// antenna record from antenna_list.dat and the chosen transponder's tuning.
+// antenna record from antenna_list.dat and the chosen transponder's tuning;
+// the buttons that open and save the two files by themselves and add, update
+// and delete satellites and transponders.
 #pragma once
 
 #include "core/document.h"
+#include "satellites/page_request.h"
+#include "satellites/satellite_edits.h"
 #include "satellites/satellite_texts.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
@@ -16,18 +22,28 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QThread;
 
 namespace kestrovan {
 
+class BusyBar;
+class ImageButton;
+class KingOfSatChooser;
+class Prompter;
+
 namespace satellites {
+class KingOfSatDownload;
 class SatelliteListModel;
 class TransponderListModel;
+struct DownloadResult;
+struct XmlSatellites;
 } // namespace satellites
 
 class SatellitePage : public QWidget {
     Q_OBJECT
 public:
-    explicit SatellitePage(Document &document, QWidget *parent = nullptr);
+    SatellitePage(Document &document, Prompter &prompter, QWidget *parent = nullptr);
+    ~SatellitePage() override;
 
     // Selects satellite `index` and shows it: its transponders (the last one
     // selected), its antenna record, its name and position. An index outside
@@ -40,17 +56,71 @@ public:
     // satellite and its transponder count.
     QStringList statusTexts() const;
 
+    // Chooses transponder t of the chosen satellite (-1: none).
+    void selectTransponder(int t);
+
     QListView *satelliteList() { return satelliteList_; }
     QListView *transponderList() { return transponderList_; }
 
+    // "Open : antenna_list.dat  &&  DVBS.dat": the two files, each chosen in
+    // its own dialog, replace the loaded ones once both are read.
+    void openSatelliteFiles();
+    // "Save : antenna_list.dat  &&  DVBS.dat": both into a chosen folder.
+    void saveSatelliteFiles();
+    void addSatellite();
+    void updateSatellite();
+    void deleteSatellite();
+    void addTransponder();
+    void updateTransponder();
+    void deleteTransponder();
+
+    // "Import from satellites.xml": the chosen file replaces both files; it
+    // is read away from the window, which stays usable meanwhile.
+    void importSatellitesXml();
+    // "Import OLD": satellites.xml in the program folder, added as the edit
+    // fields would add it.
+    void importSatellitesXmlOld();
+    // "Import from KingOfSat": the chooser; its "Download" replaces both
+    // files by the chosen satellites' pages.
+    void importFromKingOfSat();
+    // "Update TPs from KingOfSat": the chosen satellite's transponders from
+    // its page.
+    void updateTpsFromKingOfSat();
+    // Whether an import is under way (its buttons are off meanwhile).
+    bool importRunning() const { return importRunning_; }
+    // The time and size limits of every page request.
+    void setPageLimits(const satellites::PageLimits &limits);
+    KingOfSatChooser *chooser() const;
+
+    // What the edit fields hold, as the editors take it.
+    satellites::SatelliteEdit satelliteEdit() const;
+    satellites::TransponderEdit transponderEdit() const;
+
 signals:
     void statusTextsChanged(const QString &panel3, const QString &panel4, const QString &panel5);
+    // What a running import is doing ("DL : 19.2E"), for the status window;
+    // closed when it ends.
+    void importStatus(const QString &text);
+    void importStatusClosed();
 
 private:
     QWidget *buildListFrame();
     QWidget *buildAntennaFrame();
     QWidget *buildSatelliteFrame();
     QWidget *buildTransponderFrame();
+    QWidget *buildFileFrame();
+    ImageButton *button(const char *objectName, const char *caption, void (SatellitePage::*action)());
+
+    // Runs an edit through the document; a refusal is shown.
+    EditResult runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit);
+    void showFailure(const QString &title, const QString &text);
+    void setImportRunning(bool running);
+    void xmlRead(const satellites::XmlSatellites &xml);
+    void startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen);
+    void downloaded(const satellites::DownloadResult &result);
+    void tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply);
+    // Stops a running download when another set comes in.
+    void stopImportsFor(const Change &change);
 
     // A new set: everything shown before is dropped, the last satellite
     // comes up chosen.
@@ -65,12 +135,18 @@ private:
     void clearAntennaRecord();
     void clearSatelliteFields();
     void clearTransponderFields();
-    void updateSwitchFields();
+    // The interlocks: "LNB freq.:" only for "USER DEF.", "DiSEqC 1.2 P :"
+    // only for "DiSEqC 1.2" (it goes back to 0 otherwise), the three switch
+    // fields only for "Combination".
+    void lnbTypeChanged();
+    void motorChanged();
+    void updateDependentFields();
     void announceStatus();
 
     const dvbs::Satellite *satellite(int s) const;
 
     Document &document_;
+    Prompter &prompter_;
     Document::Subscription subscription_;
     bool filling_ = false;
 
@@ -80,8 +156,6 @@ private:
     QListView *transponderList_; // List5
     QLabel *satCountLabel_; // Label1
     QLabel *tpCountLabel_; // Label4
-    // Under the lists: the row where the satellite and transponder buttons go.
-    QBoxLayout *listButtons_;
 
     QLineEdit *satNameEdit_; // Text9
     QLineEdit *satPositionEdit_; // Text10
@@ -117,6 +191,27 @@ private:
     QLineEdit *tpWeFlagEdit_; // Text14
     QLineEdit *tpPositionEdit_; // Text15
     QComboBox *tpEastWestCombo_; // Combo14
+
+    ImageButton *openSatFilesButton_; // Button1
+    ImageButton *saveSatFilesButton_; // Button15
+    ImageButton *deleteSatButton_; // Button3
+    ImageButton *addSatButton_; // Button4
+    ImageButton *updateSatButton_; // Button5
+    ImageButton *deleteTpButton_; // Button6
+    ImageButton *addTpButton_; // Button7
+    ImageButton *updateTpButton_; // Button8
+    ImageButton *importXmlOldButton_; // Button9
+    ImageButton *importXmlButton_; // Button10
+    ImageButton *importKingOfSatButton_; // Button11
+    ImageButton *updateTpsFromKingOfSatButton_; // Button22
+    BusyBar *importBusyBar_; // VistaProgress1
+
+    bool importRunning_ = false;
+    QThread *xmlReader_ = nullptr;
+    QPointer<KingOfSatChooser> chooser_;
+    satellites::KingOfSatDownload *download_;
+    satellites::PageRequest *tpRequest_;
+    satellites::PageLimits pageLimits_;
 };
 
 } // namespace kestrovan

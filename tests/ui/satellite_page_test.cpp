@@ -3,6 +3,7 @@
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
+#include "widget_driver.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,52 +38,28 @@ QStringList itemTexts(const QComboBox *combo)
     return texts;
 }
 
-QStringList itemTexts(const QListView *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->model()->rowCount(); ++i)
-        texts << list->model()->index(i, 0).data().toString();
-    return texts;
-}
-
 int count(const QListView *list)
 {
     return list->model()->rowCount();
 }
 
-class SatellitePageTest : public ::testing::Test {
+class SatellitePageTest : public ::testing::Test, protected test::WidgetDriver {
 protected:
     void SetUp() override
     {
+        setRoot(&page);
         page.resize(860, 520);
         page.show();
     }
 
-    template <typename T>
-    T *find(const char *name)
-    {
-        auto *w = page.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
-    QString choice(const char *name) { return find<QComboBox>(name)->currentText(); }
-    bool enabled(const char *name) { return find<QWidget>(name)->isEnabled(); }
-    QString label(const char *name) { return find<QLabel>(name)->text(); }
     QListView *satellites() { return find<QListView>("List3"); }
     QListView *transponders() { return find<QListView>("List5"); }
-
-    void clickRow(QListView *list, int row)
-    {
-        const auto index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-    }
 
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
     Document document;
-    SatellitePage page{document};
+    test::FakePrompter prompter;
+    SatellitePage page{document, prompter};
 };
 
 TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
@@ -153,7 +130,7 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(fx::small()));
 
-    EXPECT_EQ(itemTexts(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
@@ -176,7 +153,7 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     clickRow(satellites(), 0);
 
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(itemTexts(transponders()), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(rows(transponders()), QStringList({"11836000", "12603000", "10714000"}));
     EXPECT_EQ(page.selectedTransponder(), 2);
     EXPECT_EQ(text("Text16"), "10714000");
     EXPECT_EQ(text("Text9"), "Astra 19.2E");
@@ -294,27 +271,6 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
     }
 }
 
-TEST_F(SatellitePageTest, CodesOutsideTheirListsSelectNothing)
-{
-    fx::Set set;
-    fx::Satellite sat;
-    sat.antenna.lnbType = 0;
-    sat.antenna.motor = 5; // neither a motor nor a combination order
-    sat.antenna.diseqc = 0x41; // no fifth committed switch
-    fx::Transponder tp;
-    tp.fec = 12;
-    tp.modulation = 0;
-    sat.transponders = {tp};
-    set.satellites = {sat};
-    show(load(set));
-    page.selectSatellite(0);
-
-    for (const char *name : {"Combo2", "Combo7", "Combo18", "Combo20", "Combo9", "Combo13"})
-        EXPECT_EQ(find<QComboBox>(name)->currentIndex(), -1) << name;
-    EXPECT_EQ(choice("Combo6"), "Combination");
-    EXPECT_EQ(choice("Combo19"), "Switch 2");
-}
-
 TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
 {
     fx::Set three = fx::small();
@@ -351,7 +307,7 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(one));
 
-    EXPECT_EQ(itemTexts(satellites()), QStringList({"Thor 0.8W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({"Thor 0.8W"}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(label("Label1"), "0");
@@ -432,11 +388,11 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     }
     show(load(set));
     ASSERT_EQ(count(satellites()), 256);
-    EXPECT_EQ(itemTexts(satellites()).last(), "Sat 255");
+    EXPECT_EQ(rows(satellites()).last(), "Sat 255");
 
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
-    EXPECT_EQ(itemTexts(transponders()), QStringList({"10955000", "10955001", "10955002"}));
+    EXPECT_EQ(rows(transponders()), QStringList({"10955000", "10955001", "10955002"}));
     EXPECT_EQ(text("Text10"), "12.7");
     EXPECT_EQ(choice("Combo8"), "E");
     EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");
@@ -458,7 +414,8 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
     ASSERT_TRUE(area.isValid());
 
     Document document;
-    SatellitePage page(document);
+    test::FakePrompter prompter;
+    SatellitePage page(document, prompter);
     document.replace(std::make_unique<SettingsSet>(load(fx::small())));
     page.selectSatellite(1);
     page.resize(area);

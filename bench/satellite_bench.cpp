@@ -1,0 +1,212 @@
+// The satellite page's edits on the largest files, each beside the bare read
+// of the same DVBS.dat in the same run: adding and deleting a transponder
+// with the link pass and the refresh of the satellite and transponder lists,
+// in the window with the whole maximal set open and on the page alone with
+// a DVBS.dat of 255 satellites of 255 transponders each. And the import of
+// the real satellites.xml into both images, beside an XML reader merely
+// reading the same file.
+#include "core/settings_set.h"
+#include "link/file_set.h"
+#include "satellites/satellite_edits.h"
+#include "satellites/satellites_xml.h"
+#include "maximal_folder.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/satellite_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <benchmark/benchmark.h>
+
+using namespace kestrovan;
+
+namespace {
+
+using bench::maximalFolder;
+
+// 255 satellites of 255 transponders: more than a receiver holds.
+fixture::Set dense()
+{
+    fixture::Set set;
+    set.satellites.resize(255);
+    for (std::size_t s = 0; s < set.satellites.size(); ++s) {
+        auto &sat = set.satellites[s];
+        sat.name = "Satellite " + std::to_string(s);
+        sat.transponders.resize(255);
+        for (std::size_t t = 0; t < sat.transponders.size(); ++t)
+            sat.transponders[t].frequency = 10700000 + 1000 * static_cast<std::int32_t>(t);
+    }
+    return set;
+}
+
+void BM_BareReadDvbs(benchmark::State &state)
+{
+    const QString path = QDir(maximalFolder()).filePath("DVBS.dat");
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(f.readAll().size());
+    }
+}
+BENCHMARK(BM_BareReadDvbs)->Unit(benchmark::kMicrosecond);
+
+// A prompter that answers nothing: the edits ask nothing.
+class SilentPrompter : public Prompter {
+public:
+    void message(QWidget *, Icon, const QString &, const QString &) override {}
+    bool confirm(QWidget *, const QString &, const QString &) override { return false; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    std::optional<QColor> color(QWidget *, const QColor &) override { return std::nullopt; }
+};
+
+satellites::TransponderEdit transponder()
+{
+    satellites::TransponderEdit t;
+    t.frequency = "11727000";
+    t.symbolRate = "27500000";
+    t.satellitePosition = "19.2";
+    return t;
+}
+
+// The edit alone on the images: the insert or cut and the link pass.
+void BM_EditOnly(benchmark::State &state)
+{
+    const auto set = dense();
+    ByteImage dvbs = fixture::buildDvbs(set);
+    ByteImage ant = fixture::buildAntenna(set);
+    const auto edit = transponder();
+    for (auto _ : state) {
+        satellites::addTransponder({dvbs, ant}, 128, edit);
+        satellites::deleteTransponder({dvbs, ant}, 128, 0);
+    }
+    state.SetLabel("add + delete, 255 x 255");
+    state.counters["DVBS_KiB"] = static_cast<double>(dvbs.size()) / 1024;
+}
+BENCHMARK(BM_EditOnly)->Unit(benchmark::kMillisecond);
+
+// One add or one delete through the page's button, with the document's
+// copy, the parse of both files and the refresh of every list that listens.
+void pageEdit(benchmark::State &state, SatellitePage &page, bool add)
+{
+    page.selectSatellite(128);
+    for (auto _ : state) {
+        if (add) {
+            page.addTransponder();
+            state.PauseTiming();
+            page.deleteTransponder();
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            page.addTransponder();
+            state.ResumeTiming();
+            page.deleteTransponder();
+        }
+    }
+}
+
+void BM_PageEditInWindowMaximal(benchmark::State &state)
+{
+    static MainWindow *window = [] {
+        auto *w = new MainWindow(std::make_unique<SilentPrompter>());
+        w->show();
+        w->loadFolder(maximalFolder(), maximalFolder());
+        QApplication::processEvents();
+        return w;
+    }();
+    auto &page = *window->satellitePage();
+    page.findChild<QLineEdit *>("Text16")->setText("11727000");
+    pageEdit(state, page, state.range(0) == 1);
+    state.SetLabel(state.range(0) == 1 ? "Add TP" : "Del TP");
+}
+BENCHMARK(BM_PageEditInWindowMaximal)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_PageEditDense(benchmark::State &state)
+{
+    static Document document;
+    static SilentPrompter prompter;
+    static SatellitePage *page = [] {
+        const auto set = dense();
+        document.replaceSatelliteFiles(fixture::buildDvbs(set), fixture::buildAntenna(set));
+        auto *p = new SatellitePage(document, prompter);
+        p->show();
+        return p;
+    }();
+    page->findChild<QLineEdit *>("Text16")->setText("11727000");
+    pageEdit(state, *page, state.range(0) == 1);
+    state.SetLabel(state.range(0) == 1 ? "Add TP, 255 x 255" : "Del TP, 255 x 255");
+}
+BENCHMARK(BM_PageEditDense)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+const QString kSatellitesXml = QStringLiteral(KESTROVAN_TESTDATA "/satellites-xml/satellites.xml");
+
+QByteArray readXml()
+{
+    QFile f(kSatellitesXml);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file read and every token of it visited, nothing kept.
+void BM_XmlReaderOnly(benchmark::State &state)
+{
+    if (!QFile::exists(kSatellitesXml)) {
+        state.SkipWithError("no satellites.xml in the test data");
+        return;
+    }
+    for (auto _ : state) {
+        QXmlStreamReader reader(readXml());
+        std::size_t tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+}
+BENCHMARK(BM_XmlReaderOnly)->Unit(benchmark::kMillisecond);
+
+// The file read into satellites and on into both images, as they load.
+void BM_XmlImport(benchmark::State &state)
+{
+    if (!QFile::exists(kSatellitesXml)) {
+        state.SkipWithError("no satellites.xml in the test data");
+        return;
+    }
+    std::size_t satellites = 0;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(readXml());
+        ByteImage dvbs, ant;
+        satellites::importSatellites({dvbs, ant}, satellites::directImport(xml));
+        satellites = xml.satellites.size();
+        benchmark::DoNotOptimize(dvbs.size());
+    }
+    state.counters["satellites"] = static_cast<double>(satellites);
+}
+BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    maximalFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

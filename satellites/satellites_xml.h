@@ -1,0 +1,70 @@
+// satellites.xml, the satellite list of Enigma receivers: read with an XML
+// reader (attributes by name in any order, entities decoded, comments and
+// other attributes passed over, the text decoded as the file declares it)
+// into satellites and transponders, then taken into the two images either
+// whole or as a user typing into the satellite page's fields would.
+#pragma once
+
+#include "core/document.h"
+#include "import_images.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrovan::satellites {
+
+// A transponder element's values as the file gives them; a missing or
+// unreadable attribute is 0.
+struct XmlTransponder {
+    std::int64_t frequency = 0;
+    std::int64_t symbolRate = 0;
+    std::int64_t polarization = 0;
+    std::int64_t fec = 0;
+    std::int64_t system = 0;
+    std::int64_t modulation = 0;
+    std::int64_t pilot = 0;
+};
+
+struct XmlSatellite {
+    std::string name; // single-byte text, cut to 64 bytes
+    std::int32_t position = 0; // tenths of a degree as the file gives it
+    std::vector<XmlTransponder> transponders;
+};
+
+struct XmlSatellites {
+    std::vector<XmlSatellite> satellites;
+    // Why the file could not be read; nothing of it counts then.
+    std::string error;
+    // Where reading stopped at a limit: the satellites before are whole.
+    std::string stopped;
+};
+
+// Reads the satellite elements of a whole file, up to 255 satellites of up
+// to 255 transponders each.
+XmlSatellites readSatellitesXml(const QByteArray &file);
+
+// The direct import's mappings: polarisation 2 (circular left) is stored as
+// horizontal and 3 (right) as vertical, anything above as horizontal; a
+// pilot above 0 as on; modulation 0 (auto) as QPSK; every other value as
+// the file gives it.
+ImportTransponder mapTransponder(const XmlTransponder &t);
+std::vector<ImportSatellite> directImport(const XmlSatellites &xml);
+
+// The import through the edit fields: each satellite is added as "Add Sat"
+// adds what the page's fields hold, each transponder as "Add TP", after the
+// satellites already loaded (nothing happens while none is). Values are
+// mapped as the direct import maps them; a transponder with a FEC, system or
+// modulation no option list holds is skipped and counted. A refusal of the
+// editors ends the import there with its message.
+struct FieldImportReport {
+    int satellites = 0;
+    int transponders = 0;
+    int skipped = 0;
+    std::string refusal; // what ended the import early, or empty
+};
+EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml, FieldImportReport *report);
+
+} // namespace kestrovan::satellites

@@ -1,0 +1,184 @@
+// The request of KingOfSat pages against a real HTTP server on 127.0.0.1
+// that can also fail in every way a page can.
+#include "kingofsat_pages.h"
+#include "kingofsat_peer.h"
+#include "satellites/kingofsat.h"
+#include "satellites/kingofsat_download.h"
+#include "satellites/page_request.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan::satellites;
+
+namespace {
+
+const QByteArray kAstra = "[SATTYPE]\r\n1=0192\r\n2=Astra 1KR\r\n\r\n[DVB]\r\n0=2\r\n"
+                          "1=10714,H,22000,23,DVB-S2,8PSK\r\n2=10744,H,22000,56,DVB-S\r\n";
+
+class PageRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto why = test::KingOfSatPeer::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(peer.start(3)) << peer.error().toStdString();
+        peer.putPage("19.2E", kAstra);
+    }
+
+    PageReply fetch(PageRequest &request, const QString &address)
+    {
+        QSignalSpy spy(&request, &PageRequest::finished);
+        request.fetch(address);
+        EXPECT_TRUE(spy.wait(15000)) << address.toStdString();
+        EXPECT_EQ(spy.count(), 1);
+        return spy.isEmpty() ? PageReply{} : spy.first().first().value<PageReply>();
+    }
+
+    test::KingOfSatPeer peer;
+};
+
+TEST_F(PageRequestTest, AsksWithTheTwoHeadersInOrderAndReadsThePage)
+{
+    PageRequest request;
+    const auto reply = fetch(request, peer.address("19.2E"));
+    ASSERT_TRUE(reply.arrived) << reply.failure.toStdString();
+    const auto parsed = parseKingOfSatPage(reply.text);
+    ASSERT_TRUE(parsed.page) << parsed.failure;
+    EXPECT_EQ(parsed.page->name, "Astra 1KR");
+    EXPECT_EQ(parsed.page->transponders.size(), 2u);
+
+    const auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    int pragma = -1, cacheControl = -1;
+    for (int i = 0; i < static_cast<int>(requests[0].size()); ++i) {
+        const auto &[name, value] = requests[0][static_cast<std::size_t>(i)];
+        if (name == "Pragma") {
+            pragma = i;
+            EXPECT_EQ(value, "no-cache");
+        }
+        if (name == "Cache-control") {
+            cacheControl = i;
+            EXPECT_EQ(value, "no-cache");
+        }
+    }
+    ASSERT_GE(pragma, 0);
+    ASSERT_GE(cacheControl, 0);
+    EXPECT_LT(pragma, cacheControl);
+}
+
+TEST_F(PageRequestTest, EveryWayAPageCanFailIsAFailure)
+{
+    PageLimits limits;
+    limits.timeLimitMs = 1000;
+    limits.maxBytes = 256 * 1024;
+    PageRequest request(limits);
+    struct Case {
+        const char *pos;
+        const char *failure; // the start of the reason; nullptr: the page arrives
+    };
+    const Case cases[] = {
+        {"404", "HTTP 404"},
+        {"500", "HTTP 500"},
+        {"empty", "the page is empty"},
+        {"nowhere", "HTTP 404"},
+        {"slow", "no answer within 1 seconds"},
+        {"huge", "the page is larger than 262144 bytes"},
+        {"nokeys", nullptr}, // arrives, and is no page
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pos);
+        QElapsedTimer clock;
+        clock.start();
+        const auto reply = fetch(request, peer.address(QString::fromLatin1(c.pos)));
+        EXPECT_LT(clock.elapsed(), 5000);
+        if (!c.failure) {
+            ASSERT_TRUE(reply.arrived);
+            EXPECT_EQ(parseKingOfSatPage(reply.text).failure, "the page has no [SATTYPE] section");
+            continue;
+        }
+        EXPECT_FALSE(reply.arrived);
+        EXPECT_TRUE(reply.text.isEmpty());
+        EXPECT_TRUE(reply.failure.startsWith(QString::fromLatin1(c.failure))) << reply.failure.toStdString();
+    }
+    // The request after a failure goes through as usual.
+    EXPECT_TRUE(fetch(request, peer.address("19.2E")).arrived);
+}
+
+TEST_F(PageRequestTest, OnlyHttpAndHttpsAddressesAreAskedFor)
+{
+    PageRequest request;
+    for (const char *address : {"ftp://127.0.0.1/pos=19.2E&", "file:///etc/passwd", "pos=19.2E&x", "", "http://"}) {
+        const auto reply = fetch(request, QString::fromLatin1(address));
+        EXPECT_FALSE(reply.arrived) << address;
+        EXPECT_EQ(reply.failure, "the address is not an http or https address") << address;
+    }
+    EXPECT_TRUE(peer.requests().empty());
+}
+
+TEST_F(PageRequestTest, ATextDeclaredUtf8IsReadAsSuch)
+{
+    peer.putPage("utf8", QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xC3\xBCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
+                                    "1=10962,H,16666,56,DVB-S\r\n"));
+    peer.putPage("42.0E", QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xFCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
+                                     "1=10962,H,16666,56,DVB-S\r\n"));
+    PageRequest request;
+    for (const char *pos : {"utf8", "42.0E"}) {
+        const auto reply = fetch(request, peer.address(QString::fromLatin1(pos)));
+        ASSERT_TRUE(reply.arrived) << pos;
+        const auto parsed = parseKingOfSatPage(reply.text);
+        ASSERT_TRUE(parsed.page) << pos;
+        EXPECT_EQ(parsed.page->name, "T\xFCrksat 4A") << pos;
+    }
+}
+
+TEST_F(PageRequestTest, ADownloadFetchesTheChosenPagesInOrderAndNamesTheFailures)
+{
+    const auto astra = test::kingOfSatPageFrom("0192.ini");
+    const auto hotbird = test::kingOfSatPageFrom("0130-old.ini");
+    if (!astra || !hotbird)
+        GTEST_SKIP() << "no " KESTROVAN_TESTDATA "/transponder-ini here";
+    peer.putPage("19.2E", astra->text.toLatin1());
+    peer.putPage("13.0E", hotbird->text.toLatin1());
+
+    PageLimits limits;
+    limits.timeLimitMs = 1000;
+    KingOfSatDownload download(limits);
+    QSignalSpy started(&download, &KingOfSatDownload::pageStarted);
+    QSignalSpy finished(&download, &KingOfSatDownload::finished);
+    download.start({{"19.2E", peer.address("19.2E")},
+                    {"404", peer.address("404")},
+                    {"nokeys", peer.address("nokeys")},
+                    {"13.0E", peer.address("13.0E")},
+                    {"slow", peer.address("slow")}});
+    ASSERT_TRUE(finished.wait(20000));
+    QStringList statuses;
+    for (const auto &s : started)
+        statuses << s.first().toString();
+    EXPECT_EQ(statuses, QStringList({"DL : 19.2E", "DL : 404", "DL : nokeys", "DL : 13.0E", "DL : slow"}));
+    const auto result = finished.first().first().value<DownloadResult>();
+    ASSERT_EQ(result.satellites.size(), 2u);
+    EXPECT_EQ(result.satellites[0].position, 192);
+    EXPECT_EQ(result.satellites[0].transponders.size(), 133u);
+    EXPECT_EQ(result.satellites[1].position, 130);
+    EXPECT_EQ(result.satellites[1].transponders.size(), 94u);
+    EXPECT_EQ(result.failures, QStringList({"404 : HTTP 404 Not Found", "nokeys : the page has no [SATTYPE] section",
+                                            "slow : no answer within 1 seconds"}));
+    EXPECT_FALSE(download.running());
+}
+
+TEST_F(PageRequestTest, ACancelledDownloadReportsNothing)
+{
+    KingOfSatDownload download;
+    QSignalSpy finished(&download, &KingOfSatDownload::finished);
+    download.start({{"slow", peer.address("slow")}});
+    QTest::qWait(200);
+    download.cancel();
+    EXPECT_FALSE(finished.wait(500));
+    EXPECT_FALSE(download.running());
+}
+
+} // namespace

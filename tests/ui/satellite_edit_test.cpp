@@ -1,0 +1,543 @@
+// The satellite page's buttons and field interlocks, driven through the
+// widgets: the edits reach the images, the selection lands where it should,
+// and refusals and failures say what they say.
+#include "core/settings_set.h"
+#include "fake_prompter.h"
+#include "link/file_set.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/image_button.h"
+#include "ui/main_window.h"
+#include "ui/satellite_page.h"
+#include "widget_driver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+using Icon = Prompter::Icon;
+
+SettingsSet load(const fx::Set &set, bool withAntenna = true)
+{
+    auto result = loadSet(std::nullopt, fx::buildDvbs(set),
+                          withAntenna ? std::optional(fx::buildAntenna(set)) : std::nullopt);
+    EXPECT_TRUE(result.set.has_value());
+    return std::move(*result.set);
+}
+
+class SatelliteEditPage : public ::testing::Test, protected test::WidgetDriver {
+protected:
+    void SetUp() override
+    {
+        setRoot(&page);
+        page.resize(980, 620);
+        page.show();
+    }
+
+    QLineEdit *edit(const char *name) { return find<QLineEdit>(name); }
+    QComboBox *combo(const char *name) { return find<QComboBox>(name); }
+    QListView *satellites() { return find<QListView>("List3"); }
+    QListView *transponders() { return find<QListView>("List5"); }
+    void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
+    const ByteImage &dvbs() { return document.set()->dvbs; }
+    const ByteImage &ant() { return document.set()->ant; }
+    const dvbs::Satellite &sat(int s) { return document.set()->satellites.satellites.at(static_cast<std::size_t>(s)); }
+
+    Document document;
+    test::FakePrompter prompter;
+    SatellitePage page{document, prompter};
+};
+
+TEST_F(SatelliteEditPage, ButtonsCarryTheirCaptions)
+{
+    const std::pair<const char *, const char *> buttons[] = {
+        {"Button1", "Open : antenna_list.dat  &&  DVBS.dat"},
+        {"Button15", "Save : antenna_list.dat  &&  DVBS.dat"},
+        {"Button3", "Del Sat"},
+        {"Button4", "Add Sat"},
+        {"Button5", "Update SAT"},
+        {"Button6", "Del TP"},
+        {"Button7", "Add TP"},
+        {"Button8", "Update TP"},
+    };
+    for (const auto &[name, caption] : buttons) {
+        auto *b = find<ImageButton>(name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromLatin1(caption));
+        EXPECT_TRUE(b->isVisible()) << name;
+    }
+}
+
+TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
+{
+    show(load(fx::small()));
+    page.selectSatellite(0); // Universal, DiSEqC 1.0, motor OFF
+
+    // LNB freq. only for "USER DEF."; another type leaves its number.
+    EXPECT_FALSE(enabled("Text7"));
+    pick("Combo2", "USER DEF.");
+    EXPECT_TRUE(enabled("Text7"));
+    type("Text7", "10750");
+    pick("Combo2", "10600");
+    EXPECT_FALSE(enabled("Text7"));
+    EXPECT_EQ(text("Text7"), "10750");
+
+    // The motor position only for "DiSEqC 1.2", back to 0 on any other.
+    EXPECT_FALSE(enabled("Text8"));
+    pick("Combo7", "DiSEqC 1.2");
+    EXPECT_TRUE(enabled("Text8"));
+    type("Text8", "55");
+    pick("Combo7", "USALS");
+    EXPECT_EQ(text("Text8"), "0");
+    EXPECT_FALSE(enabled("Text8"));
+    pick("Combo7", "DiSEqC 1.2");
+    EXPECT_TRUE(enabled("Text8"));
+    EXPECT_EQ(text("Text8"), "0");
+    type("Text8", "9");
+    pick("Combo7", "OFF");
+    EXPECT_EQ(text("Text8"), "0");
+
+    // The switches only for "Combination", their choices kept.
+    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+        EXPECT_FALSE(enabled(name));
+    pick("Combo6", "Combination");
+    pick("Combo18", "Switch D");
+    pick("Combo19", "Switch 9");
+    pick("Combo20", "Uncomm/Commit");
+    pick("Combo6", "SW44-DISH1");
+    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_EQ(choice("Combo18"), "Switch D");
+    pick("Combo6", "Combination");
+    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_EQ(choice("Combo19"), "Switch 9");
+    EXPECT_EQ(choice("Combo20"), "Uncomm/Commit");
+
+    // The keyboard changes a choice as the mouse does.
+    auto *motor = combo("Combo7");
+    motor->setFocus();
+    motor->setCurrentIndex(0);
+    QTest::keyClick(motor, Qt::Key_Down);
+    EXPECT_EQ(choice("Combo7"), "DiSEqC 1.2");
+    EXPECT_TRUE(enabled("Text8"));
+
+    // Showing stored records sets the same states.
+    page.selectSatellite(1); // a combination with DiSEqC 1.2
+    EXPECT_TRUE(enabled("Combo18"));
+    EXPECT_TRUE(enabled("Text8"));
+    EXPECT_FALSE(enabled("Text7"));
+    page.selectSatellite(2); // USER DEF. 9750
+    EXPECT_TRUE(enabled("Text7"));
+    EXPECT_EQ(text("Text7"), "9750");
+    EXPECT_FALSE(enabled("Text8"));
+    EXPECT_FALSE(enabled("Combo18"));
+}
+
+TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWrittenBack)
+{
+    fx::Set set;
+    fx::Satellite s;
+    s.antenna.lnbType = 0;
+    s.antenna.motor = 5; // neither a motor nor a combination order
+    s.antenna.diseqc = 0x41; // no fifth committed switch
+    fx::Transponder tp;
+    tp.fec = 12;
+    tp.modulation = 0;
+    s.transponders = {tp};
+    set.satellites = {s, fx::Satellite{}};
+    show(load(set));
+    page.selectSatellite(0);
+
+    const std::pair<const char *, const char *> shown[] = {{"Combo2", "0"},   {"Combo7", "5"}, {"Combo18", "4"},
+                                                          {"Combo20", "0"},  {"Combo9", "12"}, {"Combo13", "0"}};
+    for (const auto &[name, item] : shown) {
+        EXPECT_EQ(choice(name), item) << name;
+        EXPECT_GE(combo(name)->currentIndex(), 0) << name;
+    }
+    EXPECT_EQ(choice("Combo6"), "Combination");
+    EXPECT_EQ(choice("Combo19"), "Switch 2");
+
+    const auto before = *document.set();
+    click("Button8");
+    click("Button5");
+    EXPECT_TRUE(prompter.messages.empty());
+    const auto &t = sat(0).transponders.at(0);
+    EXPECT_EQ(t.fec, 12);
+    EXPECT_EQ(t.modulation, 0);
+    const auto r = document.set()->antenna.records.at(0);
+    EXPECT_EQ(r.lnbType, 0);
+    EXPECT_EQ(r.motor, 5);
+    EXPECT_EQ(r.diseqc, 0x41);
+
+    // Another record's choices leave no stored code behind.
+    page.selectSatellite(1);
+    EXPECT_EQ(combo("Combo2")->count(), 17);
+    EXPECT_EQ(combo("Combo9")->count(), 10);
+    EXPECT_EQ(choice("Combo2"), "Universal");
+}
+
+TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
+{
+    show(load(fx::small())); // Astra 3 transponders, Hotbird 1, Hispasat 0
+
+    // Add Sat: the new satellite, the last one, is chosen.
+    type("Text9", "Thor 0.8W");
+    type("Text10", "0.8");
+    pick("Combo8", "W");
+    pick("Combo6", "Combination");
+    pick("Combo18", "Switch B");
+    pick("Combo19", "Switch 3");
+    pick("Combo20", "Uncomm/Commit");
+    click("Button4");
+    ASSERT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(rows(satellites()).last(), "Thor 0.8W");
+    EXPECT_EQ(page.selectedSatellite(), 3);
+    EXPECT_EQ(page.selectedTransponder(), -1);
+    EXPECT_EQ(text("Text9"), "Thor 0.8W");
+    EXPECT_EQ(text("Text10"), "0.8");
+    EXPECT_EQ(choice("Combo8"), "W");
+    EXPECT_EQ(choice("Combo6"), "Combination");
+    EXPECT_EQ(choice("Combo18"), "Switch B");
+    EXPECT_EQ(text("Text5"), "3");
+    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 4", "Sat.Index : 3", "Transponders : 0"}));
+
+    // Add TP twice: the satellite stays chosen, the new transponder with it.
+    for (const char *freq : {"10872000", "11034000"}) {
+        type("Text16", freq);
+        type("Text13", "30000000");
+        click("Button7");
+        EXPECT_EQ(page.selectedSatellite(), 3);
+        EXPECT_EQ(page.selectedTransponder(), rows(transponders()).size() - 1);
+        EXPECT_EQ(text("Text16"), freq);
+    }
+    EXPECT_EQ(rows(transponders()), QStringList({"10872000", "11034000"}));
+    EXPECT_EQ(sat(3).transponders.at(0).position, -8);
+
+    // Update TP: the same transponder.
+    clickRow(transponders(), 0);
+    ASSERT_EQ(page.selectedTransponder(), 0);
+    type("Text16", "10873000");
+    pick("Combo10", "V");
+    click("Button8");
+    EXPECT_EQ(page.selectedSatellite(), 3);
+    EXPECT_EQ(page.selectedTransponder(), 0);
+    EXPECT_EQ(rows(transponders()), QStringList({"10873000", "11034000"}));
+    EXPECT_EQ(choice("Combo10"), "V");
+
+    // Del TP of the first: the one that moved into its place.
+    click("Button6");
+    EXPECT_EQ(page.selectedTransponder(), 0);
+    EXPECT_EQ(text("Text16"), "11034000");
+    // Of the last and only: none.
+    click("Button6");
+    EXPECT_EQ(page.selectedTransponder(), -1);
+    EXPECT_EQ(rows(transponders()), QStringList());
+
+    // Update SAT: the same satellite, with its last transponder.
+    page.selectSatellite(0);
+    clickRow(transponders(), 0);
+    type("Text9", "Astra 1KR");
+    click("Button5");
+    EXPECT_EQ(page.selectedSatellite(), 0);
+    EXPECT_EQ(page.selectedTransponder(), 2);
+    EXPECT_EQ(rows(satellites()).first(), "Astra 1KR");
+
+    // Del Sat: the satellite that moved into its place, or the new last.
+    click("Button3");
+    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E", "Hispasat 30.0W", "Thor 0.8W"}));
+    EXPECT_EQ(page.selectedSatellite(), 0);
+    EXPECT_EQ(text("Text9"), "Hotbird 13.0E");
+    page.selectSatellite(2);
+    click("Button3");
+    EXPECT_EQ(page.selectedSatellite(), 1);
+    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    click("Button3");
+    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    // The last satellite stays.
+    click("Button3");
+    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(SatelliteEditPage, WithoutASelectionTheButtonsDoNothing)
+{
+    show(load(fx::small()));
+    page.selectSatellite(-1);
+    const auto before = *document.set();
+    for (const char *name : {"Button3", "Button5", "Button6", "Button7", "Button8"})
+        click(name);
+    // A satellite without transponders: no transponder to update or delete.
+    page.selectSatellite(2);
+    click("Button6");
+    click("Button8");
+    EXPECT_EQ(dvbs(), before.dvbs);
+    EXPECT_EQ(ant(), before.ant);
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // No satellite listed: Add Sat adds nothing.
+    fx::Set none;
+    show(load(none));
+    click("Button4");
+    EXPECT_EQ(rows(satellites()), QStringList());
+    EXPECT_EQ(dvbs().size(), 128u);
+}
+
+TEST_F(SatelliteEditPage, RefusalsSayWhyAndChangeNothing)
+{
+    show(load(fx::small()));
+    page.selectSatellite(0);
+    const auto before = *document.set();
+
+    type("Text6", "300");
+    click("Button5");
+    type("Text6", "0");
+    type("Text12", "70000");
+    click("Button7");
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(prompter.messages[0].text,
+              "The number in \"tsel:\" does not fit its field: it must lie between 0 and 255. Nothing was changed.");
+    EXPECT_EQ(prompter.messages[1].text,
+              "The number in \"TID :\" does not fit its field: it must lie between 0 and 65535. Nothing was "
+              "changed.");
+    EXPECT_EQ(dvbs(), before.dvbs);
+    EXPECT_EQ(ant(), before.ant);
+    EXPECT_EQ(page.selectedSatellite(), 0);
+    // The typed texts stay for mending.
+    EXPECT_EQ(text("Text12"), "70000");
+}
+
+TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
+{
+    fx::Set full;
+    full.satellites.resize(255);
+    show(load(full));
+    const auto before = *document.set();
+    click("Button4");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "MAX Satellites (255) !!!");
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(dvbs(), before.dvbs);
+    EXPECT_EQ(rows(satellites()).size(), 255);
+}
+
+TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace)
+{
+    fx::Set set = fx::small();
+    auto image = fx::buildDvbs(set);
+    image.bytes().resize(image.size() - 10); // the last satellite does not fit
+    auto loaded = loadSet(std::nullopt, image, fx::buildAntenna(set));
+    ASSERT_TRUE(loaded.set.has_value());
+    show(*loaded.set);
+    ASSERT_EQ(rows(satellites()).size(), 2);
+    page.selectSatellite(0);
+    const auto before = *document.set();
+
+    for (const char *name : {"Button4", "Button3", "Button7", "Button6"})
+        click(name);
+    ASSERT_EQ(prompter.messages.size(), 4u);
+    for (const auto &m : prompter.messages) {
+        EXPECT_EQ(m.title, "Kestrovan");
+        EXPECT_TRUE(m.text.startsWith("DVBS.dat was not read to its end.")) << m.text.toStdString();
+    }
+    EXPECT_EQ(dvbs(), before.dvbs);
+    EXPECT_EQ(ant(), before.ant);
+
+    // In place: the satellite and a transponder that were read.
+    prompter.messages.clear();
+    type("Text9", "Astra");
+    click("Button5");
+    page.selectSatellite(0);
+    type("Text16", "11000000");
+    click("Button8");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(sat(0).name, "Astra");
+    EXPECT_EQ(sat(0).transponders.back().frequency, 11000000);
+    // The bytes after the stop are kept.
+    EXPECT_EQ(dvbs().size(), before.dvbs.size());
+    EXPECT_EQ(dvbs().view(sat(1).offset + 124 + 36, 20), before.dvbs.view(sat(1).offset + 124 + 36, 20));
+}
+
+TEST_F(SatelliteEditPage, UpdateSatWithoutAntennaFileStoresTheSatelliteAndSaysSo)
+{
+    show(load(fx::small(), false));
+    page.selectSatellite(1);
+    type("Text9", "Hotbird 13E");
+    click("Button5");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].text,
+              "The satellite was updated. Its antenna settings were not stored: no antenna_list.dat is loaded.");
+    EXPECT_EQ(sat(1).name, "Hotbird 13E");
+    EXPECT_TRUE(ant().empty());
+    EXPECT_EQ(page.selectedSatellite(), 1);
+}
+
+class SatelliteFilesTest : public SatelliteEditPage {
+protected:
+    QString write(const QString &dir, const char *name, const ByteImage &image)
+    {
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+        QString error;
+        EXPECT_TRUE(writeWholeFile(path, image, &error)) << error.toStdString();
+        return path;
+    }
+    QTemporaryDir tmp;
+};
+
+TEST_F(SatelliteFilesTest, OpensThePairFromTwoFoldersOnceBothAreRead)
+{
+    show(load(fx::small()));
+    fx::Set other;
+    fx::Satellite a;
+    a.name = "Amos 4.0W";
+    a.position = -40;
+    fx::Satellite b;
+    b.name = "Badr 26.0E";
+    b.position = 260;
+    b.antenna.lnbType = 11;
+    other.satellites = {a, b};
+    const QString antPath = write(tmp.filePath("one"), "antenna_list.dat", fx::buildAntenna(other));
+    const QString dvbsPath = write(tmp.filePath("two"), "DVBS.dat", fx::buildDvbs(other));
+
+    prompter.paths = {antPath, dvbsPath};
+    click("Button1");
+    EXPECT_EQ(prompter.dialogTitles, QStringList({"Open antenna_list.dat File", "Open DVBS.dat File"}));
+    EXPECT_EQ(prompter.lastFilter, "DVBS.dat (DVBS.dat)");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(rows(satellites()), QStringList({"Amos 4.0W", "Badr 26.0E"}));
+    EXPECT_EQ(page.selectedSatellite(), 1);
+    EXPECT_EQ(choice("Combo2"), "9750");
+    EXPECT_EQ(text("Text4"), "2");
+    EXPECT_EQ(dvbs(), fx::buildDvbs(other));
+}
+
+TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
+{
+    show(load(fx::small()));
+    const auto before = *document.set();
+    fx::Set other;
+    other.satellites.resize(1);
+    const QString antPath = write(tmp.path(), "antenna_list.dat", fx::buildAntenna(other));
+    const QString upper = write(tmp.filePath("upper"), "ANTENNA_LIST.DAT", fx::buildAntenna(other));
+    const QString empty = write(tmp.path(), "DVBS.dat", ByteImage());
+    const QString wrongName = write(tmp.path(), "dvbs.dat", fx::buildDvbs(other));
+
+    struct Case {
+        const char *what;
+        QStringList paths;
+        QString message; // empty: none
+    };
+    const Case cases[] = {
+        {"cancel in the first dialog", {}, {}},
+        {"a name in other letters", {upper}, {}},
+        {"cancel in the second dialog", {antPath}, {}},
+        {"a wrong second name", {antPath, wrongName}, {}},
+        {"an empty DVBS.dat", {antPath, empty},
+         QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(empty)},
+        {"a missing file", {tmp.filePath("gone/antenna_list.dat")}, QStringLiteral("*")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.messages.clear();
+        prompter.paths = {c.paths.begin(), c.paths.end()};
+        click("Button1");
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(prompter.messages.empty());
+        } else {
+            ASSERT_EQ(prompter.messages.size(), 1u);
+            if (c.message != QLatin1String("*")) {
+                EXPECT_EQ(prompter.messages[0].text, c.message);
+                EXPECT_EQ(prompter.messages[0].title, "Failure");
+                EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
+            } else {
+                EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+            }
+        }
+        EXPECT_EQ(dvbs(), before.dvbs);
+        EXPECT_EQ(ant(), before.ant);
+        EXPECT_EQ(rows(satellites()).size(), 3);
+    }
+}
+
+TEST_F(SatelliteFilesTest, OpeningADamagedPairWarnsOnce)
+{
+    fx::Set set = fx::small();
+    auto image = fx::buildDvbs(set);
+    image.bytes().resize(image.size() - 1);
+    prompter.paths = {write(tmp.path(), "antenna_list.dat", fx::buildAntenna(set)),
+                      write(tmp.path(), "DVBS.dat", image)};
+    click("Button1");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter.messages[0].text.contains("DVBS.dat: ")) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(rows(satellites()).size(), 2);
+}
+
+TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
+{
+    show(load(fx::small()));
+    page.selectSatellite(0);
+    type("Text9", "Astra");
+    click("Button5");
+    const QString folder = tmp.filePath("out");
+    QDir().mkpath(folder);
+    write(folder, "other.bin", ByteImage(std::vector<std::uint8_t>{1, 2, 3}));
+
+    prompter.paths = {QDir(folder).filePath("Name is not used")};
+    click("Button15");
+    EXPECT_EQ(prompter.dialogTitles.last(), "Select Location");
+    EXPECT_EQ(prompter.lastFilter, " (*.*)");
+    EXPECT_EQ(prompter.lastFileName, "Name is not used");
+    EXPECT_TRUE(prompter.messages.empty());
+    QString error;
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("DVBS.dat"), &error), dvbs());
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("antenna_list.dat"), &error), ant());
+    auto files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"DVBS.dat", "antenna_list.dat", "other.bin"}));
+
+    // Without antenna_list.dat loaded, the folder's copy stays as it is.
+    show(load(fx::small(), false));
+    const QString keep = write(tmp.filePath("keep"), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
+    prompter.paths = {QDir(tmp.filePath("keep")).filePath("x")};
+    click("Button15");
+    EXPECT_EQ(*readWholeFile(keep, &error), ByteImage(std::vector<std::uint8_t>{7}));
+    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath("keep")).filePath("DVBS.dat")));
+    // Cancel writes nothing.
+    click("Button15");
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(SatelliteFilesTest, ASaveThatFailsSaysWhyAndStops)
+{
+    show(load(fx::small()));
+    // A folder where DVBS.dat is a folder: it cannot be written, whoever runs.
+    const QString folder = tmp.filePath("blocked");
+    QDir().mkpath(QDir(folder).filePath("DVBS.dat"));
+    prompter.paths = {QDir(folder).filePath("x")};
+    click("Button15");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(QDir(folder).filePath("DVBS.dat"))))
+        << prompter.messages[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath("DVBS.dat")).isDir());
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("antenna_list.dat")));
+}
+
+} // namespace

@@ -1,0 +1,501 @@
+// The satellite imports from the page: satellites.xml both ways, the
+// KingOfSat chooser and download, and "Update TPs from KingOfSat", against
+// a real HTTP server on 127.0.0.1.
+#include "../satellites/kingofsat_pages.h"
+#include "../satellites/kingofsat_peer.h"
+#include "core/settings_set.h"
+#include "fake_prompter.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/busy_bar.h"
+#include "ui/image_button.h"
+#include "ui/kingofsat_chooser.h"
+#include "ui/main_window.h"
+#include "ui/satellite_page.h"
+#include "ui/status_window.h"
+#include "widget_driver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+namespace sx = kestrovan::satellites;
+
+namespace {
+
+using Icon = Prompter::Icon;
+
+bool waitUntil(const std::function<bool()> &condition, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const char *const kTwoSatellites = R"(<?xml version="1.0" encoding="UTF-8"?>
+<satellites>
+  <sat name="Astra 19.2E" flags="1" position="192">
+    <transponder frequency="10714000" symbol_rate="22000000" polarization="0" fec_inner="4" system="0" modulation="1"/>
+    <transponder frequency="10729000" symbol_rate="22000000" polarization="3" fec_inner="10" system="1" modulation="2"/>
+  </sat>
+  <sat name="Hispasat 30.0W" flags="1" position="-300"/>
+</satellites>
+)";
+
+class SatelliteImportTest : public ::testing::Test, protected test::WidgetDriver {
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+        auto p = std::make_unique<test::FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        setRoot(window.get());
+        window->resize(MainWindow::kMinimumSize);
+        window->show();
+        page = window->satellitePage();
+        window->findChild<QTabWidget *>("SSTab1")->setCurrentIndex(1);
+        sx::PageLimits limits;
+        limits.timeLimitMs = 1500;
+        limits.maxBytes = 256 * 1024;
+        page->setPageLimits(limits);
+    }
+
+    void show(const fx::Set &set)
+    {
+        auto loaded = loadSet(std::nullopt, fx::buildDvbs(set), fx::buildAntenna(set));
+        ASSERT_TRUE(loaded.set.has_value());
+        window->document().replace(std::make_unique<SettingsSet>(std::move(*loaded.set)));
+    }
+    const SettingsSet &set() { return *window->fileSet(); }
+    QStringList satellites() { return rows("List3"); }
+    // The import buttons, the edit buttons and the satellite list are off
+    // while an import runs, and the busy bar moves.
+    void expectRunning(bool running)
+    {
+        EXPECT_EQ(page->importRunning(), running);
+        EXPECT_EQ(find<BusyBar>("VistaProgress1")->running(), running);
+        for (const char *name : {"Button1", "Button15", "Button3", "Button4", "Button5", "Button6", "Button7",
+                                 "Button8", "Button9", "Button10", "Button11", "Button22", "List3"})
+            EXPECT_EQ(find<QWidget>(name)->isEnabled(), !running) << name;
+    }
+    bool startPeer()
+    {
+        if (!sx::test::KingOfSatPeer::missing().isEmpty())
+            return false;
+        return peer.start(3);
+    }
+    QString inHome(const char *name) { return QDir(home.path()).filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir home;
+    QTemporaryDir files;
+    test::FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+    SatellitePage *page = nullptr;
+    sx::test::KingOfSatPeer peer;
+};
+
+// --- satellites.xml ----------------------------------------------------------
+
+TEST_F(SatelliteImportTest, ImportsAChosenSatellitesXmlAwayFromTheWindow)
+{
+    show(fx::small());
+    const QString path = files.filePath("satellites.xml");
+    writeBytes(path, kTwoSatellites);
+    prompter->paths = {path};
+    click("Button10");
+    EXPECT_EQ(prompter->dialogTitles, QStringList({"Open satelite.xml File"}));
+    EXPECT_EQ(prompter->lastFilter, "satellites.xml (*.xml)");
+    expectRunning(true);
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    expectRunning(false);
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(satellites(), QStringList({"Astra 19.2E", "Hispasat 30.0W"}));
+    EXPECT_EQ(page->selectedSatellite(), 1);
+    EXPECT_EQ(set().ant.size(), 32804u);
+    EXPECT_EQ(set().antenna.records.size(), 2u);
+    const auto &astra = set().satellites.satellites.at(0);
+    ASSERT_EQ(astra.transponders.size(), 2u);
+    EXPECT_EQ(astra.transponders[1].pol, 1);
+    EXPECT_EQ(astra.transponders[1].fec, 10);
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 2");
+}
+
+TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
+{
+    show(fx::small());
+    const auto before = set();
+    writeBytes(files.filePath("Satellites.xml"), kTwoSatellites);
+    QDir().mkpath(files.filePath("bad"));
+    writeBytes(QDir(files.filePath("bad")).filePath("satellites.xml"), "<satellites><sat name=\"A\"></satellites>");
+    QDir().mkpath(files.filePath("none"));
+    writeBytes(QDir(files.filePath("none")).filePath("satellites.xml"), "<satellites/>");
+    QDir().mkpath(files.filePath("empty"));
+    writeBytes(QDir(files.filePath("empty")).filePath("satellites.xml"), "");
+    const QString missing = files.filePath("gone/satellites.xml");
+    const QString empty = QDir(files.filePath("empty")).filePath("satellites.xml");
+
+    struct Case {
+        QString path;
+        QString title; // empty: no message
+        QString text; // the start of it
+    };
+    const Case cases[] = {
+        {QString(), {}, {}},
+        {files.filePath("Satellites.xml"), {}, {}},
+        {missing, "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(missing)},
+        {empty, "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(empty)},
+        {QDir(files.filePath("bad")).filePath("satellites.xml"), "Failure", "satellites.xml could not be read: "},
+        {QDir(files.filePath("none")).filePath("satellites.xml"), "Kestrovan",
+         "The file holds no satellite. Nothing was changed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        prompter->messages.clear();
+        prompter->paths = {c.path};
+        click("Button10");
+        ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(prompter->messages.empty());
+        } else {
+            ASSERT_EQ(prompter->messages.size(), 1u);
+            EXPECT_EQ(prompter->messages[0].title, c.title);
+            EXPECT_TRUE(prompter->messages[0].text.startsWith(c.text)) << prompter->messages[0].text.toStdString();
+        }
+        EXPECT_EQ(set().dvbs, before.dvbs);
+        EXPECT_EQ(set().ant, before.ant);
+    }
+}
+
+TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
+{
+    show(fx::small());
+    // Without the file: the empty-file message.
+    click("Button9");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text,
+              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(inHome("satellites.xml")));
+
+    prompter->messages.clear();
+    writeBytes(inHome("satellites.xml"), kTwoSatellites);
+    click("Button9");
+    EXPECT_EQ(satellites(), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Astra 19.2E",
+                                         "Hispasat 30.0W"}));
+    // As after the last "Add Sat": the last satellite, chosen.
+    EXPECT_EQ(page->selectedSatellite(), 4);
+    EXPECT_EQ(find<QLineEdit>("Text10")->text(), "30.0");
+    EXPECT_EQ(find<QComboBox>("Combo8")->currentText(), "W");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text,
+              "1 transponders were not imported: their FEC, system or modulation is none of the choices of the "
+              "lists.");
+    EXPECT_EQ(set().satellites.satellites.at(3).transponders.size(), 1u);
+}
+
+// --- KingOfSat ---------------------------------------------------------------
+
+TEST_F(SatelliteImportTest, WithoutSatListTheChooserDoesNotOpen)
+{
+    click("Button11");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(prompter->messages[0].text,
+              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(inHome("SATList.ini")));
+    EXPECT_EQ(page->chooser(), nullptr);
+}
+
+TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTheChosenPages)
+{
+    if (!startPeer())
+        GTEST_SKIP() << "no HTTP peer: " << sx::test::KingOfSatPeer::missing().toStdString()
+                     << peer.error().toStdString();
+    const auto astra = sx::test::kingOfSatPageFrom("0192.ini");
+    const auto hotbird = sx::test::kingOfSatPageFrom("0130-old.ini");
+    if (!astra || !hotbird)
+        GTEST_SKIP() << "no " KESTROVAN_TESTDATA "/transponder-ini here";
+    peer.putPage("19.2E", astra->text.toLatin1());
+    peer.putPage("13.0E", hotbird->text.toLatin1());
+    writeBytes(inHome("SATList.ini"), (peer.address("13.0E") + "\r\n" + peer.address("404") + "\r\nno position here\r\n"
+                                       + peer.address("19.2E") + "\r\n")
+                                          .toLatin1());
+    writeBytes(inHome("Sel.ini"), "1\r\n3\r\n7\r\n");
+    show(fx::small());
+    const auto before = set();
+
+    click("Button11");
+    auto *chooser = page->chooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->objectName(), "Form2");
+    EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
+    auto *list = chooser->findChild<QListWidget *>("List4");
+    ASSERT_NE(list, nullptr);
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    EXPECT_EQ(texts, QStringList({"13.0E", "404", "NOK", "19.2E"}));
+    EXPECT_EQ(chooser->chosenRows(), std::vector<int>({1, 3}));
+    EXPECT_EQ(chooser->findChild<ImageButton *>("Button1")->text(), "Download");
+
+    // Row 0 chosen too; "Download" stores the choice and fetches in file order.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(chooser->chosenRows(), std::vector<int>({0, 1, 3}));
+    auto *download = chooser->findChild<ImageButton *>("Button1");
+    QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
+    EXPECT_EQ(readBytes(inHome("Sel.ini")), QByteArray("0\r\n1\r\n3\r\n"));
+    expectRunning(true);
+    EXPECT_TRUE(window->statusWindow()->isVisible());
+    EXPECT_TRUE(window->statusWindow()->status().startsWith("DL : "));
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString s = window->statusWindow()->status();
+        if (window->statusWindow()->isVisible() && (seen.isEmpty() || seen.last() != s))
+            seen << s;
+        return !page->importRunning();
+    }));
+    expectRunning(false);
+    EXPECT_FALSE(window->statusWindow()->isVisible());
+    EXPECT_EQ(seen.first(), "DL : 13.0E");
+    EXPECT_EQ(page->chooser(), nullptr);
+
+    EXPECT_EQ(satellites(), QStringList({"Hotbird 1, 2, 3, 4, 5", "Astra 1KR,1L,1M,1N"}));
+    const auto &sats = set().satellites.satellites;
+    ASSERT_EQ(sats.size(), 2u);
+    EXPECT_EQ(sats[0].position, 130);
+    EXPECT_EQ(sats[0].transponders.size(), 94u);
+    EXPECT_EQ(sats[1].transponders.size(), 133u);
+    EXPECT_EQ(set().antenna.records.size(), 2u);
+    EXPECT_NE(set().dvbs, before.dvbs);
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text,
+              "These satellites could not be downloaded from KingOfSat:\r\n\r\n404 : HTTP 404 Not Found");
+
+    // Opened again: the last choice comes back.
+    click("Button11");
+    ASSERT_NE(page->chooser(), nullptr);
+    EXPECT_EQ(page->chooser()->chosenRows(), std::vector<int>({0, 1, 3}));
+    page->chooser()->close();
+}
+
+TEST_F(SatelliteImportTest, ADownloadWithoutAnyPageChangesNothing)
+{
+    if (!startPeer())
+        GTEST_SKIP() << "no HTTP peer";
+    writeBytes(inHome("SATList.ini"), (peer.address("500") + "\r\n" + peer.address("empty") + "\r\n").toLatin1());
+    writeBytes(inHome("Sel.ini"), "0\r\n1\r\n");
+    show(fx::small());
+    const auto before = set();
+    click("Button11");
+    ASSERT_NE(page->chooser(), nullptr);
+    QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
+                      page->chooser()->downloadButton()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    EXPECT_EQ(set().dvbs, before.dvbs);
+    EXPECT_EQ(set().ant, before.ant);
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text,
+              "These satellites could not be downloaded from KingOfSat:\r\n\r\n500 : HTTP 500 Internal Server "
+              "Error\r\nempty : the page is empty\r\n\r\nNothing was changed.");
+
+    // Nothing chosen: Sel.ini empties and nothing else happens.
+    prompter->messages.clear();
+    click("Button11");
+    ASSERT_NE(page->chooser(), nullptr);
+    page->chooser()->list()->clearSelection();
+    QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
+                      page->chooser()->downloadButton()->rect().center());
+    EXPECT_FALSE(page->importRunning());
+    EXPECT_EQ(readBytes(inHome("Sel.ini")), QByteArray());
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(set().dvbs, before.dvbs);
+}
+
+TEST_F(SatelliteImportTest, TheChooserClosesWithANewSetOrTheWindowWithoutDownloading)
+{
+    writeBytes(inHome("SATList.ini"), "http://127.0.0.1:9/?pos=19.2E&a\r\n");
+    show(fx::small());
+    click("Button11");
+    QPointer<KingOfSatChooser> chooser = page->chooser();
+    ASSERT_FALSE(chooser.isNull());
+    chooser->list()->item(0)->setSelected(true);
+    show(fx::small()); // a new set
+    QTest::qWait(20);
+    EXPECT_TRUE(chooser.isNull() || !chooser->isVisible());
+    EXPECT_FALSE(page->importRunning());
+    EXPECT_FALSE(QFile::exists(inHome("Sel.ini")) && readBytes(inHome("Sel.ini")) == "0\r\n");
+
+    click("Button11");
+    chooser = page->chooser();
+    ASSERT_FALSE(chooser.isNull());
+    window->close();
+    QTest::qWait(20);
+    EXPECT_TRUE(chooser.isNull() || !chooser->isVisible());
+    EXPECT_FALSE(page->importRunning());
+}
+
+TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFromItsPage)
+{
+    if (!startPeer())
+        GTEST_SKIP() << "no HTTP peer";
+    peer.putPage("19.2E", "[SATTYPE]\r\n1=0192\r\n2=Astra\r\n\r\n[DVB]\r\n0=2\r\n"
+                          "1=10714,H,22000,23,DVB-S2,8PSK\r\n2=10744,V,22000,56,DVB-S\r\n");
+    // 19.2E comes after a line whose position ends in the same characters.
+    writeBytes(inHome("SATList.ini"), (peer.address("9.2E") + "\r\n" + peer.address("19.2E") + "\r\n"
+                                       + peer.address("404") + "\r\n")
+                                          .toLatin1());
+    fx::Set s = fx::small();
+    fx::Satellite nine;
+    nine.name = "Nine";
+    nine.position = 92;
+    nine.transponders.resize(2);
+    s.satellites.push_back(nine);
+    show(s);
+    const auto before = set();
+
+    page->selectSatellite(0);
+    click("Button22");
+    expectRunning(true);
+    EXPECT_EQ(window->statusWindow()->status(), "DL : 19.2E");
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].icon, Icon::None);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text, "Satellite : Astra 19.2E - update successful.");
+    EXPECT_EQ(page->selectedSatellite(), 0);
+    EXPECT_EQ(rows("List5"), QStringList({"10714000", "10744000"}));
+    const auto &astra = set().satellites.satellites.at(0);
+    EXPECT_EQ(astra.name, "Astra 19.2E");
+    EXPECT_EQ(astra.transponders[0].system, 1);
+    EXPECT_EQ(astra.transponders[1].pol, 1);
+    EXPECT_EQ(set().ant, before.ant);
+    // The other satellites keep their transponders.
+    EXPECT_EQ(set().satellites.satellites.at(1).transponders.size(), 1u);
+
+    // A satellite whose position no line holds exactly: 9.2E is not 19.2E's.
+    prompter->messages.clear();
+    const auto afterAstra = set();
+    page->selectSatellite(3);
+    click("Button22");
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text, "Satellite : Nine - its transponders could not be downloaded from "
+                                          "KingOfSat: HTTP 404 Not Found. Nothing was changed.");
+    EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(set().dvbs, afterAstra.dvbs);
+
+    prompter->messages.clear();
+    page->selectSatellite(1); // 13.0E
+    click("Button22");
+    EXPECT_FALSE(page->importRunning());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].icon, Icon::Critical);
+    EXPECT_EQ(prompter->messages[0].text, "Sorry, selected Satellite is not in KingOfSat Database !!!");
+    EXPECT_EQ(set().dvbs, afterAstra.dvbs);
+}
+
+// --- In the real window, with the real data ------------------------------------
+
+TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
+{
+    const QString xmlPath = QStringLiteral(KESTROVAN_TESTDATA "/satellites-xml/satellites.xml");
+    const auto astra = sx::test::kingOfSatPageFrom("0192.ini");
+    const auto hotbird = sx::test::kingOfSatPageFrom("0130-old.ini");
+    if (!QFile::exists(xmlPath) || !astra || !hotbird)
+        GTEST_SKIP() << "no " KESTROVAN_TESTDATA " here";
+    if (!startPeer())
+        GTEST_SKIP() << "no HTTP peer";
+    peer.putPage("19.2E", astra->text.toLatin1());
+    peer.putPage("13.0E", hotbird->text.toLatin1());
+    writeBytes(inHome("SATList.ini"), (peer.address("13.0E") + "\r\n" + peer.address("19.2E") + "\r\n").toLatin1());
+
+    QTemporaryDir setDir;
+    fx::writeFileSet(setDir.path().toStdString(), fx::small());
+    prompter->paths = {QDir(setDir.path()).filePath("all_channel.dat")};
+    click("Button31");
+    ASSERT_TRUE(prompter->messages.empty());
+
+    prompter->paths = {xmlPath};
+    click("Button10");
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    ASSERT_TRUE(prompter->messages.empty());
+    ASSERT_EQ(satellites().size(), 212);
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 212");
+
+    // The two satellites of the pages brought up to date.
+    for (const char *name : {"19.2E Astra 1N/1P", "13.0E Hotbird 13F/13G"}) {
+        const int s = static_cast<int>(satellites().indexOf(QString::fromLatin1(name)));
+        ASSERT_GE(s, 0) << name;
+        page->selectSatellite(s);
+        click("Button22");
+        ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+        ASSERT_EQ(prompter->messages.size(), 1u);
+        EXPECT_EQ(prompter->messages[0].text, QStringLiteral("Satellite : %1 - update successful.").arg(name));
+        prompter->messages.clear();
+    }
+    const int astraRow = static_cast<int>(satellites().indexOf("19.2E Astra 1N/1P"));
+    page->selectSatellite(astraRow);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-import-min.png")));
+    window->resize(1400, 900);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-import.png")));
+
+    QTemporaryDir saved;
+    prompter->paths = {QDir(saved.path()).filePath("Name is not used")};
+    click("Button32");
+    ASSERT_TRUE(prompter->messages.empty());
+    prompter->paths = {QDir(saved.path()).filePath("all_channel.dat")};
+    click("Button31");
+    ASSERT_TRUE(prompter->messages.empty());
+
+    const auto &sats = set().satellites.satellites;
+    ASSERT_EQ(sats.size(), 212u);
+    EXPECT_EQ(set().antenna.records.size(), 212u);
+    EXPECT_TRUE(set().damage.empty());
+    int total = 0;
+    for (const auto &s : sats)
+        total += s.tpCount;
+    const auto &a = sats.at(static_cast<std::size_t>(astraRow));
+    EXPECT_EQ(a.tpCount, 133);
+    EXPECT_EQ(a.transponders.front().frequency, 10714000);
+    EXPECT_EQ(a.transponders.front().system, 1);
+    for (const auto &t : a.transponders)
+        EXPECT_EQ(t.position, 192);
+    const auto h = std::find_if(sats.begin(), sats.end(), [](const auto &s) { return s.position == 130; });
+    ASSERT_NE(h, sats.end());
+    EXPECT_EQ(h->tpCount, 94);
+    EXPECT_GT(total, 3000);
+    EXPECT_EQ(sats.front().name, "177.0W C-band NSS 9");
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The satellite page in the real window: a set opened from a folder, edited
+// on the page, saved with "Save Files" and opened again.
+#include "fake_prompter.h"
+#include "tests/fixtures/fixture.h"
+#include "ui/image_button.h"
+#include "ui/main_window.h"
+#include "ui/satellite_page.h"
+#include "widget_driver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+namespace fx = kestrovan::fixture;
+
+namespace {
+
+class SatelliteWindowTest : public ::testing::Test, protected test::WidgetDriver {
+protected:
+    void SetUp() override
+    {
+        qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+        auto p = std::make_unique<test::FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        setRoot(window.get());
+        window->show();
+        fx::Set set = fx::small();
+        set.noiseSeed = 91;
+        fx::writeFileSet(dir.path().toStdString(), set);
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    QTemporaryDir saved;
+    test::FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
+{
+    prompter->paths.push_back(dir.filePath("all_channel.dat"));
+    click("Button31");
+    ASSERT_TRUE(prompter->messages.empty());
+    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+
+    // A new satellite behind a DiSEqC switch combination, with two
+    // transponders.
+    type("Text9", "Eutelsat 7B");
+    type("Text10", "7");
+    pick("Combo8", "E");
+    pick("Combo2", "USER DEF.");
+    type("Text7", "10600");
+    pick("Combo6", "Combination");
+    pick("Combo18", "Switch B");
+    pick("Combo19", "Switch 4");
+    pick("Combo20", "Commit/Uncomm");
+    pick("Combo7", "DiSEqC 1.2");
+    type("Text8", "12");
+    click("Button4");
+    ASSERT_TRUE(prompter->messages.empty());
+    const struct {
+        const char *freq, *sr, *fec, *pol, *system, *modulation;
+    } tps[] = {{"10721000", "22000000", "5/6", "H", "DVB-S", "QPSK"},
+               {"11471000", "30000000", "3/4", "V", "DVB-S2", "8PSK"}};
+    for (const auto &t : tps) {
+        type("Text16", t.freq);
+        type("Text13", t.sr);
+        type("Text11", "1");
+        type("Text12", "2");
+        pick("Combo9", t.fec);
+        pick("Combo10", t.pol);
+        pick("Combo12", t.system);
+        pick("Combo13", t.modulation);
+        click("Button7");
+    }
+    EXPECT_EQ(rows("List5"), QStringList({"10721000", "11471000"}));
+    EXPECT_EQ(window->statusPanel(5), "Transponders : 2");
+
+    // One of them updated, another satellite deleted.
+    clickRow("List5", 0);
+    type("Text16", "10723000");
+    type("Text13", "22500000");
+    click("Button8");
+    clickRow("List3", 1);
+    click("Button3");
+    ASSERT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+
+    // The page as it looks, for a look at both sizes.
+    clickRow("List3", 2);
+    window->resize(MainWindow::kMinimumSize);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window-min.png")));
+    window->resize(1400, 900);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window.png")));
+
+    // Saved with the set, opened again.
+    prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
+    click("Button32");
+    ASSERT_TRUE(prompter->messages.empty());
+    prompter->paths.push_back(QDir(saved.path()).filePath("all_channel.dat"));
+    click("Button31");
+    ASSERT_TRUE(prompter->messages.empty());
+
+    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    const auto *set = window->fileSet();
+    ASSERT_NE(set, nullptr);
+    const auto &sats = set->satellites.satellites;
+    ASSERT_EQ(sats.size(), 3u);
+    for (std::size_t i = 0; i < sats.size(); ++i)
+        EXPECT_EQ(sats[i].index, i);
+    const auto &added = sats[2];
+    EXPECT_EQ(added.position, 70);
+    ASSERT_EQ(added.transponders.size(), 2u);
+    EXPECT_EQ(added.transponders[0].frequency, 10723000);
+    EXPECT_EQ(added.transponders[0].symbolRate, 22500000);
+    EXPECT_EQ(added.transponders[0].fec, 4);
+    EXPECT_EQ(added.transponders[1].frequency, 11471000);
+    EXPECT_EQ(added.transponders[1].pol, 1);
+    EXPECT_EQ(added.transponders[1].system, 1);
+    EXPECT_EQ(added.transponders[1].modulation, 2);
+    for (const auto &t : added.transponders)
+        EXPECT_EQ(t.position, 70);
+    const auto &records = set->antenna.records;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].netIndex, 2);
+    EXPECT_EQ(records[2].lnbType, 9);
+    EXPECT_EQ(records[2].lnbFreq, 10600);
+    EXPECT_EQ(records[2].diseqc, 0x13);
+    EXPECT_EQ(records[2].motor, 17);
+    EXPECT_EQ(records[2].motorPos, 12);
+    // The Hispasat record moved with its satellite.
+    EXPECT_EQ(records[1].lnbType, 9);
+    EXPECT_EQ(records[1].lnbFreq, 9750);
+
+    // The page shows it as it was typed.
+    clickRow("List3", 2);
+    EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), "Combination");
+    EXPECT_EQ(find<QComboBox>("Combo19")->currentText(), "Switch 4");
+    EXPECT_EQ(find<QComboBox>("Combo7")->currentText(), "DiSEqC 1.2");
+    EXPECT_EQ(find<QLineEdit>("Text8")->text(), "12");
+    EXPECT_EQ(rows("List5"), QStringList({"10723000", "11471000"}));
+    // The services' satellite names follow the satellites.
+    EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// Drives the widgets under one root by their object names, as a user would:
+// reads fields and choices, types, picks, clicks buttons and list rows.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kestrovan::test {
+
+class WidgetDriver {
+public:
+    explicit WidgetDriver(QWidget *root = nullptr) : root_(root) {}
+    void setRoot(QWidget *root) { root_ = root; }
+
+    template <typename T>
+    T *find(const char *name) const
+    {
+        auto *w = root_->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
+    QString choice(const char *name) const { return find<QComboBox>(name)->currentText(); }
+    bool enabled(const char *name) const { return find<QWidget>(name)->isEnabled(); }
+    QString label(const char *name) const { return find<QLabel>(name)->text(); }
+
+    void type(const char *name, const QString &value) const
+    {
+        auto *e = find<QLineEdit>(name);
+        e->selectAll();
+        QTest::keyClicks(e, value);
+        EXPECT_EQ(e->text(), value) << name;
+    }
+    void pick(const char *name, const QString &item) const
+    {
+        auto *c = find<QComboBox>(name);
+        const int i = c->findText(item);
+        ASSERT_GE(i, 0) << name << " has no " << item.toStdString();
+        c->setCurrentIndex(i);
+    }
+    void click(const char *name) const
+    {
+        auto *w = find<QWidget>(name);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    static void clickRow(QAbstractItemView *list, int row)
+    {
+        const auto index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    void clickRow(const char *list, int row) const { clickRow(find<QAbstractItemView>(list), row); }
+    static QStringList rows(const QAbstractItemView *list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            texts << list->model()->index(i, 0).data().toString();
+        return texts;
+    }
+    QStringList rows(const char *list) const { return rows(find<QAbstractItemView>(list)); }
+
+private:
+    QWidget *root_;
+};
+
+} // namespace kestrovan::test
