@@ -2,6 +2,7 @@
 // of the same files in the same run: opening through to a filled service
 // model, a filter change, a sort by each kind of column, and the memory an
 // open set takes in a real (offscreen) window.
+#include "bench/maximal_set.h"
 #include "core/service_list.h"
 #include "link/file_set.h"
 #include "tests/fixtures/fixture.h"
@@ -19,20 +20,9 @@
 #include <string>
 
 using namespace kestrovan;
+using kestrovan::bench::maximalFolder;
 
 namespace {
-
-const QString &maximalFolder()
-{
-    static QTemporaryDir dir;
-    static const bool written = [] {
-        fixture::writeFileSet(dir.path().toStdString(), fixture::maximal());
-        return true;
-    }();
-    (void)written;
-    static const QString path = dir.path();
-    return path;
-}
 
 void BM_BareReadSet(benchmark::State &state)
 {

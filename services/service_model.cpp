@@ -33,7 +33,8 @@ void ServiceTableModel::changed(const Change &change)
     }
     if (!change.has(Change::Services) || rows_.empty())
         return;
-    if (change.records.empty()) {
+    // Every record, or as many as rows are shown: all rows are redrawn.
+    if (change.records.empty() || change.records.size() >= rows_.size()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, kServiceColumnCount - 1));
         return;
     }

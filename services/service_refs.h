@@ -28,7 +28,7 @@ allch::ServiceRef serviceRefOf(const ByteImage &allCh, std::size_t lokacija, std
 // listed twice is rewritten in both places. Each table is walked up to its
 // stored count, capped at its room: a bouquet's count is the low byte of its
 // u16. Returns the Change parts (BouquetItems, AllRefs, TvOrder, RadioOrder)
-// of the tables in which an entry was rewritten.
+// of the tables whose entries changed.
 unsigned updateServiceRefs(ByteImage &allCh, const std::vector<allch::ServiceRef> &refs);
 
 } // namespace kestrovan::services
