@@ -25,7 +25,6 @@ ServiceValues shownValues(const ServiceList &list, const ServiceRow &row)
     ServiceValues v;
     v.name = decodeName(row.name);
     v.satelliteName = list.satelliteName(row);
-    v.satellite = text(ServiceColumn::SatPos);
     v.frequency = text(ServiceColumn::Frequency);
     if (isIpService(v.satelliteName)) {
         std::array<std::string, 4> octets;

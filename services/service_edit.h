@@ -25,7 +25,8 @@ struct ServiceTarget {
 
 // The values the service properties dialog opens with for a service row: the
 // texts of its columns, the type and polarisation it shows, the seven flag
-// bits, and for an IP service the four address octets.
+// bits, and for an IP service the four address octets. The satellite number
+// is left out: the record keeps it.
 ServiceValues shownValues(const ServiceList &list, const ServiceRow &row);
 
 // The write-back of the service properties dialog into the target's record,

@@ -118,7 +118,7 @@ namespace {
 
 // The numbers of a ServiceValues as they go into the record.
 struct RecordNumbers {
-    std::uint8_t satellite = 0;
+    std::optional<std::uint8_t> satellite;
     std::uint32_t frequency = 0;
     std::uint16_t tid = 0, nid = 0, sid = 0, pmt = 0, pcr = 0, videoTag = 0, vpid = 0, audioTag = 0, apid = 0,
                   txt = 0;
@@ -175,7 +175,8 @@ private:
 std::optional<FieldProblem> convert(const ServiceValues &v, RecordNumbers &out)
 {
     Converter c(isIpService(v.satelliteName));
-    out.satellite = c.byte(ServiceField::Satellite, TypedNumber::read(v.satellite).nearest());
+    if (v.satellite)
+        out.satellite = c.byte(ServiceField::Satellite, TypedNumber::read(*v.satellite).nearest());
     if (v.ipOctets) {
         std::uint32_t address = 0;
         for (int i = 3; i >= 0; --i)
@@ -218,7 +219,8 @@ std::optional<FieldProblem> writeServiceRecord(ByteImage &allCh, std::size_t l, 
     const auto length = putNameField(allCh, l + rec::name, allch::kServiceNameSize, encodeName(values.name));
     allCh.put16(l + rec::nameLength, static_cast<std::uint16_t>(length));
     allCh.put8(l + rec::flags, static_cast<std::uint8_t>(values.flags < 0 ? 0 : values.flags & 0x7F));
-    allCh.put8(l + rec::satellite, n.satellite);
+    if (n.satellite)
+        allCh.put8(l + rec::satellite, *n.satellite);
     allCh.put32(l + rec::frequency, n.frequency);
     const int shownType = (allCh.u8(l + rec::typeWord) == 1) ? 0 : 1;
     if ((values.type == 0 || values.type == 1) && values.type != shownType)

@@ -59,7 +59,9 @@ struct ServiceValues {
     // The service's Satellite column as it read when the dialog opened: its
     // source makes the high byte of a new type word.
     std::string satelliteName;
-    std::string satellite; // the satellite number, 0 to 255 (one byte is written)
+    // The satellite number, 0 to 255, of which one byte is written; none:
+    // the record keeps its own (the dialog shows it and cannot change it).
+    std::optional<std::string> satellite;
     std::string frequency;
     // For an IP service: the address octets, least significant first; they
     // make the frequency value, and `frequency` is not read.
@@ -88,7 +90,7 @@ struct FieldProblem {
 std::optional<FieldProblem> checkServiceValues(const ServiceValues &values);
 
 // Writes the values into the ServiceRecord at `lokacija`: the name with its
-// zero fill and length, the low byte of the satellite number, the frequency,
+// zero fill and length, the low byte of a satellite number, the frequency,
 // TID, NID, SID, PMT, PCR, the tags, the PIDs and the ServiceFlags byte. The
 // type word is written only when the choice differs from the type the record
 // shows ("TV" for low byte 1, "Radio" otherwise): the source of the

@@ -206,7 +206,6 @@ void ServicePropertiesDialog::fill(const ServiceList &list, const ServiceRow &ro
 {
     const auto values = services::shownValues(list, row);
     target_ = {row.lokacija, row.flag, values.satelliteName};
-    satellite_ = values.satellite;
 
     name_->setText(QString::fromStdU16String(values.name));
     countryId_->setText(shown(list.columnText(row, ServiceColumn::CountryId)));
@@ -221,7 +220,8 @@ void ServicePropertiesDialog::fill(const ServiceList &list, const ServiceRow &ro
     else
         for (std::size_t i = 0; i < satellites.size() && i < kMaxSatellites; ++i)
             satellites_->addItem(shown(satellites[i]));
-    satellites_->setPlaceholderText(satelliteName.isEmpty() ? QString::fromStdString(values.satellite) : satelliteName);
+    satellites_->setPlaceholderText(satelliteName.isEmpty() ? shown(list.columnText(row, ServiceColumn::SatPos))
+                                                            : satelliteName);
     satellites_->setCurrentIndex(satellites_->findText(satelliteName, Qt::MatchExactly | Qt::MatchCaseSensitive));
 
     frequency_->setText(QString::fromStdString(values.frequency));
@@ -280,7 +280,6 @@ services::ServiceValues ServicePropertiesDialog::values() const
     services::ServiceValues v;
     v.name = name_->text().toStdU16String();
     v.satelliteName = target_.satelliteName;
-    v.satellite = satellite_;
     v.frequency = typed(frequency_);
     if (ip_) {
         std::array<std::string, 4> octets;

@@ -63,7 +63,6 @@ private:
     void showFlags(int flags);
 
     services::ServiceTarget target_;
-    std::string satellite_; // the satellite number the row showed
     bool ip_ = false;
     QString videoCode_;
     QString audioCode_;

@@ -35,6 +35,7 @@ inline fx::Set editSet()
     odd.videoTag = 28;
     odd.audioTag = 99;
     odd.flags = 0x82; // bit 7 and lock
+    odd.satellite = 300; // no satellite has this number
     fx::Service radio = das;
     radio.name = "Bayern 3";
     radio.type = 2;

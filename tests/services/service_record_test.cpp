@@ -154,6 +154,9 @@ TEST(ServiceWriteBack, WritesExactlyTheEditedFields)
         {"satellite: low byte only, rounded to nearest", test::kDas, [](ServiceValues &v) { v.satellite = "6.5"; },
          {{rec::satellite, {6}}}},
         {"satellite 254.6", test::kDas, [](ServiceValues &v) { v.satellite = "254.6"; }, {{rec::satellite, {255}}}},
+        {"a satellite number no satellite has stays with a new name", test::kOdd,
+         [](ServiceValues &v) { v.name = u"Odd One"; },
+         {{rec::name, nameField("Odd One")}, {rec::nameLength, le16(7)}, {rec::flags, {0x02}}}},
         {"polarisation: low byte", test::kDas, [](ServiceValues &v) { v.pol = 1; }, {{rec::pol, {1}}}},
         {"polarisation chosen on an unknown one", test::kOdd,
          [](ServiceValues &v) {
@@ -260,7 +263,7 @@ TEST(ServiceWriteBack, OpensWithTheRowsValues)
     auto v = loaded.shown(test::kDas);
     EXPECT_EQ(v.name, u"Das Erste HD");
     EXPECT_EQ(v.satelliteName, "Astra 19.2E");
-    EXPECT_EQ(v.satellite, "0");
+    EXPECT_FALSE(v.satellite); // the record keeps its own
     EXPECT_EQ(v.frequency, "11836");
     EXPECT_FALSE(v.ipOctets);
     EXPECT_EQ(v.type, 0);

@@ -284,12 +284,25 @@ TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_EQ(field<QLineEdit>("Text8")->selectedText(), "70000");
-    // Mended, it goes through.
+    // Mended, it goes through; Enter confirms like OK.
     setText("Text8", "7000");
-    click("Button1");
+    QTest::keyClick(field<QLineEdit>("Text8"), Qt::Key_Return);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(image().u16(record(kDas) + rec::tid), 7000);
     EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Changed");
+}
+
+// The dialog writes to the service it was opened for, whatever the list
+// selects meanwhile.
+TEST_F(ServiceEditingTest, TheDialogKeepsItsService)
+{
+    editRow(kRadio);
+    setText("Text1", "Bayern 1");
+    serviceList()->selectRow(kDas);
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_EQ(cell(kRadio, ServiceColumn::Service), "Bayern 1");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste HD");
 }
 
 TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
