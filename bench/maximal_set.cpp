@@ -2,7 +2,10 @@
 
 #include "tests/fixtures/fixture.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 namespace kestrovan::bench {
 
@@ -14,6 +17,19 @@ const QString &maximalFolder()
         return dir.path();
     }();
     return path;
+}
+
+int runWindowBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    maximalFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace kestrovan::bench

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -87,13 +86,5 @@ BENCHMARK(BM_LockEverySelectedService)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    bench::maximalFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrovan::bench::runWindowBenchmarks(argc, argv);
 }
