@@ -1,14 +1,11 @@
-#include "core/antenna_format.h"
-
-#include <cstdint>
+#include "fuzz_targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    kestrovan::ByteImage image(data, size);
-    if (kestrovan::antenna::upgradeLayout(image) && image.size() != kestrovan::antenna::kUpgradedSize)
+    try {
+        kestrovan::fuzz::runAntenna(data, size);
+    } catch (const kestrovan::fuzz::Finding &) {
         __builtin_trap();
-    const auto settings = kestrovan::antenna::parse(image);
-    for (const auto &r : settings.records)
-        kestrovan::antenna::display(r);
+    }
     return 0;
 }

@@ -33,17 +33,20 @@ int main(int argc, char **argv)
     set.oldAntennaLayout = true;
     write(out / "antenna" / "old", fixture::buildAntenna(set));
     set.version = 7;
-    // The all_channel.dat target reads a 64-byte patch, then the stream.
+    // The all_channel.dat target reads the version and the counts, a tile
+    // for the fixed tables' records (here the set's first order-list
+    // entries), then the stream.
     const auto image = fixture::buildAllChannel(set);
-    std::string seed(64, '\0');
+    std::string seed(71, '\0');
     seed[0] = 7;
-    seed[1] = 4;
-    seed[7] = 2;
-    seed[9] = 5;
-    seed[13] = 4;
-    seed[17] = 1;
-    seed[21] = 2;
-    seed[22] = 1;
+    seed[1] = 4; // providers
+    seed[7] = 2; // bouquets
+    seed[9] = 5; // all services
+    seed[13] = 4; // TV
+    seed[17] = 1; // radio
+    seed[21] = 2; // items of bouquet 1
+    seed[22] = 1; // items of bouquet 2
+    seed.append(reinterpret_cast<const char *>(image.data()) + allch::kAllRefList, 240);
     seed.append(reinterpret_cast<const char *>(image.data()) + allch::kSatelliteStream,
                 image.size() - allch::kSatelliteStream);
     write(out / "allch" / "small", seed.data(), seed.size());

@@ -1,36 +1,108 @@
 #include "connection.h"
 
-#include <cmath>
+#include "core/names.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace kestrovan {
 
+int leadingNumber(const QString &text)
+{
+    constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text[i].unicode() - '0');
+        if (value > kMax32 + 1)
+            return 0;
+    }
+    if (negative)
+        value = -value;
+    return (value < kMin32 || value > kMax32) ? 0 : static_cast<int>(value);
+}
+
 std::optional<quint16> portNumber(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const int value = leadingNumber(text);
+    if (value < 1 || value > 65535)
         return std::nullopt;
-    const double rounded = std::round(value);
-    if (rounded < 1 || rounded > 65535)
-        return std::nullopt;
-    return static_cast<quint16>(rounded);
+    return static_cast<quint16>(value);
 }
+
+QString withoutControls(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Control)
+            kept.append(c);
+    return kept;
+}
+
+QString hostName(const QString &text)
+{
+    return withoutControls(text).trimmed();
+}
+
+ConnectionSettings cleanSettings(ConnectionSettings settings)
+{
+    settings.host = hostName(settings.host);
+    settings.user = withoutControls(settings.user);
+    settings.password = withoutControls(settings.password);
+    settings.ftpPort = withoutControls(settings.ftpPort);
+    settings.telnetPort = withoutControls(settings.telnetPort);
+    settings.prompt = withoutControls(settings.prompt);
+    return settings;
+}
+
+bool singleByteHolds(const QString &text)
+{
+    const std::u16string chars = text.toStdU16String();
+    return decodeName(encodeName(chars)) == chars;
+}
+
+namespace {
+
+// A user name or password that would reach the receiver as "?".
+std::optional<LinkMessage> loginTextProblem(const ConnectionSettings &settings)
+{
+    const auto refusal = [](const QString &field) {
+        return LinkMessage{LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                           QStringLiteral("The %1 holds a character that cannot be sent to the AZBox.").arg(field)};
+    };
+    if (!singleByteHolds(settings.user))
+        return refusal(QStringLiteral("user name"));
+    if (!singleByteHolds(settings.password))
+        return refusal(QStringLiteral("password"));
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<LinkMessage> ftpSettingsProblem(const ConnectionSettings &settings)
 {
     if (!portNumber(settings.ftpPort))
         return badPortMessage(QStringLiteral("FTP Port"), settings.ftpPort);
-    return std::nullopt;
+    return loginTextProblem(settings);
 }
 
 std::optional<LinkMessage> telnetSettingsProblem(const ConnectionSettings &settings, bool login)
 {
     if (!portNumber(settings.telnetPort))
         return badPortMessage(QStringLiteral("Telnet Port"), settings.telnetPort);
-    if (login && settings.prompt.isEmpty())
+    if (!login)
+        return std::nullopt;
+    if (settings.prompt.isEmpty())
         return LinkMessage{LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
                            QStringLiteral("The command prompt is empty.")};
-    return std::nullopt;
+    return loginTextProblem(settings);
 }
 
 } // namespace kestrovan

@@ -1,5 +1,6 @@
 // The receiver's connection settings as the "Options" tab holds them when a
-// transfer or a Telnet session starts, and the time limits of the link.
+// transfer or a Telnet session starts, the one reading of their texts, and
+// the time limits of the link.
 #pragma once
 
 #include "link_message.h"
@@ -20,21 +21,48 @@ struct ConnectionSettings {
     bool passive = false;                // passive FTP
 };
 
-// A port text as a port number: blanks around it are ignored and a decimal
-// is rounded; nothing when the text is not a number from 1 to 65535.
+// The number a text begins with, blanks before it skipped; 0 when it begins
+// with none or the number does not fit 32 bits. Every number field of a
+// profile is read this way, typed or stored.
+int leadingNumber(const QString &text);
+
+// A port text as a port number: its leading number, when that is a port
+// from 1 to 65535. The field is used and stored by this one reading, so
+// "2e1" is port 2 and "21abc" port 21 everywhere.
 std::optional<quint16> portNumber(const QString &text);
 
+// The text without its control characters (CR, LF, TAB and the others):
+// what a connection field may hold, however it was typed, pasted or read.
+QString withoutControls(const QString &text);
+// The host as it is connected to: without control characters and without
+// blanks around it.
+QString hostName(const QString &text);
+// The settings as the link uses them: host, user, password, ports and
+// prompt without control characters, the host trimmed.
+ConnectionSettings cleanSettings(ConnectionSettings settings);
+
+// Whether the receiver's single-byte text holds every character of it.
+bool singleByteHolds(const QString &text);
+
 // Why the settings cannot be used for an FTP session, or for a Telnet
-// session (with a login: the prompt is needed too); nothing when they can.
+// session (with a login: the prompt and the login's texts are needed too);
+// nothing when they can.
 std::optional<LinkMessage> ftpSettingsProblem(const ConnectionSettings &settings);
 std::optional<LinkMessage> telnetSettingsProblem(const ConnectionSettings &settings, bool login);
 
-// How long each wait of the link may last. Tests shorten them.
+// How long each wait of the link may last and how much it may take in.
+// Tests shorten them.
 struct LinkLimits {
     int connectMs = 15000; // TCP connect, and the FTP login with it
-    int stallMs = 30000;   // an FTP transfer or reply without progress
+    // An FTP transfer that moves less than minBytesPerSecond over stallMs has
+    // stalled, and so has a reply that does not come within stallMs: no LAN
+    // is that slow.
+    int stallMs = 30000;
+    int minBytesPerSecond = 1024;
     int answerMs = 15000;  // each wait for the receiver's Telnet text
     int pauseMs = 3000;    // between the last upload and the reload
+    // No file of the set comes near this; a larger download is refused.
+    qint64 maxFileBytes = 16 * 1024 * 1024;
 };
 
 } // namespace kestrovan

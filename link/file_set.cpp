@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kestrovan {
 
@@ -30,6 +37,18 @@ std::optional<ByteImage> readWholeFile(const QString &path, QString *error)
                      static_cast<std::size_t>(bytes.size()));
 }
 
+bool writeImage(QFileDevice &file, const ByteImage &image, QString *error)
+{
+    errno = 0;
+    const auto size = static_cast<qint64>(image.size());
+    const bool written = file.write(reinterpret_cast<const char *>(image.data()), size) == size && file.flush();
+    // The bytes must be on the disk before a rename puts them in place.
+    if (written && (file.handle() < 0 || ::fsync(file.handle()) == 0 || errno == EINVAL))
+        return true;
+    *error = errno == ENOSPC || errno == EDQUOT ? QStringLiteral("The disk is full.") : file.errorString();
+    return false;
+}
+
 bool writeWholeFile(const QString &path, const ByteImage &image, QString *error)
 {
     QSaveFile file(path);
@@ -37,10 +56,12 @@ bool writeWholeFile(const QString &path, const ByteImage &image, QString *error)
         *error = file.errorString();
         return false;
     }
-    const auto size = static_cast<qint64>(image.size());
-    if (file.write(reinterpret_cast<const char *>(image.data()), size) != size || !file.commit()) {
-        *error = file.errorString();
+    if (!writeImage(file, image, error)) {
         file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
         return false;
     }
     return true;
@@ -91,15 +112,45 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
 
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)
 {
+    // Every file is written beside its target first; only when all of them
+    // are on the disk are they renamed over their targets, so a failure
+    // leaves every target as it was.
+    struct Written {
+        QString target;
+        std::unique_ptr<QTemporaryFile> file;
+    };
+    std::vector<Written> written;
     const QDir dir(folder);
+    auto failed = [](const QString &path, const QString &why) {
+        return FileSetMessage{"Kestrovan", why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
+    };
     for (const char *name : kSetFiles) {
         const auto image = imageToWrite(set, name);
         if (!image)
             continue;
-        const QString path = dir.filePath(QString::fromLatin1(name));
+        const QString target = dir.filePath(QString::fromLatin1(name));
+        if (QFileInfo(target).isDir())
+            return failed(target, QStringLiteral("A folder stands where the file should go."));
+        auto file = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
         QString error;
-        if (!writeWholeFile(path, *image, &error))
-            return {"Kestrovan", error + QStringLiteral("\r\n\r\n") + native(path)};
+        if (!file->open())
+            return failed(target, file->errorString());
+        if (!writeImage(*file, *image, &error))
+            return failed(target, error);
+        // A replaced file keeps its permissions; a new one gets the usual.
+        const auto permissions = QFileInfo::exists(target)
+                                     ? QFile::permissions(target)
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        file->setPermissions(permissions);
+        file->close();
+        written.push_back({target, std::move(file)});
+    }
+    for (auto &w : written) {
+        std::error_code ec;
+        std::filesystem::rename(w.file->fileName().toStdString(), w.target.toStdString(), ec);
+        if (ec)
+            return {"Kestrovan", QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n") + native(w.target)};
+        w.file->setAutoRemove(false); // it is the target now
     }
     return {};
 }

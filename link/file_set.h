@@ -3,6 +3,7 @@
 
 #include "core/settings_set.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +31,17 @@ OpenResult openFileSet(const QString &folder);
 // absent), as after a receive.
 OpenResult openFileSet(const QString &folder, const QStringList &files);
 
-// Writes every file of the set that was loaded into the folder, each one
-// beside its target and renamed over it. Returns the message of the first
-// failure, or an empty message.
+// Writes every file of the set that was loaded into the folder: all of them
+// beside their targets first, then each renamed over its target, so that a
+// failure before the renames leaves every target as it was. Returns the
+// message of the first failure, or an empty message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder);
 
 // Reads a whole file; an error text when it cannot.
 std::optional<ByteImage> readWholeFile(const QString &path, QString *error);
+// Writes an image into an open file and flushes it to the disk; an error
+// text when it cannot ("The disk is full." when it is).
+bool writeImage(QFileDevice &file, const ByteImage &image, QString *error);
 // Writes a whole file beside its target, then renames it; an error text
 // when it cannot (the target is then as it was).
 bool writeWholeFile(const QString &path, const ByteImage &image, QString *error);

@@ -28,6 +28,21 @@ QString unable(const QString &reason)
     return QStringLiteral(" -> ") + reason + QStringLiteral(" - Unable To Complete Request.");
 }
 
+QString renamed(const QString &from, const QString &to)
+{
+    return QStringLiteral(" -> Remote Filename: ") + from + QStringLiteral(" RENAMED to ") + to;
+}
+
+QString deleted(const QString &remotePath)
+{
+    return QStringLiteral(" -> Remote Filename: ") + remotePath + QStringLiteral(" DELETED");
+}
+
+QString sizeNotChecked(const QString &remotePath)
+{
+    return QStringLiteral(" -> Size of ") + remotePath + QStringLiteral(" could not be checked");
+}
+
 } // namespace ftplog
 
 namespace {

@@ -15,6 +15,12 @@ QString downloaded(const QString &remotePath, const QString &localPath);
 QString uploaded(const QString &localPath, const QString &remotePath);
 // " -> File not found - Unable To Complete Request."
 QString unable(const QString &reason);
+// " -> Remote Filename: /DISK2/x.part RENAMED to /DISK2/x"
+QString renamed(const QString &from, const QString &to);
+// " -> Remote Filename: /DISK2/x.part DELETED"
+QString deleted(const QString &remotePath);
+// " -> Size of /DISK2/x could not be checked": the server does not tell sizes.
+QString sizeNotChecked(const QString &remotePath);
 } // namespace ftplog
 
 class FtpLog {

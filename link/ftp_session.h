@@ -1,12 +1,15 @@
 // One FTP session with the receiver, start to end, on the calling thread:
-// log in, change to the remote directory, get or put one file, log, close.
-// FtpTransfer runs it off the GUI thread.
+// log in, change to the remote directory, then get or put one file, rename
+// files or delete them, log, close. FtpTransfer runs it off the GUI thread.
 #pragma once
 
 #include "connection.h"
 #include "link_message.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -16,7 +19,12 @@ namespace kestrovan {
 
 inline const QString kRemoteDir = QStringLiteral("/DISK2");
 
-enum class FtpDirection { Download, Upload };
+enum class FtpDirection {
+    Download, // the remote file into the tmp folder, renamed into place only when whole
+    Upload,   // the tmp folder's file to the receiver, its size asked back
+    Rename,   // RNFR/RNTO of each pair, in order, up to the first that fails
+    Delete,   // DELE of each name; a name that is not there is passed over
+};
 
 // What the transfer indicator shows: the connecting picture while the
 // session logs in, the other one once it is in, nothing when idle.
@@ -24,9 +32,22 @@ enum class FtpPhase { Idle, Connecting, LoggedIn };
 
 enum class FtpOutcome {
     NoSession,   // no login: refused, no connection, or settings unusable
-    Done,        // the file was moved whole
+    Done,        // the file was moved whole (or every rename or delete made)
     FileMissing, // the receiver has no such file
     Failed,      // logged in, but the file did not get across whole
+    Refused,     // the server refused a rename it was asked for
+};
+
+// One task of a session.
+struct FtpTask {
+    FtpDirection direction = FtpDirection::Download;
+    QString fileName;   // Download, Upload: the file in the tmp folder
+    QString remoteName; // its name on the receiver; empty: fileName
+    QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
+    QStringList deletes;                    // Delete: names in the remote directory
+    QString remoteDir = kRemoteDir;
+
+    QString nameOnReceiver() const { return remoteName.isEmpty() ? fileName : remoteName; }
 };
 
 struct FtpResult {
@@ -35,17 +56,17 @@ struct FtpResult {
     QString localPath;  // the file in the tmp folder
     QString remotePath; // the path used on the receiver, once logged in
     std::optional<LinkMessage> message; // what to show, if anything
+    bool sizeChecked = false; // the server told the file's size and it matched
+    int renamed = 0;          // Rename: the pairs renamed, from the first
     bool ok() const { return outcome == FtpOutcome::Done; }
 };
 
 struct FtpJob {
     ConnectionSettings settings;
     LinkLimits limits;
-    QString fileName;             // the same on both sides
-    QString remoteDir = kRemoteDir;
-    FtpDirection direction = FtpDirection::Download;
-    QString localFolder;          // where the file is read or written
-    QString logFolder;            // where FTPLog.txt is
+    FtpTask task;
+    QString localFolder; // where the file is read or written
+    QString logFolder;   // where FTPLog.txt is
 };
 
 // Called on the session's thread as it goes.
@@ -63,8 +84,13 @@ inline const QString kLoginRefused = QStringLiteral("Invalid username or passwor
 inline const QString kNoConnection = QStringLiteral("Unknown Error: No connection Established");
 inline const QString kFileNotFound = QStringLiteral("File not found");
 inline const QString kInterrupted = QStringLiteral("Transfer interrupted");
+inline const QString kIncomplete = QStringLiteral("Transfer incomplete");
+inline const QString kTooLarge = QStringLiteral("File too large");
 inline const QString kDiskFull = QStringLiteral("Disk full");
 inline const QString kUploadRefused = QStringLiteral("Upload refused");
+inline const QString kRenameRefused = QStringLiteral("Rename refused");
+inline const QString kLocalDiskFull = QStringLiteral("Disk full on this computer");
+inline const QString kLocalReadOnly = QStringLiteral("Program folder is read-only");
 inline const QString kLocalFileError = QStringLiteral("Local file error");
 inline const QString kOtherError = QStringLiteral("Other error");
 } // namespace ftptext

@@ -20,14 +20,21 @@ FtpTransfer::~FtpTransfer()
 bool FtpTransfer::start(const ConnectionSettings &settings, const QString &fileName, FtpDirection direction,
                         const QString &remoteDir)
 {
+    FtpTask task;
+    task.direction = direction;
+    task.fileName = fileName;
+    task.remoteDir = remoteDir;
+    return start(settings, task);
+}
+
+bool FtpTransfer::start(const ConnectionSettings &settings, const FtpTask &task)
+{
     if (thread_)
         return false;
     FtpJob job;
     job.settings = settings;
     job.limits = limits_;
-    job.fileName = fileName;
-    job.remoteDir = remoteDir;
-    job.direction = direction;
+    job.task = task;
     job.localFolder = tmpFolder();
     job.logFolder = job.localFolder;
     cancel_ = false;

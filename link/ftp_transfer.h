@@ -27,6 +27,8 @@ public:
     // session runs.
     bool start(const ConnectionSettings &settings, const QString &fileName, FtpDirection direction,
                const QString &remoteDir = kRemoteDir);
+    // The same for any task: an upload to another name, renames, deletes.
+    bool start(const ConnectionSettings &settings, const FtpTask &task);
 
     bool isBusy() const { return thread_ != nullptr; }
     FtpPhase phase() const { return phase_; }

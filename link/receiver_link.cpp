@@ -7,12 +7,17 @@ ReceiverLink::ReceiverLink(QObject *parent)
 {
     connect(&ftp_, &FtpTransfer::statusText, this, &ReceiverLink::statusText);
     connect(&ftp_, &FtpTransfer::phaseChanged, this, &ReceiverLink::transferPhaseChanged);
-    connect(&ftp_, &FtpTransfer::message, this, &ReceiverLink::message);
+    // A send tells the outcome of its uploads itself, with what it means
+    // for the receiver's files.
+    connect(&ftp_, &FtpTransfer::message, this, [this](const LinkMessage &m) {
+        if (job_ != Job::Send)
+            emit message(m);
+    });
 
     connect(&telnet_, &TelnetSession::statusText, this, &ReceiverLink::statusText);
     connect(&telnet_, &TelnetSession::statusClosed, this, &ReceiverLink::statusClosed);
     connect(&telnet_, &TelnetSession::consoleCleared, this, &ReceiverLink::consoleCleared);
-    connect(&telnet_, &TelnetSession::consoleLine, this, &ReceiverLink::consoleLine);
+    connect(&telnet_, &TelnetSession::consoleText, this, &ReceiverLink::consoleText);
     connect(&telnet_, &TelnetSession::message, this, &ReceiverLink::message);
     connect(&telnet_, &TelnetSession::finished, this, [this](const TelnetResult &result) {
         if (job_ != Job::Telnet)

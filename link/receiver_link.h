@@ -9,7 +9,8 @@
 //    statusClosed();
 //  - moves the transfer indicator while transferPhaseChanged() is
 //    Connecting, shows it still once LoggedIn, puts it back when Idle;
-//  - mirrors the console with consoleCleared() and consoleLine();
+//  - mirrors the console with consoleCleared() and consoleText(), which
+//    come in batches of whole lines of at most kConsoleRoom characters;
 //  - shows each message() in a box with its icon, title and text;
 //  - after receiveFinished(), loads the files that arrived and replaces its
 //    set only when the load succeeds.
@@ -51,7 +52,7 @@ signals:
     void statusClosed();
     void transferPhaseChanged(kestrovan::FtpPhase phase);
     void consoleCleared();
-    void consoleLine(const QString &line);
+    void consoleText(const QString &lines);
     void message(const kestrovan::LinkMessage &message);
     void receiveFinished(const kestrovan::ReceiveResult &result);
     void sendFinished(const kestrovan::SendResult &result);

@@ -10,11 +10,12 @@ namespace {
 
 QByteArray singleByte(const QString &text)
 {
-    return QByteArray::fromStdString(encodeName(text.toStdU16String()));
+    return QByteArray::fromStdString(encodeName(withoutControls(text).toStdU16String()));
 }
 
-constexpr qsizetype kConsoleRoom = 20000; // the console is emptied beyond this
-constexpr qsizetype kSearchKeep = 4096;   // of the text sought, while nothing is held
+// The most the socket holds unread, and the most one arrival takes in: a
+// peer that sends faster than this is read at this pace.
+constexpr qint64 kArrivalBytes = 64 * 1024;
 
 } // namespace
 
@@ -64,11 +65,11 @@ bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &setting
     if (step_ != Step::Idle)
         return false;
     action_ = action;
-    settings_ = settings;
+    settings_ = cleanSettings(settings);
     step_ = Step::Starting;
     emit busyChanged(true);
 
-    const auto refusal = telnetSettingsProblem(settings, action != TelnetAction::TestConnection);
+    const auto refusal = telnetSettingsProblem(settings_, action != TelnetAction::TestConnection);
     if (refusal) {
         // Reported later, like every other outcome.
         QTimer::singleShot(0, this, [this, refusal] { end(TelnetOutcome::InvalidSettings, refusal); });
@@ -77,12 +78,12 @@ bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &setting
 
     console_.clear();
     emit consoleCleared();
-    received_.clear();
-    heldSizes_.clear();
-    holding_ = false;
+    search_.start({});
+    mask_ = PasswordMask();
     decoder_ = TelnetDecoder();
 
     socket_ = new QTcpSocket(this);
+    socket_->setReadBufferSize(kArrivalBytes);
     connect(socket_, &QTcpSocket::connected, this, &TelnetSession::onConnected);
     connect(socket_, &QTcpSocket::readyRead, this, &TelnetSession::onReadyRead);
     connect(socket_, &QTcpSocket::errorOccurred, this, &TelnetSession::onSocketError);
@@ -90,7 +91,7 @@ bool TelnetSession::begin(TelnetAction action, const ConnectionSettings &setting
     step_ = Step::Connecting;
     emit statusText(telnettext::kConnecting);
     timer_.start(limits_.connectMs);
-    socket_->connectToHost(settings.host, *portNumber(settings.telnetPort));
+    socket_->connectToHost(settings_.host, *portNumber(settings_.telnetPort));
     return true;
 }
 
@@ -101,13 +102,21 @@ void TelnetSession::onConnected()
         return;
     }
     step_ = Step::WaitLogin;
+    search_.start({telnettext::kLoginPrompt});
     timer_.start(limits_.answerMs);
 }
 
 void TelnetSession::onReadyRead()
 {
-    if (socket_)
-        received(socket_->readAll());
+    readArrivals();
+}
+
+void TelnetSession::readArrivals()
+{
+    // Each read is one arrival, as the socket gives it, never more than
+    // kArrivalBytes: the window gets its turn between two.
+    while (socket_ && socket_->bytesAvailable() > 0)
+        received(socket_->read(kArrivalBytes));
 }
 
 void TelnetSession::onSocketError()
@@ -115,9 +124,7 @@ void TelnetSession::onSocketError()
     if (!socket_ || step_ == Step::Idle)
         return;
     // What arrived just before the end still counts ("Login incorrect").
-    const QByteArray last = socket_->readAll();
-    if (!last.isEmpty())
-        received(last);
+    readArrivals();
     if (step_ == Step::Idle)
         return;
     if (step_ == Step::Connecting)
@@ -139,17 +146,9 @@ void TelnetSession::received(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     const QString chars = consoleChars(decoder_.feed(bytes));
-    received_ += chars;
-    if (holding_) {
-        heldSizes_ << chars.size();
-        if (!settings_.password.isEmpty())
-            received_.replace(settings_.password, QString(settings_.password.size(), QLatin1Char('*')));
-    } else {
-        appendConsole(chars);
-    }
+    search_.feed(chars);
+    show(mask_.feed(chars));
     advance();
-    if (!holding_ && received_.size() > 2 * kSearchKeep)
-        received_ = received_.right(kSearchKeep);
 }
 
 void TelnetSession::advance()
@@ -157,30 +156,31 @@ void TelnetSession::advance()
     using namespace telnettext;
     switch (step_) {
     case Step::WaitLogin:
-        if (received_.contains(kLoginPrompt)) {
+        if (search_.found(kLoginPrompt)) {
             emit statusText(kLogin);
             sendLine(singleByte(settings_.user) + '\n', Step::WaitPassword);
         }
         break;
     case Step::WaitPassword:
         // A receiver may log in without asking for a password.
-        if (received_.contains(settings_.prompt)) {
+        if (search_.found(settings_.prompt)) {
             loggedIn();
-        } else if (received_.contains(kLoginIncorrect)) {
+        } else if (search_.found(kLoginIncorrect)) {
             refuseLogin();
-        } else if (received_.contains(kPasswordPrompt)) {
+        } else if (search_.found(kPasswordPrompt)) {
+            // What the receiver echoes from now on is shown masked.
+            mask_.setPassword(settings_.password);
             sendLine(singleByte(settings_.password) + '\n', Step::WaitVerdict);
-            holding_ = true;
         }
         break;
     case Step::WaitVerdict:
-        if (received_.contains(kLoginIncorrect))
+        if (search_.found(kLoginIncorrect))
             refuseLogin();
-        else if (received_.contains(settings_.prompt))
+        else if (search_.found(settings_.prompt))
             loggedIn();
         break;
     case Step::WaitCommandPrompt:
-        if (received_.contains(settings_.prompt))
+        if (search_.found(settings_.prompt))
             end(TelnetOutcome::Done);
         break;
     default:
@@ -190,8 +190,8 @@ void TelnetSession::advance()
 
 void TelnetSession::sendLine(const QByteArray &line, Step next)
 {
-    releaseHeld();
-    received_.clear();
+    using namespace telnettext;
+    search_.start({kLoginPrompt, kPasswordPrompt, kLoginIncorrect, settings_.prompt});
     step_ = next;
     socket_->write(line);
     timer_.start(limits_.answerMs);
@@ -220,7 +220,7 @@ void TelnetSession::end(TelnetOutcome outcome, std::optional<LinkMessage> messag
     if (step_ == Step::Idle)
         return;
     timer_.stop();
-    releaseHeld();
+    show(mask_.flush());
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -235,30 +235,17 @@ void TelnetSession::end(TelnetOutcome outcome, std::optional<LinkMessage> messag
     emit finished({action_, outcome, message});
 }
 
-void TelnetSession::appendConsole(const QString &chars)
+void TelnetSession::show(const QStringList &arrivals)
 {
-    if (console_.size() >= kConsoleRoom) {
-        console_.clear();
-        emit consoleCleared();
+    for (const QString &arrival : arrivals) {
+        const QString text = arrivalText(arrival);
+        if (console_.size() >= kConsoleRoom || console_.size() + text.size() > kConsoleRoom) {
+            console_.clear();
+            emit consoleCleared();
+        }
+        console_ += text;
+        emit consoleText(text);
     }
-    for (const QString &line : consoleLines(chars)) {
-        console_ += line + QStringLiteral("\r\n");
-        emit consoleLine(line);
-    }
-}
-
-void TelnetSession::releaseHeld()
-{
-    if (!holding_)
-        return;
-    holding_ = false;
-    // received_ holds exactly the held arrivals, with the password masked.
-    qsizetype at = 0;
-    for (const qsizetype size : std::as_const(heldSizes_)) {
-        appendConsole(received_.mid(at, size));
-        at += size;
-    }
-    heldSizes_.clear();
 }
 
 } // namespace kestrovan

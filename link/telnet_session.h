@@ -73,8 +73,13 @@ public:
     bool testLogin(const ConnectionSettings &settings);
 
     bool isBusy() const { return step_ != Step::Idle; }
-    // The console: the lines received in the last session, each ended by CR LF.
+    // The console: the lines received in the last session, each ended by CR
+    // LF; never more than kConsoleRoom characters.
     QString console() const { return console_; }
+    // What the session holds of the received text: the console, the end of
+    // the text kept for the prompt search and the text that waits to be
+    // masked. It stays bounded however much a peer sends.
+    qsizetype heldChars() const { return console_.size() + search_.keptChars() + mask_.heldChars(); }
 
 signals:
     void busyChanged(bool busy);
@@ -83,8 +88,9 @@ signals:
     // The session is over: the status window goes.
     void statusClosed();
     void consoleCleared();
-    // One more console line, shown in green (0x00FF00) and followed by CR LF.
-    void consoleLine(const QString &line);
+    // More console text: the lines of one arrival, each ended by CR LF,
+    // shown in green (0x00FF00); at most kConsoleRoom characters.
+    void consoleText(const QString &lines);
     // Emitted before finished() when the session has something to tell.
     void message(const kestrovan::LinkMessage &message);
     void finished(const kestrovan::TelnetResult &result);
@@ -95,6 +101,7 @@ private:
     bool begin(TelnetAction action, const ConnectionSettings &settings);
     void onConnected();
     void onReadyRead();
+    void readArrivals();
     void onSocketError();
     void onTimeout();
     void received(const QByteArray &bytes);
@@ -103,8 +110,7 @@ private:
     void loggedIn();
     void refuseLogin();
     void end(TelnetOutcome outcome, std::optional<LinkMessage> message = std::nullopt);
-    void appendConsole(const QString &chars);
-    void releaseHeld();
+    void show(const QStringList &arrivals);
     LinkMessage success() const;
     LinkMessage failure(const QString &lead) const;
 
@@ -116,12 +122,10 @@ private:
     QTimer timer_;
     TelnetDecoder decoder_;
     QString console_;
-    // What arrived since the last line was sent, where the prompts are sought.
-    QString received_;
-    // After the password, console lines wait until the login is decided so
-    // that an echoed password can be masked, however it was split.
-    bool holding_ = false;
-    QList<qsizetype> heldSizes_;
+    // The prompts, sought in what arrived since the last line was sent, as
+    // it arrived: the password is masked only in what the console shows.
+    StreamSearch search_;
+    PasswordMask mask_;
 };
 
 } // namespace kestrovan

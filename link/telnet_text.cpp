@@ -2,6 +2,8 @@
 
 #include "core/names.h"
 
+#include <algorithm>
+
 namespace kestrovan {
 
 namespace {
@@ -66,6 +68,94 @@ QString consoleChars(const QByteArray &data)
 QStringList consoleLines(const QString &chars)
 {
     return chars.split(QLatin1Char('\r'));
+}
+
+void StreamSearch::start(const QStringList &texts)
+{
+    texts_ = texts;
+    found_ = QList<bool>(texts.size(), false);
+    tail_.clear();
+}
+
+void StreamSearch::feed(const QString &chars)
+{
+    qsizetype longest = 0;
+    for (const QString &t : std::as_const(texts_))
+        longest = std::max(longest, t.size());
+    const QString window = tail_ + chars;
+    for (qsizetype i = 0; i < texts_.size(); ++i)
+        if (!found_[i] && !texts_[i].isEmpty() && window.contains(texts_[i]))
+            found_[i] = true;
+    // What a text split across this arrival and the next can begin with.
+    tail_ = longest > 1 ? window.right(longest - 1) : QString();
+}
+
+bool StreamSearch::found(const QString &text) const
+{
+    const qsizetype i = texts_.indexOf(text);
+    return i >= 0 && found_[i];
+}
+
+void PasswordMask::setPassword(const QString &password)
+{
+    password_ = password;
+}
+
+QStringList PasswordMask::feed(const QString &arrival)
+{
+    held_ << arrival;
+    if (password_.isEmpty())
+        return flush();
+    QString joined = held_.join(QString());
+    joined.replace(password_, QString(password_.size(), QLatin1Char('*')));
+    // The longest end of the text that the password begins with.
+    qsizetype keepFrom = joined.size();
+    for (qsizetype n = std::min(joined.size(), password_.size() - 1); n > 0; --n) {
+        if (QStringView(joined).right(n) == QStringView(password_).left(n)) {
+            keepFrom = joined.size() - n;
+            break;
+        }
+    }
+    // Every arrival wholly before that end can go; masking keeps lengths.
+    QStringList ready;
+    QStringList waiting;
+    qsizetype at = 0;
+    for (const QString &piece : std::as_const(held_)) {
+        const QString masked = joined.mid(at, piece.size());
+        if (at + piece.size() <= keepFrom && waiting.isEmpty())
+            ready << masked;
+        else
+            waiting << masked;
+        at += piece.size();
+    }
+    held_ = waiting;
+    return ready;
+}
+
+QStringList PasswordMask::flush()
+{
+    QStringList out;
+    out.swap(held_);
+    return out;
+}
+
+qsizetype PasswordMask::heldChars() const
+{
+    qsizetype n = 0;
+    for (const QString &piece : held_)
+        n += piece.size();
+    return n;
+}
+
+QString arrivalText(const QString &arrival)
+{
+    QString text;
+    const QStringList lines = consoleLines(arrival);
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    if (text.size() > kConsoleRoom)
+        text = text.right(kConsoleRoom);
+    return text;
 }
 
 } // namespace kestrovan

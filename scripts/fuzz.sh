@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the parsers' libFuzzer targets with clang and runs each for a
 # bounded time (FUZZ_SECONDS, default 20; 0 skips fuzzing). A crash stops the
-# script; copy the crash file into fuzz/crashes/ so that the tests keep it as
-# a case.
+# script; copy the crash file into fuzz/crashes/, keeping its name (it starts
+# with the target's name), so that the tests run it again through that target.
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"

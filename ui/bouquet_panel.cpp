@@ -28,6 +28,7 @@ BouquetPanel::BouquetPanel(Document &document, ListTip &tip, QWidget *parent)
     itemView_->viewport()->setMouseTracking(true);
     itemView_->viewport()->installEventFilter(this);
 
+    sizeReferenceColumns(itemView_);
     auto *items = new QVBoxLayout;
     items->addWidget(listCaption(QStringLiteral("User Bouquet details"), "Text21(9)"));
     items->addWidget(itemView_, 1);

@@ -18,6 +18,8 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, QWidget *parent) : QWid
     tvView_ = makeReportList("ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole);
     radioView_ = makeReportList("ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole);
 
+    sizeReferenceColumns(tvView_);
+    sizeReferenceColumns(radioView_);
     auto *tv = new QVBoxLayout;
     tv->addWidget(listCaption(QStringLiteral("All Channel TV"), "Text21(11)"));
     tv->addWidget(tvView_, 1);

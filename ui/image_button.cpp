@@ -35,6 +35,9 @@ ImageButton::ImageButton(const QString &caption, QWidget *parent) : QAbstractBut
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    // The usual width when there is room, down to the caption's own width
+    // when the window is at its smallest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize ImageButton::sizeHint() const

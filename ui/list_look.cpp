@@ -49,6 +49,7 @@ QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, in
         for (int c = visibleColumns; c < model->columnCount(); ++c)
             view->setColumnHidden(c, true);
     view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setMinimumSectionSize(24);
     if (keyRole != 0)
         new SelectionKeeper(view, keyRole);
     return view;
@@ -64,6 +65,20 @@ QLabel *listCaption(const QString &text, const char *objectName)
     f.setBold(true);
     label->setFont(f);
     return label;
+}
+
+} // namespace kestrovan
+
+namespace kestrovan {
+
+void sizeReferenceColumns(QTableView *view)
+{
+    // The name takes the room; the tuner letter and the satellite keep theirs.
+    auto *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->setColumnWidth(1, view->fontMetrics().horizontalAdvance(QStringLiteral("Tun")) + 14);
+    view->setColumnWidth(2, view->fontMetrics().horizontalAdvance(QStringLiteral("Hotbird 13.0E")) + 14);
 }
 
 } // namespace kestrovan

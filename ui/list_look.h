@@ -28,6 +28,9 @@ namespace kestrovan {
 // (0: none).
 QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
                            int keyRole = 0);
+// The widths of a list of service references: the name takes the room, the
+// tuner and the satellite columns keep what they need.
+void sizeReferenceColumns(QTableView *view);
 // The bold framed caption over a list.
 QLabel *listCaption(const QString &text, const char *objectName);
 

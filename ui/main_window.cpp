@@ -5,6 +5,8 @@
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
 #include "ui/busy_bar.h"
+#include "ui/elided_label.h"
+#include "ui/console_view.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 #include "ui/organize_page.h"
@@ -130,10 +132,9 @@ void MainWindow::buildStatusBar()
     statusBar()->setObjectName("StatusBar1");
     statusBar()->setSizeGripEnabled(true);
     for (int i = 0; i < 5; ++i) {
-        auto *label = new QLabel;
+        auto *label = new ElidedLabel;
         label->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
         label->setFrameShape(QFrame::StyledPanel);
-        label->setMinimumWidth(i == 1 ? 260 : 110);
         // The host panel takes the width the others leave.
         statusBar()->addPermanentWidget(label, i == 1 ? 1 : 0);
         panels_[static_cast<std::size_t>(i)] = label;
@@ -246,8 +247,8 @@ void MainWindow::connectLink()
             statusWindow_->popUp();
     });
     connect(link_, &ReceiverLink::statusClosed, statusWindow_, &QWidget::hide);
-    connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &QPlainTextEdit::clear);
-    connect(link_, &ReceiverLink::consoleLine, optionsPage_->console(), &QPlainTextEdit::appendPlainText);
+    connect(link_, &ReceiverLink::consoleCleared, optionsPage_->console(), &ConsoleView::clearText);
+    connect(link_, &ReceiverLink::consoleText, optionsPage_->console(), &ConsoleView::appendText);
     connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);
     connect(link_, &ReceiverLink::receiveFinished, this, &MainWindow::received);
     connect(link_, &ReceiverLink::sendFinished, this, [this] { uploadBusyBar_->setRunning(false); });

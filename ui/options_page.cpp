@@ -1,6 +1,7 @@
 #include "options_page.h"
 
 #include "link/program_folder.h"
+#include "ui/console_view.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"
 
@@ -15,8 +16,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QStringListModel>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrovan {
@@ -104,18 +103,8 @@ void OptionsPage::buildWidgets()
     testConnectionButton_ = button("Test IP Connection", "Button29");
     testLoginButton_ = button("Test Username / Pass.", "Button30");
     restartButton_ = button("Restart", "Button25");
-    console_ = new QPlainTextEdit;
+    console_ = new ConsoleView;
     console_->setObjectName("Rich102");
-    console_->setReadOnly(true);
-    console_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    console_->setMaximumBlockCount(2000);
-    {
-        QPalette p = console_->palette();
-        p.setColor(QPalette::Base, QColor(16, 16, 16));
-        p.setColor(QPalette::Text, QColor(0, 255, 0));
-        console_->setPalette(p);
-        console_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    }
 
     // The profile list.
     auto *listFrame = frame("Frame6");
@@ -192,6 +181,8 @@ void OptionsPage::buildWidgets()
             showProfile(current_);
         reshowOnClick_ = false;
     });
+    for (QLineEdit *edit : {hostEdit_, userEdit_, passwordEdit_, ftpPortEdit_, telnetPortEdit_})
+        keepOneLine(edit);
     connect(addProfileButton_, &ImageButton::clicked, this, &OptionsPage::addClicked);
     connect(removeProfileButton_, &ImageButton::clicked, this, &OptionsPage::removeClicked);
     connect(updateProfileButton_, &ImageButton::clicked, this, &OptionsPage::updateClicked);
@@ -199,6 +190,30 @@ void OptionsPage::buildWidgets()
     connect(testConnectionButton_, &ImageButton::clicked, this, &OptionsPage::testConnectionRequested);
     connect(testLoginButton_, &ImageButton::clicked, this, &OptionsPage::testLoginRequested);
     connect(restartButton_, &ImageButton::clicked, this, &OptionsPage::restartRequested);
+}
+
+void OptionsPage::keepOneLine(QLineEdit *edit)
+{
+    connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        const QString clean = withoutControls(text);
+        if (clean == text)
+            return;
+        const int cursor = int(withoutControls(text.left(edit->cursorPosition())).size());
+        edit->setText(clean);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+bool OptionsPage::loginSendable(const Profile &p)
+{
+    ConnectionSettings s;
+    s.user = p.user;
+    s.password = p.password;
+    const auto problem = ftpSettingsProblem(s);
+    if (!problem)
+        return true;
+    prompter_.message(this, Prompter::Icon::Exclamation, problem->title, problem->text);
+    return false;
 }
 
 ConnectionSettings OptionsPage::connectionSettings() const
@@ -318,13 +333,21 @@ QString OptionsPage::hostStatusText() const
            QStringLiteral(" / Telnet Port : ") + telnetPortText();
 }
 
-bool OptionsPage::saveProfiles()
+bool OptionsPage::saveProfiles(bool tell)
 {
-    return kestrovan::saveProfiles(path_, profiles_);
+    QString why;
+    if (kestrovan::saveProfiles(path_, profiles_, &why))
+        return true;
+    if (tell)
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                          QStringLiteral("Profiles.ini could not be written: ") + why);
+    return false;
 }
 
 void OptionsPage::addClicked()
 {
+    if (!loginSendable(formProfile()))
+        return;
     auto edit = addProfile(profiles_, formProfile());
     if (!edit) {
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
@@ -338,7 +361,7 @@ void OptionsPage::addClicked()
     names_->setData(names_->index(row), profiles_.back().name);
     editing_ = false;
     showProfile(edit->selected);
-    saveProfiles();
+    saveProfiles(true);
 }
 
 void OptionsPage::removeClicked()
@@ -351,17 +374,19 @@ void OptionsPage::removeClicked()
     names_->removeRows(current_, 1);
     editing_ = false;
     showProfile(edit->selected);
-    saveProfiles();
+    saveProfiles(true);
 }
 
 void OptionsPage::updateClicked()
 {
+    if (!loginSendable(formProfile()))
+        return;
     auto edit = updateProfile(profiles_, current_, formProfile());
     if (!edit)
         return;
     profiles_ = std::move(edit->profiles);
     names_->setData(names_->index(current_), profiles_[static_cast<std::size_t>(current_)].name);
-    saveProfiles();
+    saveProfiles(true);
     emit profileSelected(current_);
     emit statusTextsChanged();
 }

@@ -19,11 +19,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QPlainTextEdit;
 class QStringListModel;
 
 namespace kestrovan {
 
+class ConsoleView;
 class ImageButton;
 class Prompter;
 
@@ -63,12 +63,12 @@ public:
     QColor listTextColor() const { return swatchColor_; }
 
     // Writes Profiles.ini from the profiles; false when it could not be
-    // written.
-    bool saveProfiles();
+    // written, and then, when `tell`, the user is told why.
+    bool saveProfiles(bool tell = false);
 
     QListView *profileList() { return profileList_; }
     // The receiver's console: what its shell sent in the last session.
-    QPlainTextEdit *console() { return console_; }
+    ConsoleView *console() { return console_; }
     // The buttons that start a Telnet session.
     QList<ImageButton *> telnetButtons() const;
 
@@ -88,6 +88,12 @@ protected:
 
 private:
     void buildWidgets();
+    // Keeps control characters out of a connection field, however its text
+    // comes in.
+    void keepOneLine(QLineEdit *edit);
+    // Refuses, with a message, a profile whose login the receiver's text
+    // cannot hold.
+    bool loginSendable(const Profile &p);
     void showProfile(int index);
     Profile formProfile() const;
     void setSwatch(const QColor &color);
@@ -129,7 +135,7 @@ private:
     ImageButton *testConnectionButton_; // Button29
     ImageButton *testLoginButton_; // Button30
     ImageButton *restartButton_; // Button25
-    QPlainTextEdit *console_; // Rich102
+    ConsoleView *console_; // Rich102
 };
 
 } // namespace kestrovan

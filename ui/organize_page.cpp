@@ -39,7 +39,8 @@ OrganizeListPage::OrganizeListPage(Document &document, QWidget *parent) : QWidge
     profileCombo_ = new QComboBox;
     profileCombo_->setObjectName("Combo17");
     profileCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    profileCombo_->setMinimumContentsLength(8);
+    profileCombo_->setMinimumContentsLength(12);
+    connect(profileCombo_, &QComboBox::currentTextChanged, profileCombo_, &QWidget::setToolTip);
     receiveButton_ = new ImageButton("Receive from AZBox");
     receiveButton_->setObjectName("Button16");
     sendButton_ = new ImageButton("Send to AZBox");
@@ -48,7 +49,7 @@ OrganizeListPage::OrganizeListPage(Document &document, QWidget *parent) : QWidge
     uploadBusyBar_->setObjectName("VistaProgress2");
 
     auto *linkRow = new QHBoxLayout;
-    linkRow->addWidget(profileCombo_, 2);
+    linkRow->addWidget(profileCombo_, 3);
     linkRow->addWidget(uploadBusyBar_, 1);
     linkRow->addWidget(receiveButton_);
     linkRow->addWidget(sendButton_);

@@ -1,6 +1,7 @@
 #include "profiles.h"
 
 #include "core/names.h"
+#include "link/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,11 +31,6 @@ QByteArray encodeLine(QString text)
     text.remove(QLatin1Char('\n'));
     const std::string bytes = encodeName(text.toStdU16String());
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 // A whole line that is a signed decimal number fitting 32 bits, blanks
@@ -115,25 +111,6 @@ Profile defaultProfile()
     return p;
 }
 
-int leadingNumber(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > kMax32 + 1)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    return (value < kMin32 || value > kMax32) ? 0 : static_cast<int>(value);
-}
-
 QByteArray profilesToBytes(const std::vector<Profile> &profiles)
 {
     QByteArray out;
@@ -143,9 +120,9 @@ QByteArray profilesToBytes(const std::vector<Profile> &profiles)
     };
     for (const Profile &p : profiles) {
         line(encodeLine(p.name));
-        line(encodeLine(p.host));
-        line(encodeLine(p.user));
-        line(encodeLine(p.password));
+        line(encodeLine(withoutControls(p.host)));
+        line(encodeLine(withoutControls(p.user)));
+        line(encodeLine(withoutControls(p.password)));
         line(QByteArray::number(p.ftpPort));
         line(QByteArray::number(p.telnetPort));
         line(p.passive ? "1" : "0");
@@ -174,11 +151,13 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
     for (qsizetype i = 0; i < lines.size(); i += kLinesPerProfile) {
         Profile p;
         p.name = decode(lines[i]);
-        p.host = decode(lines[i + 1]);
-        p.user = decode(lines[i + 2]);
-        p.password = decode(lines[i + 3]);
-        p.ftpPort = leadingNumber(decode(lines[i + 4]));
-        p.telnetPort = leadingNumber(decode(lines[i + 5]));
+        // A lone CR or another control character in these would end a
+        // line on the way to the receiver.
+        p.host = withoutControls(decode(lines[i + 1]));
+        p.user = withoutControls(decode(lines[i + 2]));
+        p.password = withoutControls(decode(lines[i + 3]));
+        p.ftpPort = leadingNumber(withoutControls(decode(lines[i + 4])));
+        p.telnetPort = leadingNumber(withoutControls(decode(lines[i + 5])));
         p.passive = leadingNumber(decode(lines[i + 6])) != 0;
         p.prompt = decode(lines[i + 7]);
         const QByteArray &color = lines[i + 8];
@@ -192,19 +171,20 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
     return profiles;
 }
 
-bool saveProfiles(const QString &path, const std::vector<Profile> &profiles)
+bool saveProfiles(const QString &path, const std::vector<Profile> &profiles, QString *why)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // It holds passwords.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = profilesToBytes(profiles);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // It holds passwords.
+    if (opened)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (opened && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return true;
+    if (why)
+        *why = writeProblemText(file, QFileInfo(path).absolutePath(), path, bytes.size());
+    file.cancelWriting();
+    return false;
 }
 
 LoadedProfiles loadProfiles(const QString &path)

@@ -10,6 +10,8 @@
 // calls and shows what they return.
 #pragma once
 
+#include "link/connection.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -45,22 +47,22 @@ inline constexpr const char *kProfilesFileName = "Profiles.ini";
 // FTP, prompt "[~]$", the title bar colour.
 Profile defaultProfile();
 
-// The number a line or a field begins with, blanks before it skipped; 0 when
-// it begins with none or the number does not fit 32 bits.
-int leadingNumber(const QString &text);
-
 // The file's bytes for these profiles: nine CR LF lines each, CR and LF
-// taken out of the texts.
+// taken out of the texts, and every control character out of the host, the
+// user and the password.
 QByteArray profilesToBytes(const std::vector<Profile> &profiles);
-// The profiles in a file's bytes, or nothing when they are not whole
+// The profiles in a file's bytes (the host, user and password without
+// control characters, the numbers read by leadingNumber), or nothing when
+// they are not whole
 // profiles: a last profile short of nine lines (an empty line after the last
 // profile counts as a further name), a colour line that is neither empty nor
 // a 32-bit number, more than 101 profiles, or no profile at all.
 std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes);
 
 // Writes the file whole: beside it first, then renamed over it, readable and
-// writable by its owner only. False when it could not be written.
-bool saveProfiles(const QString &path, const std::vector<Profile> &profiles);
+// writable by its owner only. False when it could not be written, with why
+// in `why` (a full disk and a read-only folder told as such).
+bool saveProfiles(const QString &path, const std::vector<Profile> &profiles, QString *why = nullptr);
 
 struct LoadedProfiles {
     enum class Outcome {

@@ -3,6 +3,7 @@
 #include "core/allch_format.h"
 #include "core/antenna_format.h"
 #include "core/dvbs_format.h"
+#include "fuzz/fuzz_targets.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,31 @@ TEST(CrashCases, SmallImagesOfEveryLength)
     }
 }
 
+TEST(CrashCases, TheFuzzTargetsRunOnEmptyAndShortInputs)
+{
+    const std::vector<std::uint8_t> bytes(400, 0x07);
+    for (auto run : {fuzz::runAllCh, fuzz::runDvbs, fuzz::runAntenna})
+        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(71), std::size_t(400)})
+            EXPECT_NO_THROW(run(bytes.data(), n)) << n;
+}
+
 TEST(CrashCases, SavedFuzzerFindings)
 {
     const std::filesystem::path dir = std::filesystem::path(KESTROVAN_SOURCE_DIR) / "fuzz" / "crashes";
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "no saved findings";
+    // A finding is named after the target that found it ("allch-crash-..."),
+    // and is run again through that target.
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        EXPECT_NO_THROW(parseAll(ByteImage(test::readBytes(entry.path())))) << entry.path();
+        const auto name = entry.path().filename().string();
+        const auto bytes = test::readBytes(entry.path());
+        auto run = name.rfind("allch", 0) == 0 ? fuzz::runAllCh
+                 : name.rfind("dvbs", 0) == 0  ? fuzz::runDvbs
+                 : name.rfind("antenna", 0) == 0 ? fuzz::runAntenna
+                                                 : nullptr;
+        if (run)
+            EXPECT_NO_THROW(run(bytes.data(), bytes.size())) << name;
+        else
+            EXPECT_NO_THROW(parseAll(ByteImage(bytes))) << name;
     }
 }

@@ -107,12 +107,12 @@ TEST(ServiceList, SortsTextWithoutCaseAndNumbersByValue)
     fx::Satellite sat;
     sat.name = "S";
     fx::Transponder tp;
-    struct Spec {
+    struct Entry {
         const char *name;
         std::int64_t freq;
         std::uint16_t vpid;
-    } specs[] = {{"beta", 12603, 100}, {"Alpha", 10714, 65535}, {"alpha", 0xFFFFFFF6, 5}, {"Gamma", 11727, 65535}};
-    for (const auto &s : specs) {
+    } entries[] = {{"beta", 12603, 100}, {"Alpha", 10714, 65535}, {"alpha", 0xFFFFFFF6, 5}, {"Gamma", 11727, 65535}};
+    for (const auto &s : entries) {
         fx::Service svc;
         svc.name = s.name;
         svc.frequency = s.freq;

@@ -195,6 +195,18 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         {"disk full on upload", "disk-full", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
          kestrovan("Disk full - Unable To Complete Request."),
          {" -> Session Start", " -> Disk full - Unable To Complete Request.", " -> Session Close"}},
+        {"download trickles", "trickle", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
+        {"upload trickles", "trickle", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
+        {"download ends early, the size told", "cut-clean", FtpDirection::Download, "azbox", true,
+         FtpOutcome::Failed, kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
+        {"upload kept short, 226 all the same", "truncate", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         kestrovan("Transfer incomplete - Unable To Complete Request."),
+         {" -> Session Start", " -> Transfer incomplete - Unable To Complete Request.", " -> Session Close"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,6 +238,143 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         EXPECT_FALSE(recorder.events.contains("logged in") && got.outcome == FtpOutcome::NoSession);
         EXPECT_FALSE(readFile(log()).contains(c.password.toUtf8()));
     }
+}
+
+// Where the server cannot tell a file's size, the log says that it was not
+// checked; where it can, a transfer is done only when the sizes agree.
+TEST_F(FtpTransferTest, SizesAreCheckedWhereTheServerTellsThem)
+{
+    const QString name = QStringLiteral("DVBS.dat");
+    const QByteArray remote = pattern(200'000, 21);
+    for (const QString &fault : {QStringLiteral("none"), QStringLiteral("no-size-cut")}) {
+        SCOPED_TRACE(fault.toStdString());
+        const bool told = fault == QLatin1String("none");
+        peer.stop();
+        startPeer(fault);
+        QFile::remove(log());
+        writeFile(local(name), remote);
+        const FtpResult put = run(name, FtpDirection::Upload);
+        EXPECT_TRUE(put.ok());
+        EXPECT_EQ(put.sizeChecked, told);
+        EXPECT_EQ(readFile(disk2(name)), remote);
+
+        const FtpResult got = run(name, FtpDirection::Download);
+        EXPECT_TRUE(got.ok());
+        EXPECT_EQ(got.sizeChecked, told);
+        // Without a size, a file cut cleanly cannot be told from a whole one:
+        // the log says so, and the file is as long as what came.
+        EXPECT_EQ(readFile(local(name)), told ? remote : remote.left(remote.size() / 2));
+
+        const QString uploaded = " -> Local Filename: " + native(local(name)) + " UPLOADED to /DISK2/DVBS.dat";
+        const QString downloaded = " -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to " + native(local(name));
+        const QString unchecked = " -> Size of /DISK2/DVBS.dat could not be checked";
+        const QStringList expected =
+            told ? QStringList{" -> Session Start", uploaded, " -> Session Close", " -> Session Start", downloaded,
+                               " -> Session Close"}
+                 : QStringList{" -> Session Start", uploaded, unchecked, " -> Session Close", " -> Session Start",
+                               downloaded, unchecked, " -> Session Close"};
+        EXPECT_EQ(logEvents(log()), expected);
+    }
+}
+
+// A download larger than any file of the set is refused before it is
+// taken in, whether the server told its size or not.
+TEST_F(FtpTransferTest, ADownloadLargerThanAnyFileIsRefused)
+{
+    LinkLimits limits = testLimits();
+    limits.maxFileBytes = 100'000;
+    ftp.setLimits(limits);
+    const QString name = QStringLiteral("all_channel.dat");
+    writeFile(disk2(name), pattern(400'000, 9)); // no-size-cut sends half of it
+    for (const QString &fault : {QStringLiteral("none"), QStringLiteral("no-size-cut")}) {
+        SCOPED_TRACE(fault.toStdString());
+        peer.stop();
+        startPeer(fault);
+        QFile::remove(log());
+        writeFile(local(name), "the working copy from before");
+        const FtpResult got = run(name, FtpDirection::Download);
+        EXPECT_EQ(got.outcome, FtpOutcome::Failed);
+        ASSERT_TRUE(got.message.has_value());
+        EXPECT_EQ(got.message->text, "File too large - Unable To Complete Request.");
+        EXPECT_EQ(readFile(local(name)), "the working copy from before");
+        EXPECT_EQ(tmpFiles(), QStringList{name});
+    }
+}
+
+TEST_F(FtpTransferTest, RenamesAndDeletesOnTheReceiver)
+{
+    startPeer(QStringLiteral("none"));
+    writeFile(disk2(QStringLiteral("a.part")), "new a");
+    writeFile(disk2(QStringLiteral("a")), "old a");
+    writeFile(disk2(QStringLiteral("b.part")), "new b");
+    FtpTask rename;
+    rename.direction = FtpDirection::Rename;
+    rename.renames = {{"a.part", "a"}, {"b.part", "b"}};
+    Recorder renaming(ftp);
+    ASSERT_TRUE(ftp.start(settings, rename));
+    ASSERT_TRUE(renaming.wait());
+    EXPECT_TRUE(renaming.result->ok());
+    EXPECT_EQ(renaming.result->renamed, 2);
+    EXPECT_EQ(readFile(disk2(QStringLiteral("a"))), "new a");
+    EXPECT_EQ(readFile(disk2(QStringLiteral("b"))), "new b");
+
+    writeFile(disk2(QStringLiteral("c.part")), "c");
+    FtpTask remove;
+    remove.direction = FtpDirection::Delete;
+    remove.deletes = {"c.part", "never there"};
+    Recorder deleting(ftp);
+    ASSERT_TRUE(ftp.start(settings, remove));
+    ASSERT_TRUE(deleting.wait());
+    EXPECT_TRUE(deleting.result->ok());
+    EXPECT_FALSE(QFileInfo::exists(disk2(QStringLiteral("c.part"))));
+    EXPECT_EQ(logEvents(log()),
+              (QStringList{" -> Session Start", " -> Remote Filename: /DISK2/a.part RENAMED to /DISK2/a",
+                           " -> Remote Filename: /DISK2/b.part RENAMED to /DISK2/b", " -> Session Close",
+                           " -> Session Start", " -> Remote Filename: /DISK2/c.part DELETED", " -> Session Close"}));
+
+    // A server that does not rename says so at the first file.
+    peer.stop();
+    startPeer(QStringLiteral("no-rename"));
+    writeFile(disk2(QStringLiteral("a.part")), "newer a");
+    Recorder refused(ftp);
+    ASSERT_TRUE(ftp.start(settings, rename));
+    ASSERT_TRUE(refused.wait());
+    EXPECT_EQ(refused.result->outcome, FtpOutcome::Refused);
+    EXPECT_EQ(refused.result->renamed, 0);
+    EXPECT_EQ(readFile(disk2(QStringLiteral("a"))), "new a");
+    EXPECT_EQ(logEvents(log()).mid(7),
+              (QStringList{" -> Session Start", " -> Rename refused - Unable To Complete Request.",
+                           " -> Session Close"}));
+}
+
+// Whatever the password field holds, the server gets one PASS line, and a
+// password the receiver's text cannot hold is not sent at all.
+TEST_F(FtpTransferTest, ThePasswordTravelsAsOneLineOrNotAtAll)
+{
+    QTemporaryDir records;
+    const QString record = records.filePath(QStringLiteral("commands"));
+    ASSERT_TRUE(startFtpPeer(peer, root.path(), QStringLiteral("none"), {QStringLiteral("--record"), record}))
+        << peer.error().toStdString();
+    settings = settingsFor(peer.port());
+    writeFile(disk2(QStringLiteral("DVBS.dat")), "keep me");
+
+    settings.password = QStringLiteral("azbox\r\nDELE /DISK2/DVBS.dat\r\n");
+    const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+    EXPECT_EQ(got.outcome, FtpOutcome::NoSession);
+    EXPECT_EQ(describe(*got.message), "Error|Invalid username or password");
+    const QList<QByteArray> lines = readFile(record).split('\n');
+    EXPECT_TRUE(lines.contains("PASS azboxDELE /DISK2/DVBS.dat")) << readFile(record).toStdString();
+    for (const QByteArray &line : lines)
+        EXPECT_FALSE(line.startsWith("DELE")) << line.toStdString();
+    EXPECT_EQ(readFile(disk2(QStringLiteral("DVBS.dat"))), "keep me");
+
+    QFile::remove(record);
+    settings.password = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+    const FtpResult refused = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+    EXPECT_EQ(refused.outcome, FtpOutcome::NoSession);
+    EXPECT_EQ(describe(*refused.message),
+              "Kestrovan|The password holds a character that cannot be sent to the AZBox.");
+    EXPECT_FALSE(QFileInfo::exists(record)) << "the server heard nothing";
 }
 
 TEST_F(FtpTransferTest, NoConnectionIsReportedWithinTheLimit)

@@ -156,6 +156,7 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
                           5000));
     EXPECT_EQ(sending.events, (QStringList{"busy"} + uploadEvents("DVBS.dat") + uploadEvents("antenna_list.dat")
                                + uploadEvents("all_channel.dat")
+                               + QStringList{"connecting", "logged in", "no phase"} // the renames
                                + QStringList{"status Uploading.", "status Uploading..", "status Uploading...",
                                              "closed", "status Conecting...", "status Login...", "status Reload...",
                                              "status Success.", "closed", "idle", "sent"}));
@@ -166,9 +167,14 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
               (QStringList{" -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to " + path("all_channel.dat"),
                            " -> Remote Filename: /DISK2/antenna_list.dat DOWNLOADED to " + path("antenna_list.dat"),
                            " -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to " + path("DVBS.dat"),
-                           " -> Local Filename: " + path("DVBS.dat") + " UPLOADED to /DISK2/DVBS.dat",
-                           " -> Local Filename: " + path("antenna_list.dat") + " UPLOADED to /DISK2/antenna_list.dat",
-                           " -> Local Filename: " + path("all_channel.dat") + " UPLOADED to /DISK2/all_channel.dat"}));
+                           " -> Local Filename: " + path("DVBS.dat") + " UPLOADED to /DISK2/DVBS.dat.part",
+                           " -> Local Filename: " + path("antenna_list.dat")
+                               + " UPLOADED to /DISK2/antenna_list.dat.part",
+                           " -> Local Filename: " + path("all_channel.dat") + " UPLOADED to /DISK2/all_channel.dat.part",
+                           " -> Remote Filename: /DISK2/DVBS.dat.part RENAMED to /DISK2/DVBS.dat",
+                           " -> Remote Filename: /DISK2/antenna_list.dat.part RENAMED to /DISK2/antenna_list.dat",
+                           " -> Remote Filename: /DISK2/all_channel.dat.part RENAMED to /DISK2/all_channel.dat"}));
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
 }
 
 TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePreviousCopies)
@@ -250,16 +256,88 @@ TEST_F(ReceiveSendTest, ASendStopsAtTheFirstFailedUploadAndSendsNoReload)
         ASSERT_EQ(result.uploads.size(), 1u);
         EXPECT_EQ(result.uploads[0].name, "DVBS.dat");
         EXPECT_FALSE(result.reload.has_value());
-        EXPECT_EQ(recorder.messages, QStringList{c.message});
+        EXPECT_EQ(recorder.messages,
+                  QStringList{c.message + "\r\n\r\nThe files on the AZBox were left as they were."});
         EXPECT_FALSE(recorder.events.contains("status Uploading."));
-        EXPECT_FALSE(QFileInfo::exists(disk2("antenna_list.dat")));
-        EXPECT_FALSE(QFileInfo::exists(disk2("all_channel.dat")));
+        EXPECT_TRUE(QDir(disk2()).entryList(QDir::Files).isEmpty()) << "no file, and no temporary file either";
         EXPECT_FALSE(readFile(local("FTPLog.txt")).contains("UPLOADED"));
         // The working copies were written whole all the same.
         for (const FileImage &image : originals)
             EXPECT_EQ(readFile(local(image.name)), image.bytes);
     }
     EXPECT_FALSE(QFileInfo::exists(telnetRecord())) << "the Telnet peer was never reached";
+}
+
+// A set that differs from the receiver's in every file.
+std::vector<FileImage> edited(std::vector<FileImage> images)
+{
+    for (FileImage &image : images)
+        image.bytes[image.bytes.size() - 1] = static_cast<char>(image.bytes.back() ^ 0x5A);
+    return images;
+}
+
+// The receiver keeps antenna_list.dat short and answers 226: nothing of the
+// new set takes the place of the old one, and nothing is left beside it.
+TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
+{
+    startFtp("truncate"); // keeps 4096 bytes: DVBS.dat fits, antenna_list.dat does not
+    startScript("split");
+    Recorder recorder(link);
+    ASSERT_TRUE(link.send(settings(), edited(originals)));
+    ASSERT_TRUE(recorder.waitSent());
+    const SendResult &result = *recorder.sent;
+    EXPECT_EQ(result.outcome, SendOutcome::UploadFailed);
+    ASSERT_EQ(result.uploads.size(), 2u);
+    EXPECT_EQ(result.uploads[0].outcome, FtpOutcome::Done);
+    EXPECT_EQ(result.uploads[1].outcome, FtpOutcome::Failed);
+    EXPECT_TRUE(result.replaced.isEmpty());
+    EXPECT_FALSE(result.reload.has_value());
+    EXPECT_EQ(recorder.messages, QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                             "The files on the AZBox were left as they were."});
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    for (const QString &name : kSetFiles)
+        EXPECT_EQ(readFile(disk2(name)), original(name)) << name.toStdString();
+    EXPECT_EQ(transferLines(),
+              (QStringList{" -> Local Filename: " + QDir::toNativeSeparators(local("DVBS.dat"))
+                               + " UPLOADED to /DISK2/DVBS.dat.part",
+                           " -> Transfer incomplete - Unable To Complete Request.",
+                           " -> Remote Filename: /DISK2/DVBS.dat.part DELETED",
+                           " -> Remote Filename: /DISK2/antenna_list.dat.part DELETED"}));
+    EXPECT_FALSE(QFileInfo::exists(telnetRecord())) << "no reload";
+}
+
+// A server that refuses RNFR gets each file under its own name, as it
+// always did, and the log says so.
+TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
+{
+    startFtp("no-rename");
+    startScript("split");
+    const std::vector<FileImage> images = edited(originals);
+    Recorder recorder(link);
+    ASSERT_TRUE(link.send(settings(), images));
+    ASSERT_TRUE(recorder.waitSent());
+    const SendResult &result = *recorder.sent;
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.direct);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    for (const FileImage &image : images)
+        EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
+    const auto uploaded = [this](const QString &name, const QString &remote) {
+        return " -> Local Filename: " + QDir::toNativeSeparators(local(name)) + " UPLOADED to /DISK2/" + remote;
+    };
+    EXPECT_EQ(transferLines(),
+              (QStringList{uploaded("DVBS.dat", "DVBS.dat.part"), uploaded("antenna_list.dat", "antenna_list.dat.part"),
+                           uploaded("all_channel.dat", "all_channel.dat.part"),
+                           " -> Rename refused - Unable To Complete Request.",
+                           " -> Rename refused by the server: the files are uploaded directly",
+                           " -> Remote Filename: /DISK2/DVBS.dat.part DELETED",
+                           " -> Remote Filename: /DISK2/antenna_list.dat.part DELETED",
+                           " -> Remote Filename: /DISK2/all_channel.dat.part DELETED",
+                           uploaded("DVBS.dat", "DVBS.dat"), uploaded("antenna_list.dat", "antenna_list.dat"),
+                           uploaded("all_channel.dat", "all_channel.dat")}));
+    ASSERT_TRUE(result.reload.has_value());
+    EXPECT_TRUE(result.reload->ok());
 }
 
 TEST_F(ReceiveSendTest, ASendUploadsOnlyTheLoadedFilesAndReportsAFailedReload)

@@ -29,8 +29,8 @@ struct Recorder {
             console.clear();
             ++clears;
         });
-        QObject::connect(&telnet, &TelnetSession::consoleLine, &context,
-                         [this](const QString &line) { console += line + "\r\n"; });
+        QObject::connect(&telnet, &TelnetSession::consoleText, &context,
+                         [this](const QString &text) { console += text; });
         QObject::connect(&telnet, &TelnetSession::message, &context,
                          [this](const LinkMessage &m) { messages.push_back(m); });
         QObject::connect(&telnet, &TelnetSession::finished, &context, [this](const TelnetResult &r) {
@@ -204,6 +204,93 @@ TEST_F(TelnetSessionTest, TheConsoleIsEmptiedWhenItHolds20000Characters)
     EXPECT_TRUE(recorder.console.startsWith("login: \r\n")) << recorder.console.left(40).toStdString();
 }
 
+// A peer that sends without end after the user name or after the password:
+// the session still ends at its time limit, the event loop keeps turning and
+// what the session holds of the text stays bounded.
+TEST_F(TelnetSessionTest, AFloodingPeerNeitherStopsTheSessionNorFillsMemory)
+{
+    struct Case {
+        const char *mode;
+        QByteArray sent;
+    };
+    for (const Case &c : {Case{"flood-after-user", "root\n"}, Case{"flood-after-password", "root\nazbox\n"}}) {
+        SCOPED_TRACE(c.mode);
+        peer.stop();
+        QFile::remove(record());
+        startScript(QString::fromLatin1(c.mode));
+        Recorder recorder(telnet);
+        qsizetype mostHeld = 0;
+        qsizetype mostShown = 0;
+        int consoleTexts = 0;
+        QObject::connect(&telnet, &TelnetSession::consoleText, &recorder.context, [&](const QString &text) {
+            ++consoleTexts;
+            mostHeld = std::max(mostHeld, telnet.heldChars());
+            mostShown = std::max(mostShown, recorder.console.size());
+            EXPECT_LE(text.size(), kConsoleRoom);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        LoopWatch loop;
+        const TelnetResult result = run(&TelnetSession::testLogin, recorder);
+        EXPECT_EQ(result.outcome, TelnetOutcome::NoAnswer);
+        EXPECT_LT(clock.elapsed(), testLimits().answerMs + 1500) << "ended at its time limit";
+        EXPECT_LT(loop.longestGapMs(), 100);
+        EXPECT_GT(consoleTexts, 10) << "the flood was taken in";
+        EXPECT_LE(mostShown, kConsoleRoom);
+        EXPECT_LE(telnet.console().size(), kConsoleRoom);
+        // The console, the end of the text kept for the search and what
+        // waits to be masked: a bound, however long the flood went on.
+        EXPECT_LE(mostHeld, kConsoleRoom + 2 * 64 * 1024);
+        EXPECT_TRUE(telnet.console().contains("Welcome to the flood"));
+        EXPECT_TRUE(recorded().startsWith(c.sent)) << recorded().toStdString();
+        EXPECT_EQ(recorded().left(c.sent.size() + 1), c.sent) << "nothing more was sent";
+    }
+}
+
+// The prompts are sought in the text as it came; the password is masked only
+// where the console shows it.
+TEST_F(TelnetSessionTest, APromptThatHoldsThePasswordIsFound)
+{
+    if (const QString why = ftpPeerMissing(); why.contains(QStringLiteral("no /usr/bin/python3")))
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(startScriptPeer(peer, QStringLiteral("plain"), record(), {QStringLiteral("--prompt"), "azbox:~$ "}));
+    settings = settingsFor(21, peer.port());
+    settings.prompt = QStringLiteral("azbox:~$");
+    Recorder recorder(telnet);
+    const TelnetResult result = run(&TelnetSession::reload, recorder);
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(peerSawClose());
+    EXPECT_EQ(recorded(), QByteArray("root\nazbox\nvfd_display -td210 REBOOT\r\n<closed>"));
+    EXPECT_TRUE(recorder.console.contains("*****:~$ ")) << recorder.console.toStdString();
+    EXPECT_FALSE(recorder.console.contains("azbox"));
+}
+
+// Control characters in the login never reach the receiver: each of user
+// name and password goes as the one line it is.
+TEST_F(TelnetSessionTest, TheLoginTravelsAsOneLineEach)
+{
+    startScript(QStringLiteral("split"));
+    settings.user = QStringLiteral("ro\rot\n");
+    settings.password = QStringLiteral("az\r\nbox\nvfd_display -td210 REBOOT");
+    Recorder recorder(telnet);
+    const TelnetResult result = run(&TelnetSession::testLogin, recorder);
+    EXPECT_EQ(result.outcome, TelnetOutcome::LoginRefused);
+    EXPECT_TRUE(peerSawClose());
+    EXPECT_EQ(recorded(), QByteArray("root\nazboxvfd_display -td210 REBOOT\n<closed>"));
+
+    // A password the receiver's text cannot hold is refused before anything is sent.
+    peer.stop();
+    QFile::remove(record());
+    startScript(QStringLiteral("split"));
+    settings.password = QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c");
+    Recorder refusing(telnet);
+    const TelnetResult refused = run(&TelnetSession::testLogin, refusing);
+    EXPECT_EQ(refused.outcome, TelnetOutcome::InvalidSettings);
+    EXPECT_EQ(refusing.messages, (std::vector<LinkMessage>{{LinkMessage::Icon::Exclamation, "Kestrovan",
+                                   "The password holds a character that cannot be sent to the AZBox."}}));
+    EXPECT_FALSE(QFileInfo::exists(record()));
+}
+
 // Every wait ends, with a message, and the socket is closed on the way out.
 TEST_F(TelnetSessionTest, WaitsEndWithAFailureAndTheSocketClosed)
 {
@@ -268,7 +355,7 @@ TEST_F(TelnetSessionTest, NoConnectionAndUnusableSettingsAreReported)
         LinkMessage message;
     };
     const std::vector<Case> cases = {
-        {"23x", "[~]$", badPortMessage("Telnet Port", "23x")},
+        {"x23", "[~]$", badPortMessage("Telnet Port", "x23")},
         {"", "[~]$", badPortMessage("Telnet Port", "")},
         {"23", "", {LinkMessage::Icon::Exclamation, "Kestrovan", "The command prompt is empty."}},
     };

@@ -60,15 +60,124 @@ TEST(ConsoleText, CommandsSplitAcrossArrivalsAreStillDropped)
     EXPECT_EQ(linesOf(decoder, bytes({240, 'c'})), QStringList{"c"});
 }
 
-TEST(PortField, OnlyPortNumbersAreTaken)
+TEST(PromptSearch, FindsTextsSplitAnywhereAndKeepsOnlyWhatASplitNeeds)
+{
+    const QStringList texts{"login:", "Password:", "[root@azbox ~]#"};
+    const QString stream = "AZBox 2.0\r\nlogin: x Password: y [root@azbox ~]# ";
+    // Every way of cutting the stream in two, and one character at a time.
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        StreamSearch search;
+        search.start(texts);
+        search.feed(stream.left(cut));
+        search.feed(stream.mid(cut));
+        for (const QString &t : texts)
+            EXPECT_TRUE(search.found(t)) << t.toStdString() << " cut at " << cut;
+    }
+    StreamSearch search;
+    search.start(texts);
+    for (const QChar c : stream)
+        search.feed(QString(c));
+    EXPECT_TRUE(search.found("[root@azbox ~]#"));
+
+    // A long stream without the texts: only the longest text's length less
+    // one is kept, and a new start forgets what was found.
+    search.start(texts);
+    for (int i = 0; i < 1000; ++i)
+        search.feed(QString(5000, QLatin1Char('x')));
+    EXPECT_EQ(search.keptChars(), QString("[root@azbox ~]#").size() - 1);
+    EXPECT_FALSE(search.found("login:"));
+    EXPECT_FALSE(search.found("not sought"));
+}
+
+TEST(PasswordMask, MasksAnEchoHoweverItIsSplitAndHoldsBackOnlyAPossibleStart)
+{
+    struct Case {
+        const char *what;
+        QStringList arrivals;
+        QStringList shown; // the arrivals as shown, including what the end releases
+    };
+    const std::vector<Case> cases = {
+        {"whole", {"azbox\r\n", "$ "}, {"*****\r\n", "$ "}},
+        {"split in two", {"az", "box\r\n"}, {"**", "***\r\n"}},
+        {"one character at a time", {"a", "z", "b", "o", "x"}, {"*", "*", "*", "*", "*"}},
+        {"a start that goes nowhere", {"xaz", "oo"}, {"xaz", "oo"}},
+        {"twice, around other text", {"azbox azb", "ox!"}, {"***** ***", "**!"}},
+        {"an unfinished start at the end", {"ok az"}, {"ok az"}},
+    };
+    for (const Case &c : cases) {
+        PasswordMask mask;
+        mask.setPassword("azbox");
+        QStringList shown;
+        for (const QString &a : c.arrivals)
+            shown += mask.feed(a);
+        EXPECT_LE(mask.heldChars(), 1000);
+        shown += mask.flush();
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+    // Before a password is set nothing is held or masked.
+    PasswordMask none;
+    EXPECT_EQ(none.feed("azbox"), QStringList{"azbox"});
+    EXPECT_EQ(none.heldChars(), 0);
+}
+
+TEST(ConsoleText, AnArrivalLargerThanTheConsoleKeepsItsEnd)
+{
+    EXPECT_EQ(arrivalText("ab\rcd"), QString("ab\r\ncd\r\n"));
+    const QString big = QString(30000, QLatin1Char('x')) + "\rlast";
+    const QString text = arrivalText(big);
+    EXPECT_EQ(text.size(), kConsoleRoom);
+    EXPECT_TRUE(text.endsWith("\r\nlast\r\n"));
+}
+
+// A port text is read as the number it begins with, the same way whether it
+// is connected to or stored in a profile.
+TEST(PortField, ThePortIsTheNumberTheTextBeginsWith)
 {
     const std::vector<std::pair<QString, std::optional<quint16>>> cases = {
-        {"21", 21},       {" 2121 ", 2121}, {"23.4", 23}, {"22.5", 23}, {"65535", 65535},
-        {"0", {}},        {"65536", {}},    {"-21", {}},  {"", {}},     {"abc", {}},
-        {"21abc", {}},    {"2 1", {}},      {"nan", {}},  {"inf", {}},
+        {"21", 21},    {" 2121 ", 2121}, {"23.4", 23},  {"22.5", 22}, {"65535", 65535}, {"+23", 23},
+        {"2e1", 2},    {"21abc", 21},    {"2 1", 2},    {"\t23", 23},
+        {"0", {}},     {"65536", {}},    {"-21", {}},   {"", {}},     {"abc", {}},
+        {"x21", {}},   {"nan", {}},      {"99999999999", {}},
     };
     for (const auto &[text, port] : cases)
         EXPECT_EQ(portNumber(text), port) << text.toStdString();
+}
+
+TEST(ConnectionFields, ControlCharactersNeverReachTheLink)
+{
+    ConnectionSettings s;
+    s.host = QStringLiteral(" \t127.0.0.1\r\n ");
+    s.user = QStringLiteral("ro\rot\n");
+    s.password = QStringLiteral("az\r\nDELE DVBS.dat\x7f\x01\u0085");
+    s.ftpPort = QStringLiteral("2\n1");
+    s.telnetPort = QStringLiteral("\r23");
+    s.prompt = QStringLiteral("[~]$\r");
+    const ConnectionSettings clean = cleanSettings(s);
+    EXPECT_EQ(clean.host, "127.0.0.1");
+    EXPECT_EQ(clean.user, "root");
+    EXPECT_EQ(clean.password, "azDELE DVBS.dat");
+    EXPECT_EQ(clean.ftpPort, "21");
+    EXPECT_EQ(clean.telnetPort, "23");
+    EXPECT_EQ(clean.prompt, "[~]$");
+    EXPECT_EQ(hostName(QStringLiteral("  azbox.lan ")), "azbox.lan");
+}
+
+TEST(ConnectionFields, ALoginTheReceiverCannotReadIsRefused)
+{
+    ConnectionSettings s;
+    EXPECT_FALSE(ftpSettingsProblem(s));
+    s.password = QStringLiteral("caf\u00e9 \u20ac"); // both have a byte
+    EXPECT_FALSE(ftpSettingsProblem(s));
+    EXPECT_FALSE(telnetSettingsProblem(s, true));
+    const LinkMessage password{LinkMessage::Icon::Exclamation, "Kestrovan",
+                               "The password holds a character that cannot be sent to the AZBox."};
+    s.password = QString::fromUtf8("\u041a\u0443\u0445\u043d\u044f");
+    EXPECT_EQ(ftpSettingsProblem(s), password);
+    EXPECT_EQ(telnetSettingsProblem(s, true), password);
+    EXPECT_FALSE(telnetSettingsProblem(s, false)) << "a connection test sends no login";
+    s.password.clear();
+    s.user = QString::fromUtf8("\u6839");
+    EXPECT_EQ(ftpSettingsProblem(s)->text, "The user name holds a character that cannot be sent to the AZBox.");
 }
 
 } // namespace

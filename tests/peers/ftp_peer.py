@@ -9,8 +9,19 @@ it as the first line on stdout, then serves until it is killed.
   cut           a download stops half-way: the data connection is closed and
                 the reply is 426
   stall         a download sends half the file and then nothing more
-  disk-full     an upload keeps only the first half of the file and ends
-                with 452 (insufficient storage)
+  disk-full     an upload keeps only the first --room bytes of the file and
+                ends with 452 (insufficient storage)
+  trickle       a download or upload moves --rate bytes a second
+  cut-clean     a download sends half the file and then closes the data
+                connection cleanly with 226 (SIZE tells the whole size)
+  no-size-cut   SIZE is not implemented (502), and a download sends half the
+                file and then closes the data connection cleanly with 226
+  truncate      an upload keeps only the first --room bytes and still ends
+                with 226
+  no-rename     RNFR is refused (502)
+
+--record FILE appends every command line the server receives to FILE, as
+the bytes that came, each followed by LF.
 """
 
 import argparse
@@ -18,7 +29,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -28,9 +39,11 @@ class RefusingAuthorizer(DummyAuthorizer):
 
 
 class CuttingDTPHandler(DTPHandler):
-    """Sends the first half of a download, then closes (426) or stalls."""
+    """Sends the first half of a download, then closes (426), closes as if
+    the file ended there (226) or stalls."""
 
     stall = False
+    clean = False
 
     def send(self, data):
         limit = self.cmd_channel.cut_at - self.tot_bytes_sent
@@ -40,6 +53,9 @@ class CuttingDTPHandler(DTPHandler):
             if self.stall:
                 # Keep the connection open and quiet: no more write events.
                 self.modify_ioloop_events(self.ioloop.READ)
+            elif self.clean:
+                self.producer_fifo.clear()  # nothing left to send: 226
+                self.handle_close()
             else:
                 self.handle_close()  # data still queued: 426
             return 0
@@ -48,6 +64,10 @@ class CuttingDTPHandler(DTPHandler):
 
 class StallingDTPHandler(CuttingDTPHandler):
     stall = True
+
+
+class CleanCuttingDTPHandler(CuttingDTPHandler):
+    clean = True
 
 
 class FullDiskDTPHandler(DTPHandler):
@@ -78,11 +98,37 @@ class FullDiskDTPHandler(DTPHandler):
             super().handle_close()
 
 
+class TruncatingDTPHandler(FullDiskDTPHandler):
+    """Keeps only the first bytes of an upload and answers 226 all the same."""
+
+    def handle_close(self):
+        DTPHandler.handle_close(self)
+
+
 class PeerHandler(FTPHandler):
     cut_at = -1
     room = 0
     use_sendfile = False
     auth_failed_timeout = 0.05
+    record = None
+    no_size = False
+    no_rename = False
+
+    def found_terminator(self):
+        if self.record:
+            with open(self.record, "ab") as f:
+                f.write(b"".join(self._in_buffer) + b"\n")
+        return super().found_terminator()
+
+    def ftp_SIZE(self, path):
+        if self.no_size:
+            return self.respond("502 Command not implemented.")
+        return super().ftp_SIZE(path)
+
+    def ftp_RNFR(self, path):
+        if self.no_rename:
+            return self.respond("502 Command not implemented.")
+        return super().ftp_RNFR(path)
 
     def ftp_RETR(self, file):
         try:
@@ -104,9 +150,13 @@ def main():
     parser.add_argument("--user", default="root")
     parser.add_argument("--password", default="azbox")
     parser.add_argument("--fault", default="none",
-                        choices=["none", "refuse-login", "cut", "stall", "disk-full"])
+                        choices=["none", "refuse-login", "cut", "stall", "disk-full", "trickle",
+                                 "cut-clean", "no-size-cut", "truncate", "no-rename"])
     parser.add_argument("--room", type=int, default=4096,
-                        help="bytes an upload may store with --fault disk-full")
+                        help="bytes an upload may store with --fault disk-full or truncate")
+    parser.add_argument("--rate", type=int, default=200,
+                        help="bytes a second with --fault trickle")
+    parser.add_argument("--record", help="file that receives every command line")
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -119,6 +169,18 @@ def main():
         PeerHandler.dtp_handler = StallingDTPHandler
     elif args.fault == "disk-full":
         PeerHandler.dtp_handler = FullDiskDTPHandler
+    elif args.fault == "trickle":
+        ThrottledDTPHandler.read_limit = args.rate
+        ThrottledDTPHandler.write_limit = args.rate
+        PeerHandler.dtp_handler = ThrottledDTPHandler
+    elif args.fault in ("cut-clean", "no-size-cut"):
+        PeerHandler.no_size = args.fault == "no-size-cut"
+        PeerHandler.dtp_handler = CleanCuttingDTPHandler
+    elif args.fault == "truncate":
+        PeerHandler.dtp_handler = TruncatingDTPHandler
+    elif args.fault == "no-rename":
+        PeerHandler.no_rename = True
+    PeerHandler.record = args.record
 
     server = FTPServer(("127.0.0.1", 0), PeerHandler)
     server.room = args.room

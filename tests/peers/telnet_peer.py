@@ -19,6 +19,11 @@ Modes:
   hang-after-user never answers the user name
   close-after-command  closes the connection when the command arrives
   mute-after-command   never answers the command
+  flood-after-user     answers the user name with short lines without end,
+                       and never a prompt
+  flood-after-password answers a right password with short lines without
+                       end, and never the prompt
+  plain                none of the above (for a --prompt of its own)
 """
 
 import argparse
@@ -27,6 +32,15 @@ import sys
 import time
 
 PAUSE = 0.08
+
+
+FLOOD = b"Welcome to the flood, line after line\r\n" * 1600
+
+
+def flood(conn):
+    """Sends as fast as the client takes it, until the client closes."""
+    while True:
+        conn.sendall(FLOOD)
 
 
 def send(conn, *pieces):
@@ -86,6 +100,8 @@ def serve(conn, mode, prompt, password, record):
     if mode == "hang-after-user":
         s.wait_close()
         return
+    if mode == "flood-after-user":
+        flood(conn)
     if mode == "no-password":
         send(conn, b"\r\n" + p)
     else:
@@ -100,6 +116,8 @@ def serve(conn, mode, prompt, password, record):
             send(conn, b"\r\nLogin incorrect\r\n")
             s.wait_close()
             return
+        if mode == "flood-after-password":
+            flood(conn)
         if mode == "echo-password":
             pw = got
             send(conn, pw[: len(pw) // 2], pw[len(pw) // 2:] + b"\r\n")

@@ -103,27 +103,29 @@ QString busyboxMissing()
     return why;
 }
 
-bool startFtpPeer(Peer &peer, const QString &root, const QString &fault)
+bool startFtpPeer(Peer &peer, const QString &root, const QString &fault, const QStringList &options)
 {
     return peer.start(kPython,
-                      {kPeers + QStringLiteral("/ftp_peer.py"), QStringLiteral("--root"), root,
-                       QStringLiteral("--fault"), fault},
+                      QStringList{kPeers + QStringLiteral("/ftp_peer.py"), QStringLiteral("--root"), root,
+                                  QStringLiteral("--fault"), fault}
+                          + options,
                       true);
 }
 
-bool startScriptPeer(Peer &peer, const QString &mode, const QString &record)
+bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, const QStringList &options)
 {
     return peer.start(kPython,
-                      {kPeers + QStringLiteral("/telnet_peer.py"), QStringLiteral("--mode"), mode,
-                       QStringLiteral("--record"), record},
+                      QStringList{kPeers + QStringLiteral("/telnet_peer.py"), QStringLiteral("--mode"), mode,
+                                  QStringLiteral("--record"), record}
+                          + options,
                       true);
 }
 
 bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
 {
     const QString script = QDir(folder).filePath(QStringLiteral("shell.sh"));
-    const QString issue = QDir(folder).filePath(QStringLiteral("issue"));
-    writeFile(issue, {});
+    const QString banner = QDir(folder).filePath(QStringLiteral("banner"));
+    writeFile(banner, {});
     writeFile(script, QStringLiteral("#!/bin/sh\n"
                                      "printf 'AZBox\\r\\nlogin: '\n"
                                      "read -r user || exit 0\n"
@@ -150,7 +152,7 @@ bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
         if (peer.start(kBusybox,
                        {QStringLiteral("telnetd"), QStringLiteral("-F"), QStringLiteral("-K"), QStringLiteral("-p"),
                         QString::number(port), QStringLiteral("-b"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("-f"), issue, QStringLiteral("-l"), script},
+                        QStringLiteral("-f"), banner, QStringLiteral("-l"), script},
                        false, port))
             return true;
     }

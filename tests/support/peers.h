@@ -36,10 +36,13 @@ private:
 QString ftpPeerMissing();
 QString busyboxMissing();
 
-// The FTP peer serving root; fault as tests/peers/ftp_peer.py takes it.
-bool startFtpPeer(Peer &peer, const QString &root, const QString &fault = QStringLiteral("none"));
-// The scripted shell in the given mode, recording into `record`.
-bool startScriptPeer(Peer &peer, const QString &mode, const QString &record);
+// The FTP peer serving root; fault and the further options as
+// tests/peers/ftp_peer.py takes them.
+bool startFtpPeer(Peer &peer, const QString &root, const QString &fault = QStringLiteral("none"),
+                  const QStringList &options = {});
+// The scripted shell in the given mode, recording into `record`, with the
+// further options tests/peers/telnet_peer.py takes.
+bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, const QStringList &options = {});
 // busybox telnetd running a scripted login and shell that records the user
 // and each command line into `record`. Its user is "root", password "azbox".
 bool startTelnetd(Peer &peer, const QString &folder, const QString &record);

@@ -51,4 +51,31 @@ bool waitUntil(const std::function<bool()> &condition, int ms)
     return QTest::qWaitFor(condition, ms);
 }
 
+LoopWatch::LoopWatch()
+{
+    clock_.start();
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+    timer_.start(5);
+}
+
 } // namespace kestrovan::test
+
+void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    // The first bytes, those that are not printable as \xNN.
+    static const char hex[] = "0123456789abcdef";
+    *os << bytes.size() << " bytes \"";
+    for (const char c : bytes.left(160)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127 && b != '\\')
+            *os << c;
+        else
+            *os << "\\x" << hex[b >> 4] << hex[b & 15];
+    }
+    *os << (bytes.size() > 160 ? "\"..." : "\"");
+}

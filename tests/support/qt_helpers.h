@@ -5,10 +5,13 @@
 #include "core/byte_image.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
+#include <ostream>
 
 namespace kestrovan::test {
 
@@ -40,4 +43,27 @@ private:
 // Runs the event loop until the condition holds or the time is up.
 bool waitUntil(const std::function<bool()> &condition, int ms = 15000);
 
+// How long the event loop went at most without turning, from its start: a
+// timer due every few milliseconds notes the longest gap between two runs.
+class LoopWatch {
+public:
+    LoopWatch();
+    LoopWatch(const LoopWatch &) = delete;
+    LoopWatch &operator=(const LoopWatch &) = delete;
+    qint64 longestGapMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
 } // namespace kestrovan::test
+
+// GoogleTest shows Qt's texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QByteArray &bytes, std::ostream *os);

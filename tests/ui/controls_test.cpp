@@ -1,5 +1,6 @@
 #include "ui/balloon_tip.h"
 #include "ui/busy_bar.h"
+#include "ui/console_view.h"
 #include "ui/status_window.h"
 
 #include <QLabel>
@@ -129,4 +130,29 @@ TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
                     seeThroughPixels += qAlpha(look.pixel(x, y)) != 255;
         EXPECT_EQ(seeThroughPixels, 0);
     }
+}
+
+// The console takes text in batches and shows it a few times a second: never
+// more than the session's console holds, and a clear drops what waits.
+TEST(ConsoleView, ShowsBatchesLaterAndNeverMoreThanTheConsoleHolds)
+{
+    kestrovan::ConsoleView view;
+    view.appendText("login: \r\n");
+    view.appendText("Password: \r\n");
+    EXPECT_EQ(view.toPlainText(), "") << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.pendingChars() == 0; }, 1000));
+    EXPECT_EQ(view.toPlainText(), "login: \nPassword: ");
+
+    view.clearText();
+    view.appendText("[~]$ \r\n");
+    view.flush();
+    EXPECT_EQ(view.toPlainText(), "[~]$ ");
+
+    for (int i = 0; i < 100; ++i)
+        view.appendText(QString(999, QLatin1Char('x')) + "\r\n");
+    EXPECT_LE(view.pendingChars(), 20000);
+    view.flush();
+    EXPECT_LE(view.toPlainText().size(), 20000);
+    EXPECT_TRUE(view.toPlainText().endsWith(QString(999, QLatin1Char('x'))));
+    EXPECT_FALSE(view.toPlainText().contains("[~]$")) << "what came before is gone with the overflow";
 }

@@ -2,12 +2,15 @@
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/balloon_tip.h"
+#include "ui/elided_label.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
 #include "ui/service_list_panel.h"
 #include "services/service_model.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -393,4 +396,80 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
     EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
     find<QComboBox>("Combo16")->setCurrentText("- All Types -");
     EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
+}
+
+TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
+{
+    openThrough(allChPath());
+    QTemporaryDir out;
+    const QDir folder(out.path());
+    writeFile(folder.filePath("all_channel.dat"), "the old set");
+    writeFile(folder.filePath("antenna_list.dat"), "the old antennas");
+    ASSERT_TRUE(folder.mkdir("DVBS.dat")); // written last, and cannot be
+    saveInto(out.path());
+
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat"));
+    EXPECT_TRUE(prompter->messages[0].text.contains("Nothing was saved."));
+    EXPECT_EQ(readFile(folder.filePath("all_channel.dat")), "the old set");
+    EXPECT_EQ(readFile(folder.filePath("antenna_list.dat")), "the old antennas");
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"all_channel.dat", "antenna_list.dat"})); // no half-written file left
+
+    // With room for all of them, the set is saved whole.
+    ASSERT_TRUE(folder.rmdir("DVBS.dat"));
+    saveInto(out.path());
+    EXPECT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(readFile(folder.filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+}
+
+TEST(FileSet, AFullDiskIsReportedAsSuch)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "/dev/full is not here";
+    QString error;
+    EXPECT_FALSE(writeImage(full, ByteImage(std::size_t(100000)), &error));
+    EXPECT_EQ(error, "The disk is full.");
+}
+
+// At the smallest size every caption, button and chosen item can be read
+// whole; only the status panels may cut their text, and then show it whole
+// as their tip. The pictures are for a look.
+TEST_F(MainWindowTest, EveryTextReadsWholeAtTheSmallestSize)
+{
+    openThrough(allChPath());
+    window->resize(MainWindow::kMinimumSize);
+    auto *pages = find<QTabWidget>("SSTab1");
+    auto *inner = find<QTabWidget>("SSTab3");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        for (int tab = 0; tab < (page == 0 ? inner->count() : 1); ++tab) {
+            inner->setCurrentIndex(tab);
+            QApplication::processEvents();
+            SCOPED_TRACE(QStringLiteral("page %1 tab %2").arg(page).arg(tab).toStdString());
+            for (auto *w : window->findChildren<QWidget *>()) {
+                if (!w->isVisible() || w->isWindow())
+                    continue;
+                const auto name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                             : w->objectName())
+                                      .toStdString();
+                if (auto *label = qobject_cast<QLabel *>(w); label && !qobject_cast<ElidedLabel *>(w)) {
+                    if (!label->text().isEmpty() && !label->wordWrap()) {
+                        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                            << name << " " << label->text().toStdString();
+                    }
+                } else if (auto *elided = qobject_cast<ElidedLabel *>(w)) {
+                    EXPECT_EQ(elided->toolTip().isEmpty(), !elided->isElided()) << name;
+                } else if (qobject_cast<QAbstractButton *>(w)) {
+                    EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+                } else if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->isEnabled()) {
+                    EXPECT_GE(combo->width(), combo->fontMetrics().horizontalAdvance(combo->currentText()) + 20)
+                        << name << " " << combo->currentText().toStdString();
+                }
+            }
+            window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/smallest_%1_%2.png").arg(page).arg(tab));
+        }
+    }
 }

@@ -4,7 +4,9 @@
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -375,6 +377,88 @@ TEST_F(OptionsPageTest, TestButtonsAskTheLink)
     EXPECT_EQ(login.count(), 0);
     click("Button30");
     EXPECT_EQ(login.count(), 1);
+}
+
+// Whatever way a CR, LF or other control character comes into a connection
+// field (typed, pasted, set), the field keeps one line without it.
+TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
+{
+    writeProfiles(fourProfiles());
+    start();
+    auto *password = find<QLineEdit>("Text104");
+    QApplication::clipboard()->setText("pw\r\nDELE DVBS.dat\r\n");
+    password->clear();
+    password->setFocus();
+    password->paste();
+    EXPECT_EQ(password->text(), "pwDELE DVBS.dat");
+    EXPECT_EQ(password->cursorPosition(), password->text().size());
+
+    setText("Text102", " 10.0.0.9 ");
+    find<QLineEdit>("Text102")->setText(" 10.0.0.9\n");
+    find<QLineEdit>("Text103")->setText("ro\tot");
+    find<QLineEdit>("Text120")->setText("2\r121");
+    find<QLineEdit>("Text119")->setText("\x1b" "23");
+    const ConnectionSettings s = page->connectionSettings();
+    EXPECT_EQ(s.host, " 10.0.0.9");
+    EXPECT_EQ(hostName(s.host), "10.0.0.9");
+    EXPECT_EQ(s.user, "root");
+    EXPECT_EQ(s.password, "pwDELE DVBS.dat");
+    EXPECT_EQ(s.ftpPort, "2121");
+    EXPECT_EQ(s.telnetPort, "23");
+
+    click("Button28");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(readFile(profilesPath()).contains(crlf({" 10.0.0.9", "root", "pwDELE DVBS.dat", "2121", "23"})));
+}
+
+// The port is stored as it is used: the number its text begins with.
+TEST_F(OptionsPageTest, APortIsStoredAsItIsUsed)
+{
+    writeProfiles(fourProfiles());
+    start();
+    setText("Text120", "2e1");
+    setText("Text119", "21abc");
+    click("Button28");
+    EXPECT_EQ(portNumber(page->ftpPortText()), 2);
+    EXPECT_EQ(portNumber(page->telnetPortText()), 21);
+    EXPECT_TRUE(readFile(profilesPath()).contains(crlf({"pw-One", "2", "21"})));
+    EXPECT_EQ(page->profiles()[0].ftpPort, 2);
+    EXPECT_EQ(page->profiles()[0].telnetPort, 21);
+}
+
+// A login the receiver's single-byte text cannot hold is not stored as "?":
+// the profile stays as it was, and the user is told why.
+TEST_F(OptionsPageTest, ALoginTheReceiverCannotReadIsNotStored)
+{
+    writeProfiles(fourProfiles());
+    start();
+    find<QLineEdit>("Text104")->setText(QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"));
+    click("Button28");
+    click("Button26");
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    for (const auto &m : prompter.messages) {
+        EXPECT_EQ(m.title, "Kestrovan");
+        EXPECT_EQ(m.text, "The password holds a character that cannot be sent to the AZBox.");
+    }
+    EXPECT_EQ(readFile(profilesPath()), fourProfiles());
+    EXPECT_EQ(listNames().size(), 4);
+}
+
+// A Profiles.ini that cannot be written is reported, not passed over.
+TEST_F(OptionsPageTest, AProfilesFileThatCannotBeWrittenIsReported)
+{
+    writeProfiles(fourProfiles());
+    start();
+    // Something that is no file now stands where Profiles.ini was.
+    ASSERT_TRUE(QFile::remove(profilesPath()));
+    ASSERT_TRUE(QDir(home.path()).mkdir("Profiles.ini"));
+    setText("Text108", "Attic");
+    click("Button28");
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_TRUE(prompter.messages[0].text.startsWith("Profiles.ini could not be written: "));
+    EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(profilesPath())));
+    EXPECT_EQ(listNames()[0], "Attic") << "the profile list has the change all the same";
 }
 
 TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)

@@ -156,6 +156,28 @@ TEST(ProfilesFile, LineBreaksInFieldsAreTakenOut)
     p.prompt = "#\r\n";
     EXPECT_EQ(profilesToBytes({p}),
               crlf({"Twolines", "10.0.0.1", "root", "abc", "21", "23", "0", "#", "7"}));
+
+    // Other control characters leave the connection fields too.
+    p.host = "10.0.0.1\t";
+    p.password = QString("a\x01" "b\x7f") + QChar(0x85) + "c";
+    EXPECT_EQ(profilesToBytes({p}),
+              crlf({"Twolines", "10.0.0.1", "root", "abc", "21", "23", "0", "#", "7"}));
+}
+
+// A lone CR, a TAB or another control character inside a connection field
+// of the file never reaches the receiver: it is gone as the file is read.
+TEST(ProfilesFile, ControlCharactersInTheFileAreTakenOutOfTheConnectionFields)
+{
+    const auto read = profilesFromBytes(
+        crlf({"Name\t1", " 10.0.0.\r1", "ro\x01" "ot", "az\rbox\x1b\x7f", "2\r1", "23\x02", "0", "$", ""}));
+    ASSERT_TRUE(read);
+    const Profile &p = (*read)[0];
+    EXPECT_EQ(p.host, " 10.0.0.1");
+    EXPECT_EQ(p.user, "root");
+    EXPECT_EQ(p.password, "azbox");
+    EXPECT_EQ(p.ftpPort, 21) << "read as the field would be once the CR is out";
+    EXPECT_EQ(p.telnetPort, 23);
+    EXPECT_EQ(p.name, "Name\t1") << "the name goes nowhere but the list";
 }
 
 TEST(ProfilesFile, SingleByteNamesSurviveByteForByte)

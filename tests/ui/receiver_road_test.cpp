@@ -1,27 +1,16 @@
 // The whole road through the window against real peers: receive a set from
 // the FTP peer, send it back, and the reload over Telnet.
-#include "fake_prompter.h"
-#include "link/receiver_link.h"
-#include "tests/support/peers.h"
-#include "tests/fixtures/fixture.h"
-#include "ui/main_window.h"
+#include "link_window.h"
 #include "ui/status_window.h"
 
-#include <QCheckBox>
-#include <QDir>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableView>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
 namespace {
 
-class ReceiverRoad : public ::testing::Test {
+class ReceiverRoad : public test::LinkWindowTest {
 protected:
     void SetUp() override
     {
@@ -29,51 +18,17 @@ protected:
             GTEST_SKIP() << why.toStdString();
         if (const QString why = test::busyboxMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        QDir(root.path()).mkdir("DISK2");
-        set = fx::small();
-        set.noiseSeed = 5;
-        fx::writeFileSet(disk2().toStdString(), set);
+        writeReceiverSet(5);
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
-        ASSERT_TRUE(test::startTelnetd(telnet, shell.path(), record())) << telnet.error().toStdString();
-
-        auto p = std::make_unique<test::FakePrompter>();
-        prompter = p.get();
-        window = std::make_unique<MainWindow>(std::move(p));
-        window->receiverLink()->setLimits(test::testLimits());
-        window->show();
-        setField("Text102", "127.0.0.1");
-        setField("Text103", "root");
-        setField("Text104", "azbox");
+        ASSERT_TRUE(test::startTelnetd(telnet, work.path(), record())) << telnet.error().toStdString();
+        openWindow();
         setField("Text120", QString::number(ftp.port()));
         setField("Text119", QString::number(telnet.port()));
-        setField("Text121", "[~]$");
-        window->findChild<QCheckBox *>("Check10")->setChecked(true);
     }
 
-    void setField(const char *name, const QString &text)
-    {
-        auto *edit = window->findChild<QLineEdit *>(name);
-        ASSERT_NE(edit, nullptr) << name;
-        edit->setText(text);
-    }
-    void click(const char *name)
-    {
-        auto *w = window->findChild<QWidget *>(name);
-        ASSERT_NE(w, nullptr) << name;
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    bool enabled(const char *name) { return window->findChild<QWidget *>(name)->isEnabled(); }
-    bool waitIdle() { return test::waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
-    int services() { return window->findChild<QTableView *>("ListView1")->model()->rowCount(); }
-    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
-    QString record() const { return QDir(shell.path()).filePath("record.txt"); }
+    QString record() const { return QDir(work.path()).filePath("record.txt"); }
 
-    test::HomeFolder home;
-    QTemporaryDir root, shell;
     test::Peer ftp, telnet;
-    fx::Set set;
-    test::FakePrompter *prompter = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -134,7 +89,8 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     click("Button24");
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(prompter->messages.empty());
-    EXPECT_EQ(prompter->messages.front().text, "Invalid username or password");
+    EXPECT_EQ(prompter->messages.front().text,
+              "Invalid username or password\r\n\r\nThe files on the AZBox were left as they were.");
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
     EXPECT_TRUE(enabled("Button24"));
 }
@@ -154,4 +110,40 @@ TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
     EXPECT_EQ(prompter->messages[1].title, "Failure");
     EXPECT_TRUE(prompter->messages[1].text.startsWith("Login incorrect - Username : root"));
     EXPECT_FALSE(prompter->messages[1].text.contains("wrong"));
+}
+
+TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
+{
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+
+    // The receiver's DVBS.dat ends inside its first satellite's transponders.
+    auto other = fx::small();
+    other.satellites[0].name = "Changed";
+    fx::writeFileSet(disk2().toStdString(), other);
+    const auto dvbs = fx::buildDvbs(other);
+    test::writeFile(disk2("DVBS.dat"), test::bytesOf(dvbs).left(128 + 124 + 50));
+    prompter->messages.clear();
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    const auto &m = prompter->messages[0];
+    EXPECT_EQ(m.title, "Failure");
+    EXPECT_TRUE(m.text.startsWith("DVBS.dat did not arrive whole from the AZBox")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains("\"Open Files\"")) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(home.tmp()).filePath("DVBS.dat"))));
+    // The set received before stays, with its satellite names.
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Astra 19.2E");
+    EXPECT_EQ(services(), 5);
+
+    // The copy in tmp opens, with the warning, and keeps its bytes.
+    prompter->messages.clear();
+    ASSERT_TRUE(window->loadFolder(home.tmp(), home.tmp()));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat: "));
+    EXPECT_EQ(window->fileSet()->dvbs.size(), 128u + 124 + 50);
+    EXPECT_EQ(window->fileSet()->satellites.satellites.size(), 0u);
 }
