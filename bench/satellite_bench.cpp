@@ -9,7 +9,7 @@
 #include "link/file_set.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
-#include "maximal_folder.h"
+#include "bench/maximal_set.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -200,13 +200,5 @@ BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    maximalFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrovan::bench::runWindowBenchmarks(argc, argv);
 }

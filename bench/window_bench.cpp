@@ -2,9 +2,9 @@
 // of the same files in the same run: opening through to a filled service
 // model, a filter change, a sort by each kind of column, and the memory an
 // open set takes in a real (offscreen) window.
+#include "bench/maximal_set.h"
 #include "core/service_list.h"
 #include "link/file_set.h"
-#include "maximal_folder.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "services/service_model.h"
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +19,9 @@
 #include <string>
 
 using namespace kestrovan;
+using kestrovan::bench::maximalFolder;
 
 namespace {
-
-using bench::maximalFolder;
 
 void BM_BareReadSet(benchmark::State &state)
 {
@@ -137,13 +135,5 @@ BENCHMARK(BM_WindowMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KESTROVAN_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    maximalFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrovan::bench::runWindowBenchmarks(argc, argv);
 }

@@ -4,48 +4,10 @@
 
 namespace kestrovan {
 
-void ByteImage::check(std::size_t offset, std::size_t count) const
+void ByteImage::outOfRange(std::size_t offset, std::size_t count) const
 {
-    if (!fits(offset, count))
-        throw ImageRangeError("image access of " + std::to_string(count) + " bytes at offset "
-                              + std::to_string(offset) + " outside an image of "
-                              + std::to_string(bytes_.size()) + " bytes");
-}
-
-std::uint8_t ByteImage::u8(std::size_t offset) const
-{
-    check(offset, 1);
-    return bytes_[offset];
-}
-
-std::uint16_t ByteImage::u16(std::size_t offset) const
-{
-    check(offset, 2);
-    return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
-}
-
-std::uint32_t ByteImage::u32(std::size_t offset) const
-{
-    check(offset, 4);
-    return static_cast<std::uint32_t>(bytes_[offset]) | (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8)
-         | (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16)
-         | (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
-}
-
-void ByteImage::put8(std::size_t offset, std::uint8_t value)
-{
-    check(offset, 1);
-    bytes_[offset] = value;
-}
-
-void ByteImage::put16(std::size_t offset, std::uint16_t value)
-{
-    putNumber(offset, value, 2);
-}
-
-void ByteImage::put32(std::size_t offset, std::uint32_t value)
-{
-    putNumber(offset, value, 4);
+    throw ImageRangeError("image access of " + std::to_string(count) + " bytes at offset " + std::to_string(offset)
+                          + " outside an image of " + std::to_string(bytes_.size()) + " bytes");
 }
 
 void ByteImage::putNumber(std::size_t offset, std::int64_t value, int count)

@@ -36,15 +36,45 @@ public:
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
 
-    std::uint8_t u8(std::size_t offset) const;
-    std::uint16_t u16(std::size_t offset) const;
-    std::uint32_t u32(std::size_t offset) const;
+    // The readers and writers are defined here, so that the walks over
+    // thousands of records do not pay a call for every field.
+    std::uint8_t u8(std::size_t offset) const
+    {
+        check(offset, 1);
+        return bytes_[offset];
+    }
+    std::uint16_t u16(std::size_t offset) const
+    {
+        check(offset, 2);
+        return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+    }
+    std::uint32_t u32(std::size_t offset) const
+    {
+        check(offset, 4);
+        return static_cast<std::uint32_t>(bytes_[offset]) | (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8)
+             | (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16)
+             | (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
+    }
     std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
     std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
 
-    void put8(std::size_t offset, std::uint8_t value);
-    void put16(std::size_t offset, std::uint16_t value);
-    void put32(std::size_t offset, std::uint32_t value);
+    void put8(std::size_t offset, std::uint8_t value)
+    {
+        check(offset, 1);
+        bytes_[offset] = value;
+    }
+    void put16(std::size_t offset, std::uint16_t value)
+    {
+        check(offset, 2);
+        bytes_[offset] = static_cast<std::uint8_t>(value);
+        bytes_[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    void put32(std::size_t offset, std::uint32_t value)
+    {
+        check(offset, 4);
+        for (int k = 0; k < 4; ++k)
+            bytes_[offset + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
     // Stores the low `count` bytes of value (1, 2 or 4), least significant first.
     void putNumber(std::size_t offset, std::int64_t value, int count);
 
@@ -56,7 +86,12 @@ public:
     bool operator==(const ByteImage &other) const = default;
 
 private:
-    void check(std::size_t offset, std::size_t count) const;
+    void check(std::size_t offset, std::size_t count) const
+    {
+        if (!fits(offset, count)) [[unlikely]]
+            outOfRange(offset, count);
+    }
+    [[noreturn]] void outOfRange(std::size_t offset, std::size_t count) const;
     std::vector<std::uint8_t> bytes_;
 };
 

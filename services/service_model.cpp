@@ -4,6 +4,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <set>
 
 namespace kestrovan {
@@ -35,16 +36,25 @@ void ServiceTableModel::changed(const Change &change)
     }
     if (!change.has(Change::Services) || rows_.empty())
         return;
-    if (change.records.empty()) {
+    // Every record, or as many as rows are shown: all rows are redrawn.
+    if (change.records.empty() || change.records.size() >= rows_.size()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, kServiceColumnCount - 1));
         return;
     }
+    // One signal over the span of the visible rows of the edited records,
+    // however many they are.
     const auto *l = list();
+    int first = -1;
+    int last = -1;
     for (const auto offset : change.records) {
         const int r = l ? visibleRowOf(l->rowOfRecord(offset)) : -1;
-        if (r >= 0)
-            emit dataChanged(index(r, 0), index(r, kServiceColumnCount - 1));
+        if (r < 0)
+            continue;
+        first = first < 0 ? r : std::min(first, r);
+        last = std::max(last, r);
     }
+    if (first >= 0)
+        emit dataChanged(index(first, 0), index(last, kServiceColumnCount - 1));
 }
 
 void ServiceTableModel::setRows(std::vector<int> rows)

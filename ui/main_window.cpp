@@ -13,6 +13,7 @@
 #include "ui/options_page.h"
 #include "ui/organize_page.h"
 #include "ui/satellite_page.h"
+#include "ui/service_actions.h"
 #include "ui/status_window.h"
 #include "ui/transfer_indicator.h"
 
@@ -64,6 +65,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     link_ = new ReceiverLink(this);
     statusWindow_ = new StatusWindow(this);
     uploadBusyBar_ = organizePage_->uploadBusyBar();
+    new ServiceActions(document_, *prompter_, *organizePage_->servicePanel(), this);
 
     buildMenus();
     buildStatusBar();

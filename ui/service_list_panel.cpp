@@ -176,13 +176,17 @@ void ServiceListPanel::applyHdFilter()
 
 std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
 {
-    auto rows = view_->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    // The list selects whole rows: walk the selection's ranges rather than
+    // asking row by row, which takes long with thousands selected.
+    std::vector<char> selected(static_cast<std::size_t>(model_->rowCount()), 0);
+    for (const auto &range : view_->selectionModel()->selection())
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < model_->rowCount(); ++r)
+            selected[static_cast<std::size_t>(r)] = 1;
     std::vector<const ServiceRow *> out;
-    out.reserve(static_cast<std::size_t>(rows.size()));
-    for (const auto &index : rows)
-        if (const auto *row = model_->rowAt(index.row()); row && row->hasRecord())
-            out.push_back(row);
+    for (std::size_t r = 0; r < selected.size(); ++r)
+        if (selected[r])
+            if (const auto *row = model_->rowAt(static_cast<int>(r)); row && row->hasRecord())
+                out.push_back(row);
     return out;
 }
 

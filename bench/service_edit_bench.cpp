@@ -1,0 +1,90 @@
+// Service editing in a real (offscreen) window holding the largest set: 50
+// bouquets of 200 items, 10000 TV and 5000 radio entries, 15000 services.
+// Each edit is timed from the write to the repainted window: the write-back
+// of one service with the upkeep of its references, and a flag command on
+// all 15000 services selected.
+#include "bench/maximal_set.h"
+#include "core/allch_format.h"
+#include "services/service_edit.h"
+#include "ui/main_window.h"
+#include "ui/organize_page.h"
+#include "ui/service_list_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+using namespace kestrovan;
+
+namespace {
+
+// The window with the maximal set, the first bouquet's items shown and the
+// first service selected; `tab` chooses the inner tab (0 the order lists,
+// 1 the bouquets).
+MainWindow &loadedWindow(int tab)
+{
+    static MainWindow *window = [] {
+        auto *w = new MainWindow;
+        w->resize(1180, 760);
+        w->show();
+        w->loadFolder(bench::maximalFolder(), bench::maximalFolder());
+        w->findChild<QTableView *>("ListView5")->selectRow(0);
+        QApplication::processEvents();
+        return w;
+    }();
+    window->findChild<QTabWidget *>("SSTab3")->setCurrentIndex(tab);
+    window->findChild<QTableView *>("ListView1")->selectRow(0);
+    QApplication::processEvents();
+    return *window;
+}
+
+void BM_EditServiceWithReferences(benchmark::State &state)
+{
+    auto &window = loadedWindow(static_cast<int>(state.range(0)));
+    auto &document = window.document();
+    const auto *list = window.findChild<ServiceListPanel *>()->model()->list();
+    const auto &row = list->rows().front();
+    const services::ServiceTarget target{row.lokacija, row.flag, list->satelliteName(row)};
+    auto values = services::shownValues(*list, row);
+    int n = 0;
+    for (auto _ : state) {
+        values.sid = std::to_string(1000 + n % 2);
+        values.name = n % 2 ? u"Service 0" : u"Service zero";
+        ++n;
+        const auto result = document.editChannels(
+            [&](ByteImage &allCh) { return services::editService(allCh, target, values); });
+        if (result.refused()) {
+            state.SkipWithError(result.refusal.c_str());
+            return;
+        }
+        QApplication::processEvents();
+    }
+    state.SetLabel(state.range(0) == 0 ? "order lists shown" : "bouquet items shown");
+}
+BENCHMARK(BM_EditServiceWithReferences)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_LockEverySelectedService(benchmark::State &state)
+{
+    auto &window = loadedWindow(1);
+    auto *view = window.findChild<QTableView *>("ListView1");
+    view->selectAll();
+    auto *lock = window.findChild<QAction *>("D3_1");
+    auto *unlock = window.findChild<QAction *>("D3_2");
+    int n = 0;
+    for (auto _ : state) {
+        (n++ % 2 ? unlock : lock)->trigger();
+        QApplication::processEvents();
+    }
+    state.counters["services"] = static_cast<double>(view->selectionModel()->selectedRows().size());
+}
+BENCHMARK(BM_LockEverySelectedService)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return kestrovan::bench::runWindowBenchmarks(argc, argv);
+}

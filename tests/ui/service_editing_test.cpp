@@ -1,0 +1,450 @@
+#include "fake_prompter.h"
+#include "core/allch_format.h"
+#include "services/service_record.h"
+#include "tests/fixtures/fixture.h"
+#include "tests/services/edit_fixture.h"
+#include "tests/support/qt_helpers.h"
+#include "ui/image_button.h"
+#include "ui/main_window.h"
+#include "ui/service_dialog.h"
+#include "ui/service_list_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrovan;
+using namespace kestrovan::test;
+namespace fx = kestrovan::fixture;
+namespace rec = kestrovan::allch::rec;
+
+namespace {
+
+class ServiceEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto p = std::make_unique<FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        window->show();
+        fx::writeFileSet(dir.path().toStdString(), set);
+        infos = fx::services(set);
+        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    }
+
+    template <typename T>
+    T *find(const char *name)
+    {
+        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    template <typename T>
+    T *field(const char *name)
+    {
+        auto *w = dialog() ? dialog()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QString cell(int row, ServiceColumn c) { return serviceList()->model()->index(row, int(c)).data().toString(); }
+    ServicePropertiesDialog *dialog() { return window->findChild<ServicePropertiesDialog *>("Form4"); }
+    const ByteImage &image() { return window->document().set()->allCh; }
+    std::size_t record(int service) { return infos[static_cast<std::size_t>(service)].offset; }
+
+    void select(std::initializer_list<int> rows)
+    {
+        serviceList()->clearSelection();
+        for (int r : rows)
+            serviceList()->selectionModel()->select(serviceList()->model()->index(r, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void run(const char *action) { find<QAction>(action)->trigger(); }
+    ServicePropertiesDialog *editRow(int row)
+    {
+        serviceList()->selectRow(row);
+        run("D3_0");
+        auto *d = dialog();
+        EXPECT_NE(d, nullptr);
+        EXPECT_TRUE(d && d->isVisible());
+        return d;
+    }
+    void setText(const char *name, const QString &text)
+    {
+        auto *f = field<QLineEdit>(name);
+        f->selectAll();
+        QTest::keyClicks(f, text);
+        if (text.isEmpty())
+            QTest::keyClick(f, Qt::Key_Delete);
+    }
+    void click(const char *name)
+    {
+        auto *b = field<QAbstractButton>(name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    void pick(const char *name, int index)
+    {
+        field<QComboBox>(name)->setCurrentIndex(index);
+    }
+    // Waits until the closed dialog is gone.
+    bool dialogGone()
+    {
+        return waitUntil([this] { return dialog() == nullptr; }, 2000);
+    }
+    QString shot(const QString &name) { return QStringLiteral(KESTROVAN_BUILD_DIR "/") + name; }
+
+    HomeFolder home;
+    QTemporaryDir dir;
+    fx::Set set = editSet();
+    std::vector<fx::ServiceInfo> infos;
+    FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+QStringList items(QComboBox *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+} // namespace
+
+TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits)
+{
+    auto *d = editRow(kDas);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), "Kestrovan");
+    EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(d->parentWidget(), window.get());
+    QStringList captions;
+    for (int i = 0; i < 18; ++i)
+        captions << field<QLabel>(QStringLiteral("Text100(%1)").arg(i).toLatin1())->text();
+    EXPECT_EQ(captions, QStringList({"Service", "country_id", "genre_id", "Provider", "Satelitte :", "Freqfency :",
+                                     "type", "TID", "NID", "SID", "Polariz", "pmt_pid", "pcr_pid", "video_tag",
+                                     "video_pid", "audio_tag", "audio_pid", "TXT.PID"}));
+    EXPECT_EQ(field<QLineEdit>("Text1")->text(), "Das Erste HD");
+    EXPECT_EQ(field<QLineEdit>("Text1")->maxLength(), 96);
+    EXPECT_EQ(field<QLineEdit>("Text2")->text(), "12"); // the name length, as the list shows it
+    EXPECT_EQ(field<QLineEdit>("Text4")->text(), "ARD");
+    for (const char *shownOnly : {"Text2", "Text3", "Text4", "Combo6"})
+        EXPECT_FALSE(field<QWidget>(shownOnly)->isEnabled()) << shownOnly;
+    EXPECT_EQ(items(field<QComboBox>("Combo6")), QStringList({"Astra 19.2E", "DVB-Cable German", "IP_CHANNEL"}));
+    EXPECT_EQ(field<QComboBox>("Combo6")->currentText(), "Astra 19.2E");
+    EXPECT_EQ(field<QLineEdit>("Text6")->text(), "11836");
+    EXPECT_TRUE(field<QLineEdit>("Text6")->isVisible());
+    EXPECT_FALSE(field<QLineEdit>("Text25")->isVisible());
+    EXPECT_EQ(items(field<QComboBox>("Combo4")), QStringList({"TV", "Radio"}));
+    EXPECT_EQ(field<QComboBox>("Combo4")->currentIndex(), 0);
+    EXPECT_EQ(items(field<QComboBox>("Combo3")), QStringList({"H", "V"}));
+    EXPECT_EQ(field<QComboBox>("Combo3")->currentIndex(), 0);
+    EXPECT_EQ(items(field<QComboBox>("Combo1")), QStringList({"Unknown", "MPEG2", "MPEG4", "h264", "VC1"}));
+    EXPECT_EQ(field<QComboBox>("Combo1")->currentIndex(), 1); // code 2
+    EXPECT_EQ(items(field<QComboBox>("Combo2")),
+              QStringList({"Unknown", "MPEG2", "MPEG2", "ADTS", "PCM", "AC3", "DTS", "MPEG4"}));
+    EXPECT_EQ(field<QComboBox>("Combo2")->currentIndex(), 2); // code 4, the second "MPEG2"
+    EXPECT_EQ(field<QLineEdit>("Text8")->text(), "1101");
+    EXPECT_EQ(field<QLineEdit>("Text15")->text(), "34");
+    EXPECT_EQ(field<QLineEdit>("Text18")->text(), ""); // 65535: none
+    // Flags 0x141: HD and Valid; the byte at +185 has no box.
+    const std::pair<const char *, bool> boxes[] = {{"Check1", false}, {"Check2", true},  {"Check3", false},
+                                                   {"Check4", false}, {"Check5", false}, {"Check6", false},
+                                                   {"Check7", false}, {"Check8", true}};
+    for (const auto &[name, on] : boxes)
+        EXPECT_EQ(field<QCheckBox>(name)->isChecked(), on) << name;
+    EXPECT_EQ(field<QCheckBox>("Check7")->text(), "LOCK");
+    EXPECT_EQ(field<ImageButton>("Button1")->text(), "OK");
+    EXPECT_EQ(field<ImageButton>("Button2")->text(), "Cancel");
+    QTest::qWait(30);
+    EXPECT_TRUE(d->grab().save(shot("service-dialog.png")));
+    window->resize(MainWindow::kMinimumSize);
+    QTest::qWait(30);
+    EXPECT_TRUE(window->grab().save(shot("service-dialog-window.png")));
+}
+
+TEST_F(ServiceEditingTest, FlagBoxesAndCodeListsCarryTheirValues)
+{
+    auto *d = editRow(kOdd);
+    ASSERT_TRUE(d);
+    // Flags 0x82: bit 7 has no box.
+    EXPECT_EQ(d->flags(), 2);
+    EXPECT_TRUE(field<QCheckBox>("Check7")->isChecked());
+    EXPECT_TRUE(field<QCheckBox>("Check1")->isChecked());
+    click("Check2"); // HD
+    EXPECT_FALSE(field<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(d->flags(), 66);
+    click("Check1"); // SD takes HD away again
+    EXPECT_FALSE(field<QCheckBox>("Check2")->isChecked());
+    EXPECT_EQ(d->flags(), 2);
+    // Codes outside the lists: no entry shown, the code kept and shown.
+    EXPECT_EQ(field<QComboBox>("Combo1")->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>("Combo1")->placeholderText(), "28");
+    EXPECT_EQ(field<QComboBox>("Combo2")->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>("Combo3")->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>("Combo3")->placeholderText(), "2");
+    EXPECT_EQ(field<QComboBox>("Combo4")->currentText(), "Radio");
+    auto v = d->values();
+    EXPECT_EQ(v.videoTag, "28");
+    EXPECT_EQ(v.audioTag, "99");
+    EXPECT_EQ(v.pol, -1);
+    pick("Combo1", 3);
+    pick("Combo2", 1);
+    v = d->values();
+    EXPECT_EQ(v.videoTag, "27");
+    EXPECT_EQ(v.audioTag, "3");
+    // OK writes the picks; the type word and the polarisation that were
+    // not touched keep their codes.
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(image().u16(record(kOdd) + rec::videoTag), 27);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::audioTag), 3);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::typeWord), 0x0503);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::pol), 2);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x02);
+}
+
+// Edit, OK: the record, the service's rows and every list that refers to it
+// show what was written.
+TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
+{
+    auto *tabs = find<QTabWidget>("SSTab3");
+    tabs->setCurrentIndex(1);
+    find<QTableView>("ListView5")->selectRow(0);
+    auto *items = find<QTableView>("ListView2");
+    ASSERT_GE(items->model()->rowCount(), 4);
+    EXPECT_EQ(items->model()->index(1, 0).data().toString(), "Das Erste HD");
+    items->selectRow(3);
+
+    editRow(kDas);
+    setText("Text1", "Das Erste");
+    setText("Text6", "12188.7");
+    setText("Text8", "2000");
+    setText("Text15", "");
+    pick("Combo3", 1);
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_TRUE(prompter->messages.empty());
+
+    const auto l = record(kDas);
+    EXPECT_EQ(image().view(l + rec::name, 10), std::string_view("Das Erste\0", 10));
+    EXPECT_EQ(image().u16(l + rec::nameLength), 9);
+    EXPECT_EQ(image().u32(l + rec::frequency), 12188u);
+    EXPECT_EQ(image().u16(l + rec::tid), 2000);
+    EXPECT_EQ(image().u16(l + rec::vpid), 65535);
+    EXPECT_EQ(image().u8(l + rec::pol), 1);
+    // The row shows the record as written, not the typed text.
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Frequency), "12188");
+    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), "");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Pol), "V");
+    EXPECT_EQ(cell(kDas, ServiceColumn::CountryId), "9");
+    EXPECT_TRUE(serviceList()->selectionModel()->isRowSelected(kDas, {}));
+    // The bouquet items and the TV order show the new name and tuning; the
+    // item selection stays.
+    EXPECT_EQ(items->model()->index(1, 0).data().toString(), "Das Erste");
+    EXPECT_EQ(items->model()->index(3, 0).data().toString(), "Das Erste");
+    EXPECT_TRUE(items->selectionModel()->isRowSelected(3, {}));
+    auto *tv = find<QTableView>("ListView8");
+    EXPECT_EQ(tv->model()->index(1, 0).data().toString(), "Das Erste");
+    const auto tvEntry = allch::readServiceRef(image(), allch::kTvRefs.entry(1));
+    EXPECT_EQ(tvEntry.frequency, 12188u);
+    EXPECT_EQ(tvEntry.pol, 1);
+    EXPECT_EQ(tvEntry.tid, 2000);
+    EXPECT_EQ(tvEntry.channel, 2);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
+{
+    const auto before = image();
+    editRow(kDas);
+    setText("Text1", "Changed");
+    setText("Text8", "70000");
+    click("Button1");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(prompter->messages[0].text,
+              "The number in \"TID\" does not fit the field: enter a number from 0 to 65535.");
+    EXPECT_TRUE(image() == before);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(field<QLineEdit>("Text8")->selectedText(), "70000");
+    // Mended, it goes through; Enter confirms like OK.
+    setText("Text8", "7000");
+    QTest::keyClick(field<QLineEdit>("Text8"), Qt::Key_Return);
+    ASSERT_TRUE(dialogGone());
+    EXPECT_EQ(image().u16(record(kDas) + rec::tid), 7000);
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Changed");
+}
+
+// The dialog writes to the service it was opened for, whatever the list
+// selects meanwhile.
+TEST_F(ServiceEditingTest, TheDialogKeepsItsService)
+{
+    editRow(kRadio);
+    setText("Text1", "Bayern 1");
+    serviceList()->selectRow(kDas);
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_EQ(cell(kRadio, ServiceColumn::Service), "Bayern 1");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste HD");
+}
+
+TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
+{
+    const auto before = image();
+    editRow(kDas);
+    setText("Text1", "Gone");
+    click("Button2");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_TRUE(image() == before);
+
+    editRow(kDas);
+    setText("Text1", "Gone");
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    ASSERT_TRUE(dialogGone());
+    EXPECT_TRUE(image() == before);
+
+    editRow(kDas);
+    setText("Text1", "Gone");
+    window->close();
+    ASSERT_TRUE(dialogGone());
+    EXPECT_TRUE(image() == before);
+    EXPECT_TRUE(prompter->messages.empty());
+}
+
+TEST_F(ServiceEditingTest, AnIpServiceEditsItsAddressByOctets)
+{
+    editRow(kIp);
+    EXPECT_EQ(field<QLabel>("Text100(5)")->text(), "IP Adress :");
+    EXPECT_EQ(field<QLabel>("Text100(7)")->text(), "PORT");
+    EXPECT_FALSE(field<QLineEdit>("Text6")->isVisible());
+    QStringList octets;
+    for (const char *name : {"Text25", "Text26", "Text27", "Text28"}) {
+        EXPECT_TRUE(field<QLineEdit>(name)->isVisible()) << name;
+        EXPECT_EQ(field<QLineEdit>(name)->maxLength(), 3);
+        octets << field<QLineEdit>(name)->text();
+    }
+    EXPECT_EQ(octets, QStringList({"10", "2", "3", "132"}));
+    EXPECT_EQ(items(field<QComboBox>("Combo6")), QStringList({"IP_CHANNEL"}));
+    QTest::qWait(30);
+    EXPECT_TRUE(dialog()->grab().save(shot("service-dialog-ip.png")));
+
+    setText("Text28", "300");
+    click("Button1");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_NE(prompter->messages[0].text.indexOf("\"IP Adress\""), -1);
+    setText("Text28", "200");
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_EQ(image().view(record(kIp) + rec::frequency, 4), std::string_view("\x0A\x02\x03\xC8", 4));
+
+    // The next service on a satellite shows the frequency row again.
+    editRow(kCable);
+    EXPECT_EQ(field<QLabel>("Text100(5)")->text(), "Freqfency :");
+    EXPECT_EQ(field<QLabel>("Text100(7)")->text(), "TID");
+    EXPECT_TRUE(field<QLineEdit>("Text6")->isVisible());
+    EXPECT_FALSE(field<QLineEdit>("Text25")->isVisible());
+    EXPECT_EQ(items(field<QComboBox>("Combo6")), QStringList({"DVB-Cable German"}));
+}
+
+TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
+{
+    select({kDas, kRadio, kCable});
+    run("D3_1");
+    EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0143);
+    EXPECT_EQ(image().u16(record(kRadio) + rec::flags), 0x03);
+    EXPECT_EQ(image().u16(record(kCable) + rec::flags), 0x03);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x82);
+    EXPECT_EQ(cell(kDas, ServiceColumn::HDFlag), QString::number(0x0143));
+    EXPECT_EQ(cell(kRadio, ServiceColumn::HDFlag), "3");
+    EXPECT_EQ(serviceList()->selectionModel()->selectedRows().size(), 3);
+
+    select({kDas, kOdd});
+    run("D3_4");
+    EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0103);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x02);
+    run("D3_3");
+    EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x42);
+    run("D3_2");
+    EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0141);
+    EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x40);
+
+    // Without a selection nothing happens.
+    const auto before = image();
+    serviceList()->clearSelection();
+    run("D3_1");
+    run("D3_0");
+    EXPECT_TRUE(image() == before);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+// The whole road: open a generated set, edit a service's name, SID and VPID
+// in the dialog, lock three services, save, open what was saved.
+TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
+{
+    const auto original = fx::buildAllChannel(set);
+    editRow(kDas);
+    setText("Text1", "Das Erste");
+    setText("Text10", "4444");
+    setText("Text15", "511");
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    // Sorted by name: the lock goes to the services on the rows.
+    auto *model = window->findChild<ServiceListPanel *>()->model();
+    model->toggleSort(int(ServiceColumn::Service));
+    model->toggleSort(int(ServiceColumn::Service));
+    ASSERT_EQ(cell(0, ServiceColumn::Service), "Bayern 3");
+    select({0, 1, 2});
+    std::vector<std::size_t> locked;
+    for (const auto &index : serviceList()->selectionModel()->selectedRows())
+        locked.push_back(serviceList()->model()->index(index.row(), int(ServiceColumn::Lokacija)).data().toULongLong());
+    run("D3_1");
+
+    QTemporaryDir saved;
+    prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
+    find<QAbstractButton>("Button32")->click();
+    ASSERT_TRUE(prompter->messages.empty());
+    ASSERT_TRUE(window->loadFolder(saved.path(), saved.filePath("all_channel.dat")));
+
+    // The file is the generated one with exactly these bytes changed.
+    auto expected = original;
+    const auto l = record(kDas);
+    expected.fill(l + rec::name, 96, 0);
+    expected.putBytes(l + rec::name, "Das Erste");
+    expected.put16(l + rec::nameLength, 9);
+    expected.put16(l + rec::sid, 4444);
+    expected.put16(l + rec::vpid, 511);
+    for (const auto offset : locked)
+        expected.put8(offset + rec::flags, static_cast<std::uint8_t>((expected.u8(offset + rec::flags) | 2) & 0x7F));
+    const auto key = infos[kDas].flag;
+    int references = 0;
+    for (const auto &table : {allch::kAllRefs, allch::kTvRefs, allch::kRadioRefs, allch::bouquetItems(0),
+                              allch::bouquetItems(2)})
+        for (std::size_t i = 0; i < allch::refCount(expected, table); ++i)
+            if (expected.u32(table.entry(i) + 20) == key) {
+                expected.put16(table.entry(i) + 14, 4444);
+                ++references;
+            }
+    EXPECT_EQ(references, 5);
+    const auto file = readFile(saved.filePath("all_channel.dat"));
+    EXPECT_TRUE(file == bytesOf(expected));
+    EXPECT_TRUE(image() == expected);
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste");
+    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), "511");
+}
