@@ -101,7 +101,7 @@ QVariant NameListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags NameListModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
 RefListModel::RefListModel(Document &document, Source source, QObject *parent)
@@ -110,15 +110,14 @@ RefListModel::RefListModel(Document &document, Source source, QObject *parent)
     subscription_ = document_.subscribe([this](const Change &change) {
         if (affectedBy(change))
             reload();
+        else if (change.has(Change::Services) || change.has(Change::Satellites))
+            updateRows();
     });
     reload();
 }
 
 bool RefListModel::affectedBy(const Change &change) const
 {
-    // Names come from the services, satellite names from DVBS.dat.
-    if (change.has(Change::Services) || change.has(Change::Satellites))
-        return true;
     switch (source_) {
     case Source::Bouquet:
         return change.has(Change::Bouquets)
@@ -127,6 +126,48 @@ bool RefListModel::affectedBy(const Change &change) const
     case Source::RadioOrder: return change.has(Change::RadioOrder);
     }
     return false;
+}
+
+void RefListModel::updateRows()
+{
+    // A service edit rewrites references in place: the rows stay, their
+    // texts follow the image. Should the list have changed in length, it is
+    // read again whole.
+    const auto before = refs_.size();
+    std::vector<allch::ServiceRef> refs;
+    if (const auto *set = document_.set(); set && set->hasAllCh) {
+        satNames_ = set->satelliteNames();
+        refs = readRefs(set->allCh);
+    }
+    if (refs.size() != before) {
+        reload();
+        return;
+    }
+    refs_ = std::move(refs);
+    countOccurrences();
+    if (!refs_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kRefColumnCount - 1));
+}
+
+void RefListModel::countOccurrences()
+{
+    occurrence_.assign(refs_.size(), 0);
+    std::unordered_map<std::uint32_t, int> seen;
+    for (std::size_t i = 0; i < refs_.size(); ++i)
+        occurrence_[i] = seen[refs_[i].flag]++;
+}
+
+std::vector<allch::ServiceRef> RefListModel::readRefs(const ByteImage &allCh) const
+{
+    switch (source_) {
+    case Source::Bouquet:
+        if (bouquet_ < 0)
+            return {};
+        return readBouquetItems(allCh, static_cast<std::size_t>(bouquet_));
+    case Source::TvOrder: return readTvOrder(allCh);
+    case Source::RadioOrder: return readRadioOrder(allCh);
+    }
+    return {};
 }
 
 void RefListModel::setBouquet(int position)
@@ -144,19 +185,9 @@ void RefListModel::reload()
     satNames_.clear();
     if (const auto *set = document_.set(); set && set->hasAllCh) {
         satNames_ = set->satelliteNames();
-        switch (source_) {
-        case Source::Bouquet:
-            if (bouquet_ >= 0)
-                refs_ = readBouquetItems(set->allCh, static_cast<std::size_t>(bouquet_));
-            break;
-        case Source::TvOrder: refs_ = readTvOrder(set->allCh); break;
-        case Source::RadioOrder: refs_ = readRadioOrder(set->allCh); break;
-        }
+        refs_ = readRefs(set->allCh);
     }
-    occurrence_.assign(refs_.size(), 0);
-    std::unordered_map<std::uint32_t, int> seen;
-    for (std::size_t i = 0; i < refs_.size(); ++i)
-        occurrence_[i] = seen[refs_[i].flag]++;
+    countOccurrences();
     endResetModel();
 }
 
@@ -223,7 +254,7 @@ QVariant RefListModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags RefListModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
 } // namespace kestrovan::lists

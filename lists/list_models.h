@@ -80,9 +80,15 @@ public:
 
     // Reads the list again.
     void reload();
+    // Reads the rows again in place after service records changed (their
+    // references rewritten, names or satellite names changed): the rows
+    // keep their selection.
+    void updateRows();
 
 private:
     bool affectedBy(const Change &change) const;
+    std::vector<allch::ServiceRef> readRefs(const ByteImage &allCh) const;
+    void countOccurrences();
     RefNames names() const;
 
     Document &document_;

@@ -20,9 +20,9 @@ std::string refColumnHeader(RefColumn column, bool tvOrder)
     }
 }
 
-std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table, bool useCount)
+std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table)
 {
-    const std::size_t n = useCount ? allch::refCount(image, table) : table.room;
+    const std::size_t n = allch::refCount(image, table);
     std::vector<allch::ServiceRef> out;
     for (std::size_t i = 0; i < n; ++i) {
         const auto at = table.entry(i);
@@ -38,19 +38,19 @@ std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::
 
 std::vector<allch::ServiceRef> readTvOrder(const ByteImage &image)
 {
-    return readRefList(image, allch::kTvRefs, true);
+    return readRefList(image, allch::kTvRefs);
 }
 
 std::vector<allch::ServiceRef> readRadioOrder(const ByteImage &image)
 {
-    return readRefList(image, allch::kRadioRefs, true);
+    return readRefList(image, allch::kRadioRefs);
 }
 
 std::vector<allch::ServiceRef> readBouquetItems(const ByteImage &image, std::size_t bouquet)
 {
     if (bouquet >= allch::kBouquetRoom)
         return {};
-    return readRefList(image, allch::bouquetItems(bouquet), false);
+    return readRefList(image, allch::bouquetItems(bouquet));
 }
 
 std::string tunerOf(const std::string &satelliteName)

@@ -28,6 +28,9 @@ namespace kestrovan {
 // (0: none).
 QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
                            int keyRole = 0);
+// The same for a view made elsewhere (a subclass).
+void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
+                     int keyRole = 0);
 // The bold framed caption over a list.
 QLabel *listCaption(const QString &text, const char *objectName);
 
