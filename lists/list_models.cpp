@@ -144,15 +144,16 @@ void RefListModel::updateRows()
         return;
     }
     refs_ = std::move(refs);
-    countOccurrences();
+    occurrence_.clear();
     if (!refs_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, kRefColumnCount - 1));
 }
 
-void RefListModel::countOccurrences()
+void RefListModel::countOccurrences() const
 {
     occurrence_.assign(refs_.size(), 0);
     std::unordered_map<std::uint32_t, int> seen;
+    seen.reserve(refs_.size());
     for (std::size_t i = 0; i < refs_.size(); ++i)
         occurrence_[i] = seen[refs_[i].flag]++;
 }
@@ -187,7 +188,7 @@ void RefListModel::reload()
         satNames_ = set->satelliteNames();
         refs_ = readRefs(set->allCh);
     }
-    countOccurrences();
+    occurrence_.clear();
     endResetModel();
 }
 
@@ -237,7 +238,9 @@ QVariant RefListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return shown(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
     case kKeyRole:
         // The key and how many rows above carry it: a service listed twice
-        // stays two rows.
+        // stays two rows. Counted when a key is first asked for.
+        if (occurrence_.size() != refs_.size())
+            countOccurrences();
         return QString::number(ref->flag) + QLatin1Char('#')
              + QString::number(occurrence_[static_cast<std::size_t>(index.row())]);
     case kRecordRole: return static_cast<qulonglong>(ref->flag);

@@ -88,14 +88,14 @@ public:
 private:
     bool affectedBy(const Change &change) const;
     std::vector<allch::ServiceRef> readRefs(const ByteImage &allCh) const;
-    void countOccurrences();
+    void countOccurrences() const;
     RefNames names() const;
 
     Document &document_;
     Source source_;
     int bouquet_ = -1;
     std::vector<allch::ServiceRef> refs_;
-    std::vector<int> occurrence_; // how many rows above carry the same key
+    mutable std::vector<int> occurrence_; // how many rows above carry the same key
     std::vector<std::string> satNames_;
     Document::Subscription subscription_;
 };

@@ -22,13 +22,15 @@ std::string refColumnHeader(RefColumn column, bool tvOrder)
 
 std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table)
 {
-    const std::size_t n = allch::refCount(image, table);
+    std::size_t n = allch::refCount(image, table);
+    // Only the entries the image holds whole.
+    if (!image.fits(table.entries, 0))
+        return {};
+    n = std::min(n, (image.size() - table.entries) / allch::kServiceRefSize);
     std::vector<allch::ServiceRef> out;
+    out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto at = table.entry(i);
-        if (!image.fits(at, allch::kServiceRefSize))
-            break;
-        auto ref = allch::readServiceRef(image, at);
+        auto ref = allch::readServiceRef(image, table.entry(i));
         if (ref.channel == 0)
             break;
         out.push_back(ref);

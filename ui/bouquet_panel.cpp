@@ -50,6 +50,8 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     itemView_ = new DragListView;
     setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
+    itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
+    itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
     bouquetView_ = new DragListView;
     setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole);
     bouquetView_->setSelectionMode(QAbstractItemView::SingleSelection);

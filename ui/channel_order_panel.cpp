@@ -35,6 +35,8 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
             [this] { locate(radioView_); });
 
     for (auto *view : {tvView_, radioView_}) {
+        view->setColumnWidth(int(lists::RefColumn::Service), 130);
+        view->setColumnWidth(int(lists::RefColumn::Tuner), 34);
         // Each order takes only its own rows.
         view->setDropSources({view});
         connect(view, &DragListView::dropped, this,
