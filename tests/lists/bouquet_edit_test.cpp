@@ -165,6 +165,23 @@ TEST_F(BouquetEdit, TableEditsChangeExactlyTheirEntries)
              return e;
          },
          {"Bouquet 1", "TV", "Bouquet 3", "Bouquet 4", "Bouquet 5", "Bouquet 6"}},
+        {"rename cuts 120 characters to the 98-byte field, last byte included",
+         [&](ByteImage &i) { return lists::renameBouquet(i, 5, std::string(120, 'W')); },
+         [&](const ByteImage &o) {
+             ByteImage e = o;
+             e.put16(record(5) + 4, 98);
+             e.putBytes(record(5) + 6, std::string(98, 'W'));
+             return e;
+         },
+         {"Bouquet 1", "Bouquet 2", "Bouquet 3", "Bouquet 4", "Bouquet 5", std::string(98, 'W')}},
+        {"insert cuts 120 characters to the field",
+         [&](ByteImage &i) { return lists::insertBouquet(i, 5, std::string(120, 'I')); },
+         [&](const ByteImage &o) {
+             auto e = withTable(o, {0, 1, 2, 3, 4, 5, 5}, 7);
+             newBouquet(e, 5, std::string(98, 'I'));
+             return e;
+         },
+         {"Bouquet 1", "Bouquet 2", "Bouquet 3", "Bouquet 4", "Bouquet 5", std::string(98, 'I'), "Bouquet 6"}},
         {"rename stores 60 characters whole", [&](ByteImage &i) { return lists::renameBouquet(i, 0, longName); },
          [&](const ByteImage &o) {
              ByteImage e = o;
