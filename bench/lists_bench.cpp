@@ -149,6 +149,58 @@ void BM_FillChannelLists(benchmark::State &state)
 }
 BENCHMARK(BM_FillChannelLists)->Unit(benchmark::kMillisecond);
 
+// A genre of 300 removed, then inserted again, in turn: every service
+// record renumbered, the service rows read again, and the genre list, the
+// members of a genre and the shown service list refreshed.
+void BM_RemoveOrInsertGenre(benchmark::State &state)
+{
+    auto &document = maximalDocument();
+    lists::NameListModel genres(document, lists::NameListModel::Table::Genres);
+    lists::MemberListModel members(document, lists::Group::Genre);
+    members.setGroupId(5);
+    ServiceTableModel services(document);
+    services.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    std::vector<std::size_t> records;
+    for (const auto &row : document.set()->services.rows())
+        records.push_back(row.lokacija);
+    bool removed = false;
+    std::size_t renumbered = 0;
+    for (auto _ : state) {
+        const auto result = document.editChannels([&](ByteImage &image) {
+            return removed ? lists::insertGenre(image, 1, "Genre 1", records) : lists::removeGenre(image, 1, records);
+        });
+        renumbered = result.change.records.size();
+        removed = !removed;
+        benchmark::DoNotOptimize(genres.rowCount() + members.rowCount());
+    }
+    if (removed)
+        document.editChannels([&](ByteImage &image) { return lists::insertGenre(image, 1, "Genre 1", records); });
+    state.counters["records"] = static_cast<double>(renumbered);
+}
+BENCHMARK(BM_RemoveOrInsertGenre)->Unit(benchmark::kMillisecond);
+
+// 1,000 services given a genre, then another, in turn.
+void BM_AssignThousandServices(benchmark::State &state)
+{
+    auto &document = maximalDocument();
+    lists::MemberListModel members(document, lists::Group::Genre);
+    members.setGroupId(7);
+    ServiceTableModel services(document);
+    services.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    std::vector<std::size_t> records;
+    for (std::size_t k = 0; k < 1000; ++k)
+        records.push_back(document.set()->services.rows()[k * 15].lokacija);
+    int genre = 7;
+    for (auto _ : state) {
+        document.editChannels([&](ByteImage &image) {
+            return lists::assignGroup(image, lists::Group::Genre, genre, records);
+        });
+        genre = genre == 7 ? 8 : 7;
+        benchmark::DoNotOptimize(members.rowCount());
+    }
+}
+BENCHMARK(BM_AssignThousandServices)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

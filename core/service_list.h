@@ -37,14 +37,17 @@ struct ServiceRow {
     std::uint16_t flags = 0; // ServiceFlags in the low byte; "HDFlag"
     std::uint32_t lokacija = 0; // the record's file offset
     std::uint32_t br = 0; // 1-based row number
-    // The genre and country the record names, or 0 (ids of 300 and above,
-    // 65535 among them, mean none).
+    // The genre and country the record names (1..300), or 0 (0, ids above
+    // 300 and 65535 mean none).
     std::uint16_t genre = 0;
     std::uint16_t country = 0;
 
     bool isTv() const { return (typeWord & 0xFF) == 1; }
     bool isHd() const { return (flags & allch::flag::hd) != 0; }
 };
+
+// Genre and country numbers run from 1 to this.
+inline constexpr int kMaxGroupId = 300;
 
 // The columns of the service list, in order.
 enum class ServiceColumn {

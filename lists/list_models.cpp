@@ -260,4 +260,87 @@ Qt::ItemFlags RefListModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
+MemberListModel::MemberListModel(Document &document, Group group, QObject *parent)
+    : QAbstractTableModel(parent), document_(document), group_(group)
+{
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (change.has(Change::Services) || (group_ == Group::Genre && change.has(Change::Genres))
+            || (group_ == Group::Country && change.has(Change::Countries)))
+            reload();
+    });
+}
+
+const ServiceList *MemberListModel::list() const
+{
+    const auto *set = document_.set();
+    return set && set->hasAllCh ? &set->services : nullptr;
+}
+
+void MemberListModel::setGroupId(int id)
+{
+    id_ = id;
+    reload();
+}
+
+void MemberListModel::reload()
+{
+    beginResetModel();
+    rows_.clear();
+    if (const auto *l = list(); l && id_ >= 1)
+        rows_ = group_ == Group::Genre ? l->genreMembers(id_) : l->countryMembers(id_);
+    endResetModel();
+}
+
+const ServiceRow *MemberListModel::serviceAt(int row) const
+{
+    const auto *l = list();
+    if (!l || row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return nullptr;
+    const auto r = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
+    return r < l->rows().size() ? &l->rows()[r] : nullptr;
+}
+
+int MemberListModel::rowOfRecord(std::size_t lokacija) const
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (serviceAt(r)->lokacija == lokacija)
+            return r;
+    return -1;
+}
+
+int MemberListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int MemberListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant MemberListModel::data(const QModelIndex &index, int role) const
+{
+    const auto *service = index.isValid() ? serviceAt(index.row()) : nullptr;
+    if (!service)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return shown(service->name);
+    case kKeyRole: return QString::number(service->lokacija);
+    case kRecordRole: return static_cast<qulonglong>(service->lokacija);
+    default: return {};
+    }
+}
+
+QVariant MemberListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section != 0)
+        return {};
+    return QStringLiteral("Service");
+}
+
+Qt::ItemFlags MemberListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
 } // namespace kestrovan::lists

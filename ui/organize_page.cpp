@@ -28,8 +28,15 @@ OrganizeListPage::OrganizeListPage(Document &document, Prompter &prompter, QWidg
     orderPanel_ = new ChannelOrderPanel(document_, prompter);
     bouquetPanel_ = new BouquetPanel(document_, prompter, listTip_, clipboards_);
     bouquetPanel_->setServiceList(servicePanel_->view(), servicePanel_->model());
-    genrePanel_ = new GroupPanel(document_, GroupPanel::Kind::Genre);
-    countryPanel_ = new GroupPanel(document_, GroupPanel::Kind::Country);
+    genrePanel_ = new GroupPanel(document_, prompter, GroupPanel::Kind::Genre, clipboards_);
+    countryPanel_ = new GroupPanel(document_, prompter, GroupPanel::Kind::Country, clipboards_);
+    for (auto *groups : {genrePanel_, countryPanel_}) {
+        groups->setServiceList(servicePanel_->view(), servicePanel_->model());
+        connect(groups, &GroupPanel::locateRequested, this, [this](std::size_t record) {
+            if (servicePanel_->locateRecord(record))
+                servicePanel_->view()->setFocus();
+        });
+    }
 
     listTabs_ = new QTabWidget;
     listTabs_->setObjectName("SSTab3");

@@ -231,6 +231,7 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog()->objectName(), "Form3");
     EXPECT_EQ(dialog()->textBox()->text(), "Bouquet 2");
+    EXPECT_TRUE(dialog()->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/name-dialog.png")));
     answerName(QString::fromUtf8("Sport \u20ac"));
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_EQ(bouquetNames()[1], QString::fromUtf8("Sport \u20ac"));
