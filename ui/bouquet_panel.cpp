@@ -3,6 +3,7 @@
 #include "core/names.h"
 #include "services/service_model.h"
 #include "ui/balloon_tip.h"
+#include "ui/channel_edit.h"
 #include "ui/drag_list_view.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
@@ -176,13 +177,8 @@ QTableView *BouquetPanel::itemView()
 
 EditResult BouquetPanel::edit(const std::function<EditResult(ByteImage &)> &change)
 {
-    auto result = document_.editChannels(change);
-    if (result.refused())
-        prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          shown(result.refusal));
-    return result;
+    return editChannels(document_, prompter_, this, change);
 }
-
 std::vector<std::string> BouquetPanel::satNames() const
 {
     const auto *set = document_.set();

@@ -1,7 +1,7 @@
 #include "channel_order_panel.h"
 
-#include "core/names.h"
 #include "lists/ref_edit.h"
+#include "ui/channel_edit.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
 #include "ui/list_menu.h"
@@ -87,12 +87,9 @@ void ChannelOrderPanel::reorder(DragListView *view, int hit)
     const auto sats = set->satelliteNames();
     lists::ListOutcome outcome;
     outcome.select = -2;
-    const auto result = document_.editChannels([&](ByteImage &image) {
+    editChannels(document_, prompter_, this, [&](ByteImage &image) {
         return lists::reorderOrderList(image, list, selected, dragRow, hit, sats, outcome);
     });
-    if (result.refused())
-        prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
     // Only the last moved row stays selected.
     if (outcome.select != -2)
         view->selectOnly(outcome.select);

@@ -3,6 +3,7 @@
 #include "core/names.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
+#include "ui/channel_edit.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
 #include "ui/list_menu.h"
@@ -25,11 +26,6 @@ using lists::MemberListModel;
 using lists::NameListModel;
 
 namespace {
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
 
 // Shows the hourglass while a long operation runs.
 struct BusyCursor {
@@ -160,13 +156,8 @@ QStringList GroupPanel::statusTexts() const
 
 EditResult GroupPanel::edit(const std::function<EditResult(ByteImage &)> &change)
 {
-    auto result = document_.editChannels(change);
-    if (result.refused())
-        prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          shown(result.refusal));
-    return result;
+    return editChannels(document_, prompter_, this, change);
 }
-
 std::vector<std::size_t> GroupPanel::allRecords() const
 {
     std::vector<std::size_t> records;

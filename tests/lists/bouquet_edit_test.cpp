@@ -21,39 +21,13 @@ constexpr std::size_t record(std::size_t p) { return allch::kBouquetTable + 104 
 constexpr std::size_t block(std::size_t p) { return allch::kBouquetItemBlocks + 4800 * p; }
 constexpr std::size_t itemCount(std::size_t p) { return allch::kBouquetItemCounts + 2 * p; }
 
-void put(std::string &bytes, std::size_t o, std::uint64_t v, int width)
-{
-    for (int k = 0; k < width; ++k)
-        bytes[o + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
-}
-
-// What a bouquet writer stores for row i into a slot that held `slot`:
-// +0 from the satellite name, the channel number's low byte, the low bytes
-// of +4 and +12, the other fields whole; +3, +5 and +13 stay.
-std::string bouquetEntry(std::string slot, const RefItem &row, std::size_t i)
-{
-    const bool cable = row.satellite == "DVB-Cable" || row.satellite == "DVB-Cable German"
-                    || row.satellite == "DVB-Terrestrial";
-    put(slot, 0, cable ? 1 : 0, 2);
-    put(slot, 2, i + 1, 1);
-    put(slot, 4, row.ref.field4, 1);
-    put(slot, 6, row.ref.satellite, 2);
-    put(slot, 8, row.ref.frequency, 4);
-    put(slot, 12, row.ref.pol, 1);
-    put(slot, 14, row.ref.sid, 2);
-    put(slot, 16, row.ref.nid, 2);
-    put(slot, 18, row.ref.tid, 2);
-    put(slot, 20, row.ref.flag, 4);
-    return slot;
-}
-
 // The original image with bouquet b holding these rows.
 ByteImage withItems(const ByteImage &original, std::size_t b, const std::vector<RefItem> &rows)
 {
     ByteImage e = original;
     for (std::size_t i = 0; i < 200; ++i) {
         const auto at = block(b) + 24 * i;
-        e.putBytes(at, i < rows.size() ? bouquetEntry(bytesAt(original, at, 24), rows[i], i) : std::string(24, '\0'));
+        e.putBytes(at, i < rows.size() ? writtenEntry(bytesAt(original, at, 24), rows[i], i, false) : std::string(24, '\0'));
     }
     e.put16(itemCount(b), static_cast<std::uint16_t>(rows.size()));
     return e;

@@ -95,6 +95,33 @@ inline std::vector<lists::RefItem> droppedServices(const ByteImage &allCh, const
     return out;
 }
 
+inline void putNumber(std::string &bytes, std::size_t o, std::uint64_t v, int width)
+{
+    for (int k = 0; k < width; ++k)
+        bytes[o + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+}
+
+// What a list writer stores for row i into a slot that held `slot`: +0
+// from the satellite name, the channel number (its low byte for a bouquet
+// item, whole for an order list), the low bytes of +4 and +12, the other
+// fields whole; +5 and +13 (and +3 of a bouquet item) stay.
+inline std::string writtenEntry(std::string slot, const lists::RefItem &row, std::size_t i, bool wholeChannel)
+{
+    const bool cable = row.satellite == "DVB-Cable" || row.satellite == "DVB-Cable German"
+                    || row.satellite == "DVB-Terrestrial";
+    putNumber(slot, 0, cable ? 1 : 0, 2);
+    putNumber(slot, 2, i + 1, wholeChannel ? 2 : 1);
+    putNumber(slot, 4, row.ref.field4, 1);
+    putNumber(slot, 6, row.ref.satellite, 2);
+    putNumber(slot, 8, row.ref.frequency, 4);
+    putNumber(slot, 12, row.ref.pol, 1);
+    putNumber(slot, 14, row.ref.sid, 2);
+    putNumber(slot, 16, row.ref.nid, 2);
+    putNumber(slot, 18, row.ref.tid, 2);
+    putNumber(slot, 20, row.ref.flag, 4);
+    return slot;
+}
+
 inline std::string bytesAt(const ByteImage &image, std::size_t offset, std::size_t count)
 {
     return std::string(image.view(offset, count));

@@ -13,36 +13,11 @@ using lists::RefItem;
 
 namespace {
 
-void put(std::string &bytes, std::size_t o, std::uint64_t v, int width)
-{
-    for (int k = 0; k < width; ++k)
-        bytes[o + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
-}
-
-// What an order-list writer stores for row i into a slot that held `slot`:
-// the channel number whole, +5 and +13 kept.
-std::string orderEntry(std::string slot, const RefItem &row, std::size_t i)
-{
-    const bool cable = row.satellite == "DVB-Cable" || row.satellite == "DVB-Cable German"
-                    || row.satellite == "DVB-Terrestrial";
-    put(slot, 0, cable ? 1 : 0, 2);
-    put(slot, 2, i + 1, 2);
-    put(slot, 4, row.ref.field4, 1);
-    put(slot, 6, row.ref.satellite, 2);
-    put(slot, 8, row.ref.frequency, 4);
-    put(slot, 12, row.ref.pol, 1);
-    put(slot, 14, row.ref.sid, 2);
-    put(slot, 16, row.ref.nid, 2);
-    put(slot, 18, row.ref.tid, 2);
-    put(slot, 20, row.ref.flag, 4);
-    return slot;
-}
-
 ByteImage withOrder(const ByteImage &original, const allch::RefTable &table, const std::vector<RefItem> &rows)
 {
     ByteImage e = original;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        e.putBytes(table.entry(i), orderEntry(bytesAt(original, table.entry(i), 24), rows[i], i));
+        e.putBytes(table.entry(i), writtenEntry(bytesAt(original, table.entry(i), 24), rows[i], i, true));
     return e;
 }
 

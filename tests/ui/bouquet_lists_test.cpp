@@ -1,7 +1,6 @@
 // The "FAV." and "All Ch." tabs in the real window: popups, keys, the name
 // dialog, drag and drop, the clipboards and the texts the user sees.
-#include "fake_prompter.h"
-#include "tests/lists/list_fixture.h"
+#include "list_page_fixture.h"
 #include "ui/balloon_tip.h"
 #include "ui/bouquet_panel.h"
 #include "ui/channel_order_panel.h"
@@ -32,38 +31,18 @@ namespace fx = kestrovan::fixture;
 
 namespace {
 
-class FavTab : public ::testing::Test {
+class FavTab : public test::ListPageTest {
 protected:
     void SetUp() override
     {
-        auto p = std::make_unique<test::FakePrompter>();
-        prompter = p.get();
-        window = std::make_unique<MainWindow>(std::move(p));
-        window->show();
-        set = test::listSet(33);
-        fx::writeFileSet(dir.path().toStdString(), set);
-        infos = fx::services(set);
+        ListPageTest::SetUp();
+        write(test::listSet(33));
     }
 
-    void open(const QString &folder)
-    {
-        prompter->paths.push_back(QDir(folder).filePath("all_channel.dat"));
-        QTest::mouseClick(window->findChild<QWidget *>("Button31"), Qt::LeftButton, {},
-                          window->findChild<QWidget *>("Button31")->rect().center());
-    }
-    void save(const QString &folder)
-    {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
-        window->saveFiles();
-    }
-
-    OrganizeListPage *page() { return window->organizePage(); }
     BouquetPanel *fav() { return page()->bouquetPanel(); }
     ChannelOrderPanel *order() { return page()->channelOrderPanel(); }
     DragListView *items() { return fav()->itemDragView(); }
     DragListView *bouquets() { return fav()->bouquetDragView(); }
-    QTableView *services() { return page()->serviceList(); }
-    const ByteImage &image() { return window->document().set()->allCh; }
 
     QStringList bouquetNames()
     {
@@ -92,22 +71,6 @@ protected:
         view->scrollToBottom();
         return {5, view->viewport()->height() + 10};
     }
-    void choose(QTableView *view, std::initializer_list<int> rows, int current)
-    {
-        view->selectionModel()->clearSelection();
-        for (int r : rows)
-            view->selectionModel()->select(view->model()->index(r, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        view->selectionModel()->setCurrentIndex(view->model()->index(current, 0), QItemSelectionModel::NoUpdate);
-    }
-    // What a drag of these visible service rows carries.
-    std::unique_ptr<QMimeData> servicesDragged(std::initializer_list<int> rows)
-    {
-        choose(services(), rows, *rows.begin());
-        return std::unique_ptr<QMimeData>(
-            services()->model()->mimeData(services()->selectionModel()->selectedIndexes()));
-    }
-    QAction *action(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
     QStringList captions(QMenu *menu)
     {
         QStringList out;
@@ -121,18 +84,7 @@ protected:
         QTest::keyClick(w, static_cast<Qt::Key>(key), m);
     }
     NameDialog *dialog() { return fav()->nameDialog(); }
-    void answerName(const QString &text)
-    {
-        EXPECT_TRUE(dialog()->isVisible());
-        dialog()->textBox()->setText(text);
-        QTest::keyClick(dialog()->textBox(), Qt::Key_Return);
-    }
-
-    QTemporaryDir dir;
-    fx::Set set;
-    std::vector<fx::ServiceInfo> infos;
-    test::FakePrompter *prompter = nullptr;
-    std::unique_ptr<MainWindow> window;
+    void answerName(const QString &text) { ListPageTest::answerName(dialog(), text); }
 };
 
 } // namespace

@@ -1,8 +1,7 @@
 // The "Genre" and "Country" tabs in the real window: the genre popup and
 // name dialog, members dropped, pasted, removed and located, and the texts
 // the user sees.
-#include "fake_prompter.h"
-#include "tests/lists/list_fixture.h"
+#include "list_page_fixture.h"
 #include "ui/bouquet_panel.h"
 #include "ui/drag_list_view.h"
 #include "ui/group_panel.h"
@@ -29,47 +28,28 @@ namespace fx = kestrovan::fixture;
 
 namespace {
 
-class GroupTabs : public ::testing::Test {
+class GroupTabs : public test::ListPageTest {
 protected:
     void SetUp() override
     {
-        auto p = std::make_unique<test::FakePrompter>();
-        prompter = p.get();
-        window = std::make_unique<MainWindow>(std::move(p));
-        window->show();
-        set = test::listSet(41);
+        ListPageTest::SetUp();
         // Services 0..3 in genre 1, 4 and 5 in genre 2, 6 in country 1; the
         // services 9 and 17 share a name.
-        auto all = fx::services(set);
-        auto &tps0 = set.satellites[0].transponders[0].services;
+        auto s = test::listSet(41);
+        auto &tps0 = s.satellites[0].transponders[0].services;
         for (int k = 0; k < 4; ++k)
             tps0[static_cast<std::size_t>(k)].genre = 1;
         tps0[4].genre = 2;
         tps0[5].genre = 2;
         tps0[6].country = 1;
-        set.satellites[0].transponders[1].services[1].name = "Twin";
-        set.satellites[1].transponders[0].services[1].name = "Twin";
-        write(set);
+        s.satellites[0].transponders[1].services[1].name = "Twin";
+        s.satellites[1].transponders[0].services[1].name = "Twin";
+        write(s);
     }
 
-    void write(const fx::Set &s)
-    {
-        fx::writeFileSet(dir.path().toStdString(), s);
-        infos = fx::services(s);
-    }
-    void open(const QString &folder)
-    {
-        prompter->paths.push_back(QDir(folder).filePath("all_channel.dat"));
-        window->findChild<QWidget *>("Button31")->setFocus();
-        QTest::mouseClick(window->findChild<QWidget *>("Button31"), Qt::LeftButton, {},
-                          window->findChild<QWidget *>("Button31")->rect().center());
-    }
-
-    OrganizeListPage *page() { return window->organizePage(); }
     GroupPanel *genres() { return page()->genrePanel(); }
     GroupPanel *countries() { return page()->countryPanel(); }
-    QTableView *services() { return page()->serviceList(); }
-    const ByteImage &image() { return window->document().set()->allCh; }
+    void answerName(const QString &text) { ListPageTest::answerName(genres()->nameDialog(), text); }
 
     // The members shown, as service numbers of the set.
     std::vector<int> members(GroupPanel *panel)
@@ -90,16 +70,6 @@ protected:
             out << panel->groupModel()->index(r, 0).data().toString();
         return out;
     }
-    std::unique_ptr<QMimeData> servicesDragged(std::initializer_list<int> rows)
-    {
-        services()->selectionModel()->clearSelection();
-        for (int r : rows)
-            services()->selectionModel()->select(services()->model()->index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        return std::unique_ptr<QMimeData>(
-            services()->model()->mimeData(services()->selectionModel()->selectedIndexes()));
-    }
-    QAction *action(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
     QStringList captions(QMenu *menu)
     {
         QStringList out;
@@ -107,21 +77,8 @@ protected:
             out << a->objectName() + (a->isSeparator() ? QString() : "|" + a->text());
         return out;
     }
-    void answerName(const QString &text)
-    {
-        auto *dialog = genres()->nameDialog();
-        EXPECT_TRUE(dialog->isVisible());
-        dialog->textBox()->setText(text);
-        QTest::keyClick(dialog->textBox(), Qt::Key_Return);
-    }
     std::uint16_t genreOf(int k) { return image().u16(infos[static_cast<std::size_t>(k)].offset + 112); }
     std::uint16_t countryOf(int k) { return image().u16(infos[static_cast<std::size_t>(k)].offset + 110); }
-
-    QTemporaryDir dir;
-    fx::Set set;
-    std::vector<fx::ServiceInfo> infos;
-    test::FakePrompter *prompter = nullptr;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
