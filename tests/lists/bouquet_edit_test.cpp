@@ -290,7 +290,7 @@ TEST_F(BouquetEdit, CopyAndPasteABouquet)
     EXPECT_EQ(items(empty, 0), clip.items);
 }
 
-TEST_F(BouquetEdit, ItemEditsWriteTheBouquetAsThePartSays)
+TEST_F(BouquetEdit, ItemEditsRenumberAndKeepTheSlotsOwnBytes)
 {
     // Bouquet 3 holds ten items, two of them on the cable network. Its
     // slots carry bytes the writers keep in place: +3 of the last slot, +5

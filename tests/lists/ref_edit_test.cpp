@@ -109,7 +109,7 @@ TEST_F(OrderEdit, AListThatEndsBeforeItsCountWritesOnlyItsRows)
     EXPECT_EQ(image.u32(allch::kTvRefCount), 12u);
 }
 
-TEST(RefItems, ADroppedServiceBecomesTheRowThePartGives)
+TEST(RefItems, ADroppedServiceBecomesAReferenceToIt)
 {
     auto set = listSet();
     set.satellites[0].transponders[1].services[2].frequency = 12345;
