@@ -96,17 +96,26 @@ std::vector<NameRecord> readNameTable(const ByteImage &image, const NameTable &t
 
 ServiceRef readServiceRef(const ByteImage &image, std::size_t offset)
 {
+    // The lists read thousands of these: one check for the whole entry.
+    if (!image.fits(offset, kServiceRefSize))
+        throw ImageRangeError("service reference outside the image");
+    const std::uint8_t *e = image.data() + offset;
+    auto u16 = [e](std::size_t o) { return static_cast<std::uint16_t>(e[o] | (e[o + 1] << 8)); };
+    auto u32 = [e](std::size_t o) {
+        return static_cast<std::uint32_t>(e[o]) | (static_cast<std::uint32_t>(e[o + 1]) << 8)
+             | (static_cast<std::uint32_t>(e[o + 2]) << 16) | (static_cast<std::uint32_t>(e[o + 3]) << 24);
+    };
     ServiceRef r;
-    r.source = image.u16(offset);
-    r.channel = image.u16(offset + 2);
-    r.field4 = image.u16(offset + 4);
-    r.satellite = image.u16(offset + 6);
-    r.frequency = image.u32(offset + 8);
-    r.pol = image.u16(offset + 12);
-    r.sid = image.u16(offset + 14);
-    r.nid = image.u16(offset + 16);
-    r.tid = image.u16(offset + 18);
-    r.flag = image.u32(offset + 20);
+    r.source = u16(0);
+    r.channel = u16(2);
+    r.field4 = u16(4);
+    r.satellite = u16(6);
+    r.frequency = u32(8);
+    r.pol = u16(12);
+    r.sid = u16(14);
+    r.nid = u16(16);
+    r.tid = u16(18);
+    r.flag = u32(20);
     return r;
 }
 

@@ -42,8 +42,8 @@ void readRowFields(const ByteImage &allCh, ServiceRow &r)
     r.videoTag = f.videoTag;
     r.audioTag = f.audioTag;
     r.flags = f.flags;
-    r.genre = f.genreId < 300 ? f.genreId : 0;
-    r.country = f.countryId < 300 ? f.countryId : 0;
+    r.genre = f.genreId >= 1 && f.genreId <= kMaxGroupId ? f.genreId : 0;
+    r.country = f.countryId >= 1 && f.countryId <= kMaxGroupId ? f.countryId : 0;
 }
 
 } // namespace

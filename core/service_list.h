@@ -39,8 +39,8 @@ struct ServiceRow {
     // tables start at offset 0, so no record ever does).
     std::uint32_t lokacija = 0;
     std::uint32_t br = 0; // 1-based row number
-    // The genre and country the record names, or 0 (ids of 300 and above,
-    // 65535 among them, mean none).
+    // The genre and country the record names (1..300), or 0 (0, ids above
+    // 300 and 65535 mean none).
     std::uint16_t genre = 0;
     std::uint16_t country = 0;
 
@@ -57,6 +57,9 @@ struct ServiceRow {
         return row;
     }
 };
+
+// Genre and country numbers run from 1 to this.
+inline constexpr int kMaxGroupId = 300;
 
 // The columns of the service list, in order.
 enum class ServiceColumn {

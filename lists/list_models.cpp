@@ -101,7 +101,7 @@ QVariant NameListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags NameListModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
 RefListModel::RefListModel(Document &document, Source source, QObject *parent)
@@ -110,15 +110,14 @@ RefListModel::RefListModel(Document &document, Source source, QObject *parent)
     subscription_ = document_.subscribe([this](const Change &change) {
         if (affectedBy(change))
             reload();
+        else if (change.has(Change::Services) || change.has(Change::Satellites))
+            updateRows();
     });
     reload();
 }
 
 bool RefListModel::affectedBy(const Change &change) const
 {
-    // Names come from the services, satellite names from DVBS.dat.
-    if (change.has(Change::Services) || change.has(Change::Satellites))
-        return true;
     switch (source_) {
     case Source::Bouquet:
         return change.has(Change::Bouquets)
@@ -127,6 +126,49 @@ bool RefListModel::affectedBy(const Change &change) const
     case Source::RadioOrder: return change.has(Change::RadioOrder);
     }
     return false;
+}
+
+void RefListModel::updateRows()
+{
+    // A service edit rewrites references in place: the rows stay, their
+    // texts follow the image. Should the list have changed in length, it is
+    // read again whole.
+    const auto before = refs_.size();
+    std::vector<allch::ServiceRef> refs;
+    if (const auto *set = document_.set(); set && set->hasAllCh) {
+        satNames_ = set->satelliteNames();
+        refs = readRefs(set->allCh);
+    }
+    if (refs.size() != before) {
+        reload();
+        return;
+    }
+    refs_ = std::move(refs);
+    occurrence_.clear();
+    if (!refs_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kRefColumnCount - 1));
+}
+
+void RefListModel::countOccurrences() const
+{
+    occurrence_.assign(refs_.size(), 0);
+    std::unordered_map<std::uint32_t, int> seen;
+    seen.reserve(refs_.size());
+    for (std::size_t i = 0; i < refs_.size(); ++i)
+        occurrence_[i] = seen[refs_[i].flag]++;
+}
+
+std::vector<allch::ServiceRef> RefListModel::readRefs(const ByteImage &allCh) const
+{
+    switch (source_) {
+    case Source::Bouquet:
+        if (bouquet_ < 0)
+            return {};
+        return readBouquetItems(allCh, static_cast<std::size_t>(bouquet_));
+    case Source::TvOrder: return readTvOrder(allCh);
+    case Source::RadioOrder: return readRadioOrder(allCh);
+    }
+    return {};
 }
 
 void RefListModel::setBouquet(int position)
@@ -144,19 +186,9 @@ void RefListModel::reload()
     satNames_.clear();
     if (const auto *set = document_.set(); set && set->hasAllCh) {
         satNames_ = set->satelliteNames();
-        switch (source_) {
-        case Source::Bouquet:
-            if (bouquet_ >= 0)
-                refs_ = readBouquetItems(set->allCh, static_cast<std::size_t>(bouquet_));
-            break;
-        case Source::TvOrder: refs_ = readTvOrder(set->allCh); break;
-        case Source::RadioOrder: refs_ = readRadioOrder(set->allCh); break;
-        }
+        refs_ = readRefs(set->allCh);
     }
-    occurrence_.assign(refs_.size(), 0);
-    std::unordered_map<std::uint32_t, int> seen;
-    for (std::size_t i = 0; i < refs_.size(); ++i)
-        occurrence_[i] = seen[refs_[i].flag]++;
+    occurrence_.clear();
     endResetModel();
 }
 
@@ -206,7 +238,9 @@ QVariant RefListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return shown(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
     case kKeyRole:
         // The key and how many rows above carry it: a service listed twice
-        // stays two rows.
+        // stays two rows. Counted when a key is first asked for.
+        if (occurrence_.size() != refs_.size())
+            countOccurrences();
         return QString::number(ref->flag) + QLatin1Char('#')
              + QString::number(occurrence_[static_cast<std::size_t>(index.row())]);
     case kRecordRole: return static_cast<qulonglong>(ref->flag);
@@ -222,6 +256,89 @@ QVariant RefListModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 Qt::ItemFlags RefListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+}
+
+MemberListModel::MemberListModel(Document &document, Group group, QObject *parent)
+    : QAbstractTableModel(parent), document_(document), group_(group)
+{
+    subscription_ = document_.subscribe([this](const Change &change) {
+        if (change.has(Change::Services) || (group_ == Group::Genre && change.has(Change::Genres))
+            || (group_ == Group::Country && change.has(Change::Countries)))
+            reload();
+    });
+}
+
+const ServiceList *MemberListModel::list() const
+{
+    const auto *set = document_.set();
+    return set && set->hasAllCh ? &set->services : nullptr;
+}
+
+void MemberListModel::setGroupId(int id)
+{
+    id_ = id;
+    reload();
+}
+
+void MemberListModel::reload()
+{
+    beginResetModel();
+    rows_.clear();
+    if (const auto *l = list(); l && id_ >= 1)
+        rows_ = group_ == Group::Genre ? l->genreMembers(id_) : l->countryMembers(id_);
+    endResetModel();
+}
+
+const ServiceRow *MemberListModel::serviceAt(int row) const
+{
+    const auto *l = list();
+    if (!l || row < 0 || static_cast<std::size_t>(row) >= rows_.size())
+        return nullptr;
+    const auto r = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
+    return r < l->rows().size() ? &l->rows()[r] : nullptr;
+}
+
+int MemberListModel::rowOfRecord(std::size_t lokacija) const
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (serviceAt(r)->lokacija == lokacija)
+            return r;
+    return -1;
+}
+
+int MemberListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int MemberListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant MemberListModel::data(const QModelIndex &index, int role) const
+{
+    const auto *service = index.isValid() ? serviceAt(index.row()) : nullptr;
+    if (!service)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return shown(service->name);
+    case kKeyRole: return QString::number(service->lokacija);
+    case kRecordRole: return static_cast<qulonglong>(service->lokacija);
+    default: return {};
+    }
+}
+
+QVariant MemberListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section != 0)
+        return {};
+    return QStringLiteral("Service");
+}
+
+Qt::ItemFlags MemberListModel::flags(const QModelIndex &index) const
 {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }

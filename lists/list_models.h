@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/document.h"
+#include "lists/group_edit.h"
 #include "lists/group_tables.h"
 #include "lists/ref_list.h"
 
@@ -80,17 +81,58 @@ public:
 
     // Reads the list again.
     void reload();
+    // Reads the rows again in place after service records changed (their
+    // references rewritten, names or satellite names changed): the rows
+    // keep their selection.
+    void updateRows();
 
 private:
     bool affectedBy(const Change &change) const;
+    std::vector<allch::ServiceRef> readRefs(const ByteImage &allCh) const;
+    void countOccurrences() const;
     RefNames names() const;
 
     Document &document_;
     Source source_;
     int bouquet_ = -1;
     std::vector<allch::ServiceRef> refs_;
-    std::vector<int> occurrence_; // how many rows above carry the same key
+    mutable std::vector<int> occurrence_; // how many rows above carry the same key
     std::vector<std::string> satNames_;
+    Document::Subscription subscription_;
+};
+
+// The services of one genre or country, in service-number order; each row
+// carries its service (its record's offset under kKeyRole and kRecordRole).
+class MemberListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    MemberListModel(Document &document, Group group, QObject *parent = nullptr);
+
+    Group group() const { return group_; }
+    // The genre or country (1..300) whose services are shown; 0: none.
+    void setGroupId(int id);
+    int groupId() const { return id_; }
+    // The service of a row, or nullptr.
+    const ServiceRow *serviceAt(int row) const;
+    // The row of the service whose record is at this offset, or -1.
+    int rowOfRecord(std::size_t lokacija) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Reads the members again.
+    void reload();
+
+private:
+    const ServiceList *list() const;
+
+    Document &document_;
+    Group group_;
+    int id_ = 0;
+    std::vector<int> rows_; // rows of the loaded service list
     Document::Subscription subscription_;
 };
 

@@ -20,15 +20,17 @@ std::string refColumnHeader(RefColumn column, bool tvOrder)
     }
 }
 
-std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table, bool useCount)
+std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table)
 {
-    const std::size_t n = useCount ? allch::refCount(image, table) : table.room;
+    std::size_t n = allch::refCount(image, table);
+    // Only the entries the image holds whole.
+    if (!image.fits(table.entries, 0))
+        return {};
+    n = std::min(n, (image.size() - table.entries) / allch::kServiceRefSize);
     std::vector<allch::ServiceRef> out;
+    out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto at = table.entry(i);
-        if (!image.fits(at, allch::kServiceRefSize))
-            break;
-        auto ref = allch::readServiceRef(image, at);
+        auto ref = allch::readServiceRef(image, table.entry(i));
         if (ref.channel == 0)
             break;
         out.push_back(ref);
@@ -38,19 +40,19 @@ std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::
 
 std::vector<allch::ServiceRef> readTvOrder(const ByteImage &image)
 {
-    return readRefList(image, allch::kTvRefs, true);
+    return readRefList(image, allch::kTvRefs);
 }
 
 std::vector<allch::ServiceRef> readRadioOrder(const ByteImage &image)
 {
-    return readRefList(image, allch::kRadioRefs, true);
+    return readRefList(image, allch::kRadioRefs);
 }
 
 std::vector<allch::ServiceRef> readBouquetItems(const ByteImage &image, std::size_t bouquet)
 {
     if (bouquet >= allch::kBouquetRoom)
         return {};
-    return readRefList(image, allch::bouquetItems(bouquet), false);
+    return readRefList(image, allch::bouquetItems(bouquet));
 }
 
 std::string tunerOf(const std::string &satelliteName)

@@ -26,10 +26,9 @@ inline constexpr int kRefVisibleColumns = 3;
 std::string refColumnHeader(RefColumn column, bool tvOrder);
 
 // The entries of a table in stored order: up to its stored count (capped at
-// its room; a bouquet's count is not read: up to its 200 slots), ending at
-// the first entry whose channel number is 0, and never past the image.
-std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table, bool useCount);
-// The TV and radio order read with their counts, a bouquet without.
+// its room), ending at the first entry whose channel number is 0, and never
+// past the image.
+std::vector<allch::ServiceRef> readRefList(const ByteImage &image, const allch::RefTable &table);
 std::vector<allch::ServiceRef> readTvOrder(const ByteImage &image);
 std::vector<allch::ServiceRef> readRadioOrder(const ByteImage &image);
 std::vector<allch::ServiceRef> readBouquetItems(const ByteImage &image, std::size_t bouquet);

@@ -1,22 +1,49 @@
 #include "channel_order_panel.h"
 
+#include "lists/ref_edit.h"
+#include "ui/channel_edit.h"
+#include "ui/drag_list_view.h"
 #include "ui/list_look.h"
+#include "ui/list_menu.h"
+#include "ui/prompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTableView>
+#include <QMenu>
 #include <QVBoxLayout>
+
 
 namespace kestrovan {
 
 using lists::RefListModel;
 
-ChannelOrderPanel::ChannelOrderPanel(Document &document, QWidget *parent) : QWidget(parent), document_(document)
+ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWidget *parent)
+    : QWidget(parent), document_(document), prompter_(prompter)
 {
     tvModel_ = new RefListModel(document_, RefListModel::Source::TvOrder, this);
     radioModel_ = new RefListModel(document_, RefListModel::Source::RadioOrder, this);
-    tvView_ = makeReportList("ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole);
-    radioView_ = makeReportList("ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    tvView_ = new DragListView;
+    setUpReportList(tvView_, "ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    radioView_ = new DragListView;
+    setUpReportList(radioView_, "ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+
+    tvMenu_ = makeListMenu("D6", this);
+    connect(addMenuItem(tvMenu_, "D6_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
+            [this] { locate(tvView_); });
+    radioMenu_ = makeListMenu("D7", this);
+    connect(addMenuItem(radioMenu_, "D7_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
+            [this] { locate(radioView_); });
+
+    for (auto *view : {tvView_, radioView_}) {
+        view->setColumnWidth(int(lists::RefColumn::Service), 130);
+        view->setColumnWidth(int(lists::RefColumn::Tuner), 34);
+        // Each order takes only its own rows.
+        view->setDropSources({view});
+        connect(view, &DragListView::dropped, this,
+                [this, view](const QObject *, const QMimeData *, int hit) { reorder(view, hit); });
+    }
+    popUpOnRightRelease(tvView_, tvMenu_);
+    popUpOnRightRelease(radioView_, radioMenu_);
 
     sizeReferenceColumns(tvView_);
     sizeReferenceColumns(radioView_);
@@ -35,10 +62,46 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, QWidget *parent) : QWid
         connect(model, &QAbstractItemModel::modelReset, this, &ChannelOrderPanel::statusTextsChanged);
 }
 
+QTableView *ChannelOrderPanel::tvView()
+{
+    return tvView_;
+}
+
+QTableView *ChannelOrderPanel::radioView()
+{
+    return radioView_;
+}
+
 QStringList ChannelOrderPanel::statusTexts() const
 {
     return {QStringLiteral("TV Services : %1").arg(tvModel_->rowCount()),
             QStringLiteral("Radio Services : %1").arg(radioModel_->rowCount())};
+}
+
+void ChannelOrderPanel::reorder(DragListView *view, int hit)
+{
+    const auto *set = document_.set();
+    if (!set)
+        return;
+    const auto list = view == tvView_ ? lists::OrderList::Tv : lists::OrderList::Radio;
+    const auto selected = view->selectedRowNumbers();
+    const int dragRow = view->currentIndex().row();
+    const auto sats = set->satelliteNames();
+    lists::ListOutcome outcome;
+    outcome.select = -2;
+    editChannels(document_, prompter_, this, [&](ByteImage &image) {
+        return lists::reorderOrderList(image, list, selected, dragRow, hit, sats, outcome);
+    });
+    // Only the last moved row stays selected.
+    if (outcome.select != -2)
+        view->selectOnly(outcome.select);
+}
+
+void ChannelOrderPanel::locate(DragListView *view)
+{
+    const auto *model = static_cast<RefListModel *>(view->model());
+    if (const auto *ref = model->refAt(view->chosenRow()))
+        emit locateRequested(ref->flag);
 }
 
 } // namespace kestrovan

@@ -42,6 +42,13 @@ namespace kestrovan {
 QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns, int keyRole)
 {
     auto *view = new QTableView;
+    setUpReportList(view, objectName, model, visibleColumns, keyRole);
+    return view;
+}
+
+void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns,
+                     int keyRole)
+{
     view->setObjectName(QString::fromLatin1(objectName));
     view->setModel(model);
     styleReportList(view);
@@ -52,7 +59,6 @@ QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, in
     view->horizontalHeader()->setMinimumSectionSize(24);
     if (keyRole != 0)
         new SelectionKeeper(view, keyRole);
-    return view;
 }
 
 QLabel *listCaption(const QString &text, const char *objectName)

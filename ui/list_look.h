@@ -31,6 +31,9 @@ QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, in
 // The widths of a list of service references: the name takes the room, the
 // tuner and the satellite columns keep what they need.
 void sizeReferenceColumns(QTableView *view);
+// The same for a view made elsewhere (a subclass).
+void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
+                     int keyRole = 0);
 // The bold framed caption over a list.
 QLabel *listCaption(const QString &text, const char *objectName);
 

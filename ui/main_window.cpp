@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,7 +51,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
 
     pages_ = new QTabWidget;
     pages_->setObjectName("SSTab1");
-    organizePage_ = new OrganizeListPage(document_);
+    organizePage_ = new OrganizeListPage(document_, *prompter_);
     satellitePage_ = new SatellitePage(document_, *prompter_);
     optionsPage_ = new OptionsPage(*prompter_);
     pages_->addTab(organizePage_, QStringLiteral("Organize List          "));
@@ -348,6 +349,10 @@ void MainWindow::sendFiles()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Open dialogs go without running what they were opened for.
+    for (auto *dialog : findChildren<QDialog *>())
+        if (dialog->isVisible())
+            dialog->reject();
     optionsPage_->saveProfiles();
     event->accept();
 }

@@ -17,17 +17,26 @@
 
 namespace kestrovan {
 
-OrganizeListPage::OrganizeListPage(Document &document, QWidget *parent) : QWidget(parent), document_(document)
+OrganizeListPage::OrganizeListPage(Document &document, Prompter &prompter, QWidget *parent)
+    : QWidget(parent), document_(document)
 {
     listTip_.tip = new BalloonTip(this);
     listTip_.tip->setBalloon(true);
     listTip_.tip->setIcon(BalloonTip::Icon::Information);
 
     servicePanel_ = new ServiceListPanel(document_, listTip_);
-    orderPanel_ = new ChannelOrderPanel(document_);
-    bouquetPanel_ = new BouquetPanel(document_, listTip_);
-    genrePanel_ = new GroupPanel(document_, GroupPanel::Kind::Genre);
-    countryPanel_ = new GroupPanel(document_, GroupPanel::Kind::Country);
+    orderPanel_ = new ChannelOrderPanel(document_, prompter);
+    bouquetPanel_ = new BouquetPanel(document_, prompter, listTip_, clipboards_);
+    bouquetPanel_->setServiceList(servicePanel_->view(), servicePanel_->model());
+    genrePanel_ = new GroupPanel(document_, prompter, GroupPanel::Kind::Genre, clipboards_);
+    countryPanel_ = new GroupPanel(document_, prompter, GroupPanel::Kind::Country, clipboards_);
+    for (auto *groups : {genrePanel_, countryPanel_}) {
+        groups->setServiceList(servicePanel_->view(), servicePanel_->model());
+        connect(groups, &GroupPanel::locateRequested, this, [this](std::size_t record) {
+            if (servicePanel_->locateRecord(record))
+                servicePanel_->view()->setFocus();
+        });
+    }
 
     listTabs_ = new QTabWidget;
     listTabs_->setObjectName("SSTab3");
@@ -70,7 +79,17 @@ OrganizeListPage::OrganizeListPage(Document &document, QWidget *parent) : QWidge
     connect(bouquetPanel_, &BouquetPanel::statusTextsChanged, this, announce);
     connect(genrePanel_, &GroupPanel::statusTextsChanged, this, announce);
     connect(countryPanel_, &GroupPanel::statusTextsChanged, this, announce);
+    // A loaded set shows its bouquets.
+    connect(bouquetPanel_, &BouquetPanel::setLoaded, this, [this] { listTabs_->setCurrentIndex(1); });
+    connect(bouquetPanel_, &BouquetPanel::locateRequested, this, &OrganizeListPage::locateService);
+    connect(orderPanel_, &ChannelOrderPanel::locateRequested, this, &OrganizeListPage::locateService);
     listTabs_->setCurrentIndex(1);
+}
+
+void OrganizeListPage::locateService(std::uint32_t flag)
+{
+    if (servicePanel_->locate(flag))
+        servicePanel_->view()->setFocus();
 }
 
 ServiceTableModel *OrganizeListPage::serviceModel()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/document.h"
+#include "lists/bouquet_edit.h"
 #include "ui/list_tip.h"
 
 #include <QWidget>
@@ -20,13 +21,14 @@ class BusyBar;
 class ChannelOrderPanel;
 class GroupPanel;
 class ImageButton;
+class Prompter;
 class ServiceListPanel;
 class ServiceTableModel;
 
 class OrganizeListPage : public QWidget {
     Q_OBJECT
 public:
-    explicit OrganizeListPage(Document &document, QWidget *parent = nullptr);
+    OrganizeListPage(Document &document, Prompter &prompter, QWidget *parent = nullptr);
 
     ServiceListPanel *servicePanel() { return servicePanel_; }
     ChannelOrderPanel *channelOrderPanel() { return orderPanel_; }
@@ -37,6 +39,8 @@ public:
     ServiceTableModel *serviceModel();
     QTableView *serviceList();
     QComboBox *profileCombo() { return profileCombo_; }
+    // The clipboards of the channel lists (they outlast every load).
+    lists::ListClipboards &clipboards() { return clipboards_; }
     QTabWidget *listTabs() { return listTabs_; }
     ImageButton *openFilesButton();
     ImageButton *saveFilesButton();
@@ -59,9 +63,12 @@ signals:
 
 private:
     QString totalText() const;
+    // Selects a service in the service list by its key, for a locate.
+    void locateService(std::uint32_t flag);
 
     Document &document_;
     ListTip listTip_;
+    lists::ListClipboards clipboards_;
     ServiceListPanel *servicePanel_;
     QTabWidget *listTabs_; // SSTab3
     ChannelOrderPanel *orderPanel_;

@@ -204,6 +204,18 @@ bool ServiceListPanel::locate(std::uint32_t flag)
     return false;
 }
 
+bool ServiceListPanel::locateRecord(std::size_t lokacija)
+{
+    const auto *list = model_->list();
+    const int r = list ? model_->visibleRowOf(list->rowOfRecord(lokacija)) : -1;
+    if (r < 0)
+        return false;
+    const auto index = model_->index(r, 0);
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(index);
+    return true;
+}
+
 void ServiceListPanel::findByName(const QString &prefix)
 {
     if (model_->rowCount() == 0 || prefix.isEmpty())

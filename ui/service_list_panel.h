@@ -40,6 +40,9 @@ public:
     // Selects the service with this key and shows it; false when no visible
     // row with a record carries it.
     bool locate(std::uint32_t flag);
+    // Selects the service whose record is at this offset and shows it;
+    // false when no visible row is that service.
+    bool locateRecord(std::size_t lokacija);
 
 signals:
     // The number of visible services changed.

@@ -63,9 +63,13 @@ TEST(ServiceList, RowsShowEveryColumn)
 TEST(ServiceList, GenreCountryAndNamesByKey)
 {
     auto fxSet = fx::small();
-    fxSet.satellites[0].transponders[0].services[1].genre = 300; // out of range: none
+    fxSet.satellites[0].transponders[0].services[1].genre = 300; // the last genre there can be
+    fxSet.satellites[0].transponders[1].services[0].genre = 301; // out of range: none
     const auto set = load(fxSet);
     const auto &list = set.services;
+    EXPECT_EQ(list.genreMembers(300), std::vector<int>({1}));
+    EXPECT_TRUE(list.genreMembers(301).empty());
+    EXPECT_EQ(list.rows()[3].genre, 0);
     EXPECT_EQ(list.genreMembers(1), std::vector<int>({0}));
     EXPECT_EQ(list.genreMembers(2), std::vector<int>({4}));
     EXPECT_EQ(list.countryMembers(0).size(), 5u); // none and country 0 alike

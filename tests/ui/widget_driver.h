@@ -22,9 +22,17 @@ public:
     template <typename T>
     T *find(const char *name) const
     {
-        auto *w = root_->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        // The root's own window first: its dialogs name their buttons
+        // "Button1" too.
+        T *found = nullptr;
+        for (auto *w : root_->findChildren<T *>(QString::fromLatin1(name))) {
+            if (w->window() == root_->window())
+                return w;
+            if (!found)
+                found = w;
+        }
+        EXPECT_NE(found, nullptr) << name;
+        return found;
     }
     QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
     QString choice(const char *name) const { return find<QComboBox>(name)->currentText(); }

@@ -1,0 +1,90 @@
+// The real window with a set for the list editors, and the gestures the
+// list tests share: open a folder, drag services, pick a popup item, answer
+// a name dialog.
+#pragma once
+
+#include "fake_prompter.h"
+#include "tests/lists/list_fixture.h"
+#include "ui/main_window.h"
+#include "ui/name_dialog.h"
+#include "ui/organize_page.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kestrovan::test {
+
+class ListPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto p = std::make_unique<FakePrompter>();
+        prompter = p.get();
+        window = std::make_unique<MainWindow>(std::move(p));
+        window->show();
+    }
+
+    // Writes the set into the test's folder.
+    void write(const fx::Set &s)
+    {
+        set = s;
+        fx::writeFileSet(dir.path().toStdString(), s);
+        infos = fx::services(s);
+    }
+    // "Open Files" on the all_channel.dat of a folder.
+    void open(const QString &folder)
+    {
+        prompter->paths.push_back(QDir(folder).filePath("all_channel.dat"));
+        auto *button = window->findChild<QWidget *>("Button31");
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    void save(const QString &folder)
+    {
+        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        window->saveFiles();
+    }
+
+    OrganizeListPage *page() { return window->organizePage(); }
+    QTableView *services() { return page()->serviceList(); }
+    const ByteImage &image() { return window->document().set()->allCh; }
+
+    // Selects these rows of a list, the current one given.
+    void choose(QTableView *view, std::initializer_list<int> rows, int current)
+    {
+        view->selectionModel()->clearSelection();
+        for (int r : rows)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(view->model()->index(current, 0), QItemSelectionModel::NoUpdate);
+    }
+    // What a drag of these shown service rows carries.
+    std::unique_ptr<QMimeData> servicesDragged(std::initializer_list<int> rows)
+    {
+        choose(services(), rows, *rows.begin());
+        return std::unique_ptr<QMimeData>(
+            services()->model()->mimeData(services()->selectionModel()->selectedIndexes()));
+    }
+    QAction *action(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
+    // Types a name into an open name dialog and presses Enter.
+    void answerName(NameDialog *dialog, const QString &text)
+    {
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->textBox()->setText(text);
+        QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+    }
+
+    QTemporaryDir dir;
+    fx::Set set;
+    std::vector<fx::ServiceInfo> infos;
+    FakePrompter *prompter = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace kestrovan::test
