@@ -538,19 +538,8 @@ bool BouquetPanel::itemKey(int key, Qt::KeyboardModifiers m)
 
 void BouquetPanel::showItemTip(const QPoint &pos)
 {
-    if (itemModel_->rowCount() == 0)
-        return;
-    const int row = itemView_->indexAt(pos).row() + 1;
-    if (row == tip_.row)
-        return;
-    tip_.row = row;
-    if (row == 0) {
-        tip_.tip->detach();
-        return;
-    }
-    tip_.tip->setTitle("User Bouquet details");
-    tip_.tip->setTipText(shown(itemModel_->tip(row - 1)));
-    tip_.tip->attach(itemView_->viewport());
+    tip_.follow(itemView_, pos, QStringLiteral("User Bouquet details"),
+                [this](int row) { return shown(itemModel_->tip(row)); });
 }
 
 bool BouquetPanel::eventFilter(QObject *watched, QEvent *event)
@@ -558,9 +547,8 @@ bool BouquetPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == itemView_->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             showItemTip(static_cast<QMouseEvent *>(event)->position().toPoint());
-        } else if (event->type() == QEvent::Leave && tip_.tip->target() == itemView_->viewport()) {
-            tip_.row = 0;
-            tip_.tip->detach();
+        } else if (event->type() == QEvent::Leave) {
+            tip_.leave(itemView_->viewport());
         }
     } else if ((watched == itemView_ || watched == bouquetView_)
                && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {

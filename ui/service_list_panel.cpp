@@ -233,25 +233,14 @@ void ServiceListPanel::findByName(const QString &prefix)
 
 void ServiceListPanel::showChannelTip(const QPoint &pos)
 {
-    if (model_->rowCount() == 0)
-        return;
-    const int row = view_->indexAt(pos).row() + 1;
-    if (row == tip_.row)
-        return;
-    tip_.row = row;
-    if (row == 0) {
-        tip_.tip->detach();
-        return;
-    }
-    tip_.tip->setTitle("Channel Info");
-    tip_.tip->setTipText(QString::fromStdU16String(decodeName(channelInfoText(*model_->rowAt(row - 1)))));
-    tip_.tip->attach(view_->viewport());
+    tip_.follow(view_, pos, QStringLiteral("Channel Info"), [this](int row) {
+        return QString::fromStdU16String(decodeName(channelInfoText(*model_->rowAt(row))));
+    });
 }
 
 void ServiceListPanel::hideChannelTip()
 {
-    tip_.row = 0;
-    tip_.tip->detach();
+    tip_.hide();
 }
 
 bool ServiceListPanel::eventFilter(QObject *watched, QEvent *event)
@@ -259,9 +248,8 @@ bool ServiceListPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == view_->viewport()) {
         if (event->type() == QEvent::MouseMove)
             showChannelTip(static_cast<QMouseEvent *>(event)->position().toPoint());
-        else if (event->type() == QEvent::Leave && tip_.tip->target() == view_->viewport())
-            // Coming back to the same row shows the tip again.
-            hideChannelTip();
+        else if (event->type() == QEvent::Leave)
+            tip_.leave(view_->viewport());
         else if (event->type() == QEvent::MouseButtonRelease
                  && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             serviceMenu_->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
