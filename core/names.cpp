@@ -136,12 +136,8 @@ std::string toUtf8(std::u16string_view text)
 std::string nameFieldBytes(const ByteImage &image, std::size_t offset, std::size_t fieldSize,
                            std::size_t length)
 {
-    const auto raw = image.view(offset, std::min(fieldSize, length));
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw)
-        if (c != 0)
-            out.push_back(c);
+    std::string out(image.view(offset, std::min(fieldSize, length)));
+    out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
     return out;
 }
 

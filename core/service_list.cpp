@@ -58,8 +58,10 @@ void ServiceList::nameKey(const ServiceRow &r)
 
 int ServiceList::rowOfRecord(std::size_t lokacija) const
 {
-    const auto it = rowByRecord_.find(lokacija);
-    return it == rowByRecord_.end() ? -1 : it->second;
+    // The rows stand in stream order, so their offsets rise.
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), lokacija,
+                                     [](const ServiceRow &r, std::size_t at) { return r.lokacija < at; });
+    return it != rows_.end() && it->lokacija == lokacija ? static_cast<int>(it - rows_.begin()) : -1;
 }
 
 void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije)
@@ -69,8 +71,10 @@ void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::
         if (row < 0)
             continue;
         auto &r = rows_[static_cast<std::size_t>(row)];
+        std::string before = std::move(r.name);
         readRowFields(allCh, r);
-        nameKey(r);
+        if (r.name != before)
+            nameKey(r);
     }
 }
 
@@ -91,14 +95,12 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
 
     list.rows_.reserve(walk.services.size());
     list.byRef_.reserve(walk.services.size());
-    list.rowByRecord_.reserve(walk.services.size());
     for (const auto &s : walk.services) {
         ServiceRow r;
         r.flag = s.flag;
         r.lokacija = static_cast<std::uint32_t>(s.offset);
         r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
         readRowFields(allCh, r);
-        list.rowByRecord_.emplace(s.offset, static_cast<int>(list.rows_.size()));
         list.nameKey(r);
         list.rows_.push_back(std::move(r));
     }

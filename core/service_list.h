@@ -128,7 +128,6 @@ private:
     std::vector<std::string> satNames_;
     std::vector<std::string> satelliteChoices_;
     std::unordered_map<std::uint32_t, std::string> byRef_;
-    std::unordered_map<std::size_t, int> rowByRecord_;
     std::string problem_;
 };
 
