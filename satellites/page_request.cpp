@@ -10,7 +10,7 @@
 namespace kestrovan::satellites {
 
 PageRequest::PageRequest(PageLimits limits, QObject *parent)
-    : QObject(parent), limits_(limits), network_(new QNetworkAccessManager(this))
+    : QObject(parent), limits_(limits)
 {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
@@ -58,6 +58,9 @@ void PageRequest::fetch(const QString &address)
     request.setRawHeader("Pragma", "no-cache");
     request.setRawHeader("Cache-control", "no-cache");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The network comes up with the first request, not with the page.
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
     reply_ = network_->get(request);
     deadline_.start(limits_.timeLimitMs);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {

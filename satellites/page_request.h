@@ -48,7 +48,7 @@ private:
     void replyFinished();
 
     PageLimits limits_;
-    QNetworkAccessManager *network_;
+    QNetworkAccessManager *network_ = nullptr;
     QPointer<QNetworkReply> reply_;
     QTimer deadline_;
     QString failure_; // set when the request was stopped on purpose
