@@ -227,6 +227,15 @@ TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
     QTest::mouseMove(viewport, QPoint(10, viewport->height() - 3));
     EXPECT_EQ(page->listTipRow(), 0);
     EXPECT_EQ(page->listTip()->target(), nullptr);
+    // Leaving the list and coming back to the same row shows it again.
+    QTest::mouseMove(viewport, row1);
+    ASSERT_EQ(page->listTip()->target(), viewport);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(page->listTip()->target(), nullptr);
+    QTest::mouseMove(viewport, row1 + QPoint(6, 0));
+    EXPECT_EQ(page->listTipRow(), 2);
+    EXPECT_EQ(page->listTip()->target(), viewport);
 
     // A right-button release opens the service popup, a left one does not.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, row1);
