@@ -1,5 +1,7 @@
 #include "settings_set.h"
 
+#include <algorithm>
+
 namespace kestrovan {
 
 std::vector<std::string> SettingsSet::satelliteNames() const
@@ -15,6 +17,14 @@ const Damage *SettingsSet::damageOf(const std::string &file) const
 {
     for (const auto &d : damage)
         if (d.file == file)
+            return &d;
+    return nullptr;
+}
+
+const Damage *SettingsSet::firstCut() const
+{
+    for (const auto &d : damage)
+        if (d.cut)
             return &d;
     return nullptr;
 }
@@ -44,10 +54,6 @@ std::string cappedTables(const ByteImage &allCh)
     note("all-services reference", allCh.u32(kAllRefCount), kAllRefRoom);
     note("TV order", allCh.u32(kTvRefCount), kTvRefRoom);
     note("radio order", allCh.u32(kRadioRefCount), kRadioRefRoom);
-    for (std::size_t b = 0; b < kBouquetRoom; ++b) {
-        const auto t = bouquetItems(b);
-        note("bouquet " + std::to_string(b + 1) + " item", allCh.u16(t.countOffset), t.room);
-    }
     return out;
 }
 
@@ -58,11 +64,17 @@ void parseSatelliteFiles(SettingsSet &set)
     dropDamage(set, kDvbsFile);
     dropDamage(set, kAntennaFile);
     set.satellites = set.hasDvbs ? dvbs::parse(set.dvbs) : dvbs::Tables{};
-    if (set.hasDvbs && !set.satellites.problem.empty())
-        set.damage.push_back({kDvbsFile, set.satellites.problem});
+    if (set.hasDvbs && !set.satellites.problem.empty()) {
+        const bool whole = set.dvbs.fits(0, dvbs::kHeaderSize)
+                        && set.satellites.satellites.size() >= std::min<std::size_t>(set.dvbs.u16(0), dvbs::kMaxSatellites);
+        set.damage.push_back({kDvbsFile, set.satellites.problem, !whole});
+    }
     set.antenna = set.hasAnt ? antenna::parse(set.ant) : antenna::Settings{};
-    if (set.hasAnt && !set.antenna.problem.empty())
-        set.damage.push_back({kAntennaFile, set.antenna.problem});
+    if (set.hasAnt && !set.antenna.problem.empty()) {
+        const bool whole = set.ant.fits(0, antenna::kHeaderSize)
+                        && set.antenna.records.size() >= std::min<std::size_t>(set.antenna.storedCount, antenna::kMaxRecords);
+        set.damage.push_back({kAntennaFile, set.antenna.problem, !whole});
+    }
     set.services.setSatelliteNames(set.satelliteNames());
 }
 
@@ -93,10 +105,11 @@ LoadResult loadSet(std::optional<ByteImage> allCh, std::optional<ByteImage> dvbs
         set.allChVersion = allch::normalizeVersion(set.allCh);
         set.services = ServiceList::build(set.allCh, allch::providerNames(set.allCh), set.satelliteNames());
         std::string where = set.services.problem();
+        const bool cut = !where.empty();
         if (const auto capped = cappedTables(set.allCh); !capped.empty())
             where += (where.empty() ? "" : "; ") + capped;
         if (!where.empty())
-            set.damage.push_back({kAllChannelFile, where});
+            set.damage.push_back({kAllChannelFile, where, cut});
     }
     return {std::move(set), std::nullopt};
 }

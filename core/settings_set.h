@@ -23,6 +23,9 @@ inline constexpr const char *kSetFiles[] = {kAllChannelFile, kAntennaFile, kDvbs
 struct Damage {
     std::string file; // e.g. "DVBS.dat"
     std::string where; // what stopped the walk, or the count that was capped
+    // True when a record runs past the end of the file (the file was cut
+    // short), false when only a count was above its table's room.
+    bool cut = false;
 };
 
 struct SettingsSet {
@@ -45,6 +48,8 @@ struct SettingsSet {
     bool loaded() const { return hasAllCh; }
     // The damage of one file, or nullptr when it was read whole.
     const Damage *damageOf(const std::string &file) const;
+    // The first file that was cut short, or nullptr.
+    const Damage *firstCut() const;
     // The satellite names by satellite number, as the service list shows them.
     std::vector<std::string> satelliteNames() const;
 };

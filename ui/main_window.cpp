@@ -317,8 +317,8 @@ void MainWindow::received(const ReceiveResult &result)
     }
     // A file the receiver sent that does not read to its end did not arrive
     // whole: the set loaded before stays.
-    if (opened.set && !opened.set->damage.empty()) {
-        const auto &d = opened.set->damage.front();
+    if (const Damage *cut = opened.set ? opened.set->firstCut() : nullptr) {
+        const auto &d = *cut;
         const QString file = QString::fromStdString(d.file);
         showMessage(QStringLiteral("Failure"),
                     file + QStringLiteral(" did not arrive whole from the AZBox (")

@@ -228,14 +228,15 @@ TEST(SettingsSet, DamagedFilesLoadWhatFitsAndWriteBackTheSameBytes)
         ByteImage allCh, dvbs, ant;
         const char *file, *where;
         std::size_t satellites, antennaRecords;
+        bool cut;
     };
     const Damaged damaged[] = {
-        {"DVBS.dat count above its records", allCh, dvbsCountAbove, oldAnt, kDvbsFile, "satellite 4 runs past", 3, 3},
-        {"DVBS.dat cut inside its last satellite", allCh, dvbsCut, oldAnt, kDvbsFile, "satellite 3 runs past", 2, 3},
-        {"antenna_list.dat count above 256", allCh, dvbs, antCountAbove, kAntennaFile, "only the first 256", 3, 256},
-        {"antenna_list.dat shorter than its header", allCh, dvbs, ByteImage(30), kAntennaFile, "36-byte header", 3, 0},
-        {"satellite stream cut", streamCut, dvbs, oldAnt, kAllChannelFile, "runs past the end", 3, 3},
-        {"bouquet count above 50", bouquetsAbove, dvbs, oldAnt, kAllChannelFile, "bouquet count is 60", 3, 3},
+        {"DVBS.dat count above its records", allCh, dvbsCountAbove, oldAnt, kDvbsFile, "satellite 4 runs past", 3, 3, true},
+        {"DVBS.dat cut inside its last satellite", allCh, dvbsCut, oldAnt, kDvbsFile, "satellite 3 runs past", 2, 3, true},
+        {"antenna_list.dat count above 256", allCh, dvbs, antCountAbove, kAntennaFile, "only the first 256", 3, 256, false},
+        {"antenna_list.dat shorter than its header", allCh, dvbs, ByteImage(30), kAntennaFile, "36-byte header", 3, 0, true},
+        {"satellite stream cut", streamCut, dvbs, oldAnt, kAllChannelFile, "runs past the end", 3, 3, true},
+        {"bouquet count above 50", bouquetsAbove, dvbs, oldAnt, kAllChannelFile, "bouquet count is 60", 3, 3, false},
     };
     for (const auto &c : damaged) {
         SCOPED_TRACE(c.what);
@@ -243,6 +244,8 @@ TEST(SettingsSet, DamagedFilesLoadWhatFitsAndWriteBackTheSameBytes)
         ASSERT_TRUE(r.set);
         ASSERT_EQ(r.set->damage.size(), 1u);
         EXPECT_EQ(r.set->damage[0].file, c.file);
+        // Only a record past the end shows that the file was cut short.
+        EXPECT_EQ(r.set->damage[0].cut, c.cut);
         EXPECT_NE(r.set->damage[0].where.find(c.where), std::string::npos) << r.set->damage[0].where;
         EXPECT_EQ(r.set->satellites.satellites.size(), c.satellites);
         EXPECT_EQ(r.set->antenna.records.size(), c.antennaRecords);
