@@ -108,8 +108,7 @@ unsigned updateServiceRefs(ByteImage &allCh, const std::vector<allch::ServiceRef
     unsigned parts = Change::None;
     for (std::size_t b = 0; b < allch::kBouquetRoom; ++b) {
         const auto items = allch::bouquetItems(b);
-        const std::size_t count = std::min<std::size_t>(allCh.u8(items.countOffset), items.room);
-        if (walk(items, count))
+        if (walk(items, allch::refCount(allCh, items)))
             parts |= Change::BouquetItems;
     }
     if (walk(allch::kAllRefs, allch::refCount(allCh, allch::kAllRefs)))
