@@ -83,6 +83,7 @@ EditResult importSatellites(SatelliteImages images, const std::vector<ImportSate
     images.ant = std::move(built.ant);
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = static_cast<int>(std::min(satellites.size(), kMaxImportCount)) - 1;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -113,6 +114,7 @@ EditResult replaceTransponders(SatelliteImages images, int s, const std::vector<
     images.dvbs = std::move(next);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 

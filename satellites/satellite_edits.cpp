@@ -311,6 +311,7 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
 
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = static_cast<int>(n);
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -377,6 +378,7 @@ EditResult deleteSatellite(SatelliteImages images, int s)
 
     Change change(Change::Satellites);
     change.satellite = static_cast<int>(std::min(index, remaining - 1));
+    change.relinked = true;
     // Its antenna record goes with it; the records after move down, the
     // blank record takes the first slot after them and every record is
     // numbered by its place. A satellite without a record takes none.
@@ -415,6 +417,7 @@ EditResult addTransponder(SatelliteImages images, int s, const TransponderEdit &
     dvbs::recomputeLinks(images.dvbs);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -435,6 +438,7 @@ EditResult updateTransponder(SatelliteImages images, int s, int t, const Transpo
     dvbs::recomputeLinks(images.dvbs);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -452,6 +456,7 @@ EditResult deleteTransponder(SatelliteImages images, int s, int t)
     dvbs::recomputeLinks(images.dvbs);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 

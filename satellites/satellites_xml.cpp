@@ -184,6 +184,7 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
         return {};
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = last;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
