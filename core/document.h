@@ -46,6 +46,9 @@ struct Change {
     int bouquet = -1;
     // The satellite an edit of DVBS.dat was about (-1: none in particular).
     int satellite = -1;
+    // The edit computed DVBS.dat's receiver-memory links again (a load keeps
+    // those the file has).
+    bool relinked = false;
 
     bool has(Part part) const { return (parts & (part | WholeSet)) != 0; }
     bool empty() const { return parts == None; }

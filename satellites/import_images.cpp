@@ -107,6 +107,7 @@ EditResult importSatellites(SatelliteImages images, const std::vector<ImportSate
     images.ant = std::move(built.ant);
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = static_cast<int>(satellites.size()) - 1;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -137,6 +138,7 @@ EditResult replaceTransponders(SatelliteImages images, int s, const std::vector<
     images.dvbs = std::move(next);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 

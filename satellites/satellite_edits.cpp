@@ -310,6 +310,7 @@ EditResult appendSatellite(SatelliteImages images, std::size_t n, std::size_t en
 
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = static_cast<int>(n);
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -327,6 +328,7 @@ EditResult appendTransponder(SatelliteImages images, int s, const SatelliteBlock
     images.dvbs.put16(block.start + dvbs::sat::tpCount, static_cast<std::uint16_t>(block.tpCount + 1));
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -406,6 +408,7 @@ EditResult deleteSatellite(SatelliteImages images, int s)
 
     Change change(Change::Satellites);
     change.satellite = static_cast<int>(std::min(index, remaining - 1));
+    change.relinked = true;
     // Its antenna record goes with it; the records after move down, the
     // blank record takes the first slot after them and every record is
     // numbered by its place. A satellite without a record takes none.
@@ -454,6 +457,7 @@ EditResult updateTransponder(SatelliteImages images, int s, int t, const Transpo
     dvbs::recomputeLinks(images.dvbs);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 
@@ -471,6 +475,7 @@ EditResult deleteTransponder(SatelliteImages images, int s, int t)
     dvbs::recomputeLinks(images.dvbs);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 

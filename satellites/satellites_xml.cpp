@@ -242,6 +242,7 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
         *report = done;
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = last;
+    change.relinked = true;
     return EditResult::changed(change);
 }
 

@@ -144,7 +144,8 @@ Run readFile(const QString &path)
         run.failureTitle = QStringLiteral("Failure");
         return run;
     }
-    run.contents = readLines(QString::fromUtf8(bytes), [&] { run.transponderSeconds = seconds(); });
+    run.text = QString::fromUtf8(bytes);
+    run.contents = readLines(run.text, [&] { run.transponderSeconds = seconds(); });
     if (run.contents.isDatabase())
         run.serviceSeconds = seconds();
     return run;

@@ -54,6 +54,7 @@ Contents read(const QString &text);
 struct Run {
     QString failure; // the message for a missing or empty file, else empty
     QString failureTitle;
+    QString text; // the whole file as read, whether a database or not
     Contents contents;
     double transponderSeconds = 0; // from the start to the end of the transponders
     double serviceSeconds = 0;     // from the start to the end of the services

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -40,6 +43,41 @@ QString fromName(const std::string &bytes)
 QString seconds(double s)
 {
     return QString::number(s, 'f', 4);
+}
+
+QStringList fromNames(const std::vector<std::string> &lines)
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto &line : lines)
+        out << fromName(line);
+    return out;
+}
+
+void refill(QListWidget *list, const QStringList &lines)
+{
+    list->clear();
+    list->addItems(lines);
+}
+
+QListWidget *lineList(const char *name)
+{
+    auto *list = new QListWidget;
+    list->setObjectName(QString::fromLatin1(name));
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// A list under its caption.
+QWidget *captioned(const QString &caption, QWidget *list)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(caption));
+    layout->addWidget(list, 1);
+    return box;
 }
 
 } // namespace
@@ -89,6 +127,11 @@ QString DeveloperPage::lamedbPath()
     return QDir(tmpFolder()).filePath(QStringLiteral("lamedb"));
 }
 
+QString DeveloperPage::allChannelPath()
+{
+    return QDir(tmpFolder()).filePath(QString::fromLatin1(kAllChannelFile));
+}
+
 DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceListPanel &services, QWidget *parent)
     : QWidget(parent), document_(document), prompter_(prompter), services_(services)
 {
@@ -117,6 +160,11 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
     serviceSeconds_ = named(new QLabel, "Label9");
     dumpStatus_ = named(new QLabel, "dumpStatus");
     dumpStatus_->setWordWrap(true);
+    lamedbUnused_ = lineList("List12");
+    lamedbUnused_->setToolTip(QStringLiteral("Cleared by every run of the reader, which puts nothing in it"));
+    lamedbText_ = named(new QPlainTextEdit, "RichT3");
+    lamedbText_->setReadOnly(true);
+    lamedbText_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
     // The aids over the loaded set.
     auto *aids = new QWidget;
@@ -146,22 +194,160 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
     figures->addRow(QStringLiteral("Version:"), version_);
     figures->addRow(QStringLiteral("Transponders (s):"), transponderSeconds_);
     figures->addRow(QStringLiteral("Services (s):"), serviceSeconds_);
-    readerLayout->addWidget(run, 0, Qt::AlignLeft);
-    readerLayout->addLayout(figures);
-    readerLayout->addWidget(providers_, 1);
-    readerLayout->addWidget(provider_);
+    auto *top = new QHBoxLayout;
+    top->addWidget(run, 0, Qt::AlignTop);
+    top->addLayout(figures, 1);
+    auto *found = new QWidget;
+    auto *foundLayout = new QVBoxLayout(found);
+    foundLayout->setContentsMargins(0, 0, 0, 0);
+    foundLayout->addWidget(captioned(QStringLiteral("Providers"), providers_), 3);
+    foundLayout->addWidget(provider_);
+    foundLayout->addWidget(lamedbUnused_, 1);
+    auto *readerSplit = new QSplitter(Qt::Horizontal);
+    readerSplit->addWidget(found);
+    readerSplit->addWidget(captioned(QStringLiteral("Text of the file"), lamedbText_));
+    readerSplit->setStretchFactor(0, 2);
+    readerSplit->setStretchFactor(1, 3);
+    readerLayout->addLayout(top);
+    readerLayout->addWidget(readerSplit, 1);
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName("devTabs");
     tabs_->addTab(aids, QStringLiteral("Aids"));
     tabs_->addTab(reader, QStringLiteral("lamedb"));
+    tabs_->addTab(buildAllChannelPage(), QStringLiteral("all_channel.dat"));
+    tabs_->addTab(buildSatellitePage(), QStringLiteral("Antennas && satellites"));
 
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->addWidget(tabs_);
+    split->addWidget(lines_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({3000, 2000}); // in proportion, whatever the width
+    split->setChildrenCollapsible(false);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(tabs_, 2);
-    layout->addWidget(lines_, 3);
+    layout->addWidget(split);
 
     connect(providers_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { provider_->setText(item->text()); });
+
+    subscription_ = document_.subscribe([this](const Change &change) { followSet(change); });
+    followSet(Change{Change::WholeSet});
+}
+
+QWidget *DeveloperPage::buildAllChannelPage()
+{
+    providerRecords_ = lineList("List2");
+    genreRecords_ = lineList("List7");
+    countryRecords_ = lineList("List8");
+    bouquetRecords_ = lineList("List9");
+    allRefEntries_ = lineList("List10");
+    allChHeader_ = new QLabel;
+    allChHeader_->setObjectName("allChHeader");
+    allChHeader_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    allChHeader_->setToolTip(QStringLiteral("The u32 at 0, the u16 at 4, the bytes at 6 and 7, the u16s at 8 and 10, "
+                                            "and the u16 at 275620"));
+    clickedIndex_ = new QLabel;
+    clickedIndex_->setObjectName("Label6");
+    clickedIndex_->setMinimumWidth(40);
+
+    auto *run = new ImageButton(QString());
+    run->setObjectName("Button12");
+    run->setToolTip(QDir::toNativeSeparators(QStringLiteral("tmp/all_channel.dat")));
+    run->setMinimumSize(90, 28);
+    connect(run, &QAbstractButton::clicked, this, &DeveloperPage::listAllChannel);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    top->addWidget(run);
+    auto *figures = new QFormLayout;
+    figures->addRow(QStringLiteral("Header:"), allChHeader_);
+    figures->addRow(QStringLiteral("Clicked index:"), clickedIndex_);
+    top->addLayout(figures, 1);
+    layout->addLayout(top);
+    auto *grid = new QGridLayout;
+    grid->addWidget(captioned(QStringLiteral("Providers"), providerRecords_), 0, 0);
+    grid->addWidget(captioned(QStringLiteral("Genres"), genreRecords_), 0, 1);
+    grid->addWidget(captioned(QStringLiteral("Countries"), countryRecords_), 0, 2);
+    grid->addWidget(captioned(QStringLiteral("Bouquets"), bouquetRecords_), 1, 0);
+    grid->addWidget(captioned(QStringLiteral("All services"), allRefEntries_), 1, 1, 1, 2);
+    layout->addLayout(grid, 1);
+
+    // A click shows the clicked line's index.
+    for (auto *list : {providerRecords_, genreRecords_, countryRecords_})
+        connect(list, &QListWidget::itemClicked, this,
+                [this, list](QListWidgetItem *item) { clickedIndex_->setText(QString::number(list->row(item))); });
+    return page;
+}
+
+QWidget *DeveloperPage::buildSatellitePage()
+{
+    antennaRecords_ = lineList("List1");
+    antennaRecords_->setToolTip(QStringLiteral("A click shows the antenna record on the satellite page"));
+    transponderCounts_ = lineList("List6");
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(captioned(QStringLiteral("Antenna records"), antennaRecords_), 1);
+    layout->addWidget(captioned(QStringLiteral("Transponders per satellite"), transponderCounts_), 1);
+    connect(antennaRecords_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int r = antennaRecords_->row(item);
+        if (r < antennaRecordCount_)
+            emit antennaRecordChosen(r);
+    });
+    return page;
+}
+
+void DeveloperPage::followSet(const Change &change)
+{
+    const auto *set = document_.set();
+    // The antenna records; after an edit that computed DVBS.dat's links
+    // again, the links it wrote follow them.
+    if (change.has(Change::Satellites) || change.has(Change::Antenna)) {
+        QStringList lines;
+        if (set && set->hasAnt)
+            lines = fromNames(devaids::antennaLines(set->antenna));
+        antennaRecordCount_ = static_cast<int>(lines.size());
+        if (change.relinked && set && set->hasDvbs)
+            lines += fromNames(devaids::linkLines(set->satellites));
+        refill(antennaRecords_, lines);
+    }
+    if (change.has(Change::Satellites))
+        refill(transponderCounts_, set && set->hasDvbs ? fromNames(devaids::transponderCountLines(set->satellites))
+                                                       : QStringList());
+}
+
+void DeveloperPage::listAllChannel()
+{
+    const QString path = allChannelPath();
+    const QString native = QDir::toNativeSeparators(path);
+    ByteImage image; // a missing file reads as empty
+    if (QFileInfo(path).exists()) {
+        QString error;
+        auto read = readWholeFile(path, &error);
+        if (!read) {
+            prompter_.message(this, Prompter::Icon::None, QStringLiteral("Kestrovan"),
+                              error + QStringLiteral("\r\n\r\n") + native);
+            return;
+        }
+        image = std::move(*read);
+    }
+    if (const auto refusal = devaids::allChannelRefusal(image)) {
+        const bool failure = refusal->title == "Failure";
+        QString text = QString::fromStdString(refusal->text);
+        if (failure)
+            text += QStringLiteral("\r\n\r\n") + native;
+        prompter_.message(this, failure ? Prompter::Icon::Exclamation : Prompter::Icon::None,
+                          QString::fromStdString(refusal->title), text);
+        return;
+    }
+    const auto listing = devaids::listAllChannel(image);
+    allChHeader_->setText(fromName(listing.header));
+    refill(providerRecords_, fromNames(listing.providers));
+    refill(genreRecords_, fromNames(listing.genres));
+    refill(countryRecords_, fromNames(listing.countries));
+    refill(bouquetRecords_, fromNames(listing.bouquets));
+    refill(allRefEntries_, fromNames(listing.allRefs));
 }
 
 void DeveloperPage::listSatellites()
@@ -218,12 +404,14 @@ void DeveloperPage::dumpSatelliteFiles()
 void DeveloperPage::readLamedb()
 {
     lines_->clear();
+    lamedbUnused_->clear();
     providers_->clear();
     const auto run = lamedb::readFile(lamedbPath());
     if (!run.failure.isEmpty()) {
         prompter_.message(this, Prompter::Icon::Exclamation, run.failureTitle, run.failure);
         return;
     }
+    lamedbText_->setPlainText(run.text);
     const auto &contents = run.contents;
     if (!contents.isDatabase())
         return;

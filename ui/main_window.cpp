@@ -60,6 +60,8 @@ MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     if (DeveloperPage::wanted()) {
         developerPage_ = new DeveloperPage(document_, *prompter_, *organizePage_->servicePanel());
         pages_->addTab(developerPage_, QStringLiteral("Developer"));
+        connect(developerPage_, &DeveloperPage::antennaRecordChosen, satellitePage_,
+                &SatellitePage::showAntennaRecordOf);
     }
     setCentralWidget(pages_);
 

@@ -584,6 +584,15 @@ void SatellitePage::showSatellite(int s)
     announceStatus();
 }
 
+void SatellitePage::showAntennaRecordOf(int r)
+{
+    const auto *set = document_.set();
+    if (!set || !set->hasAnt || r < 0 || static_cast<std::size_t>(r) >= set->antenna.records.size())
+        return;
+    satCountLabel_->setText(number(r));
+    showAntennaRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(r)]));
+}
+
 void SatellitePage::showTransponder(int t)
 {
     tpCountLabel_->setText(number(transponderModel_->rowCount()));

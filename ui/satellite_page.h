@@ -58,6 +58,10 @@ public:
 
     // Chooses transponder t of the chosen satellite (-1: none).
     void selectTransponder(int t);
+    // Shows antenna record r in the antenna frame and r in the count label,
+    // whichever satellite is chosen; writes nothing. Nothing happens when
+    // antenna_list.dat holds no record r.
+    void showAntennaRecordOf(int r);
 
     QListView *satelliteList() { return satelliteList_; }
     QListView *transponderList() { return transponderList_; }

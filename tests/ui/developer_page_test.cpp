@@ -7,6 +7,7 @@
 #include "ui/developer_page.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
+#include "ui/satellite_page.h"
 #include "ui/service_list_panel.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -27,18 +29,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
 namespace {
 
 // The second satellite is the one the filter test narrows to, and a
-// service carries the third one's name.
+// service carries the third one's name. Its antenna record differs from
+// the others.
 fx::Set developerSet()
 {
     auto set = fx::threeSatellites(
         {{fx::namedService("Das Erste"), fx::namedService("ZDF")}, {fx::namedService("Eins"), fx::namedService("Zwei", 2)}, {fx::namedService("Westsat")}});
     set.noiseSeed = 11;
+    auto &antenna = set.satellites[1].antenna;
+    antenna.lnbType = 9; // "USER DEF."
+    antenna.lnbFreq = 10600;
+    antenna.motor = 2; // "USALS"
+    antenna.diseqc = 25; // "SW42-DISH1"
     return set;
 }
 
@@ -82,6 +92,34 @@ protected:
         for (int i = 0; list && i < list->count(); ++i)
             out << list->item(i)->text();
         return out;
+    }
+    void clickItem(const char *name, int row)
+    {
+        auto *list = find<QListWidget>(name);
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(row, list->count()) << name;
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+    // Shows the developer tab with its inner page `page`.
+    void showDeveloperPage(int page)
+    {
+        find<QTabWidget>("SSTab1")->setCurrentWidget(window->developerPage());
+        find<QTabWidget>("devTabs")->setCurrentIndex(page);
+    }
+    QString text(const char *name)
+    {
+        auto *w = window->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            return edit->text();
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->currentText();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            return plain->toPlainText();
+        return {};
     }
     QTableView *serviceList() { return find<QTableView>("ListView1"); }
     ServiceTableModel *services() { return window->organizePage()->serviceModel(); }
@@ -127,8 +165,13 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         EXPECT_EQ(pages->count(), wanted ? 4 : 3);
         EXPECT_EQ(window.developerPage() != nullptr, wanted);
         EXPECT_EQ(window.findChild<QTabWidget *>("devTabs") != nullptr, wanted);
-        for (const char *button : {"Command2", "Command3", "Command4", "Command5", "Button13", "Button17"})
+        for (const char *button : {"Command2", "Command3", "Command4", "Command5", "Button12", "Button13", "Button17"})
             EXPECT_EQ(window.findChild<QAbstractButton *>(button) != nullptr, wanted) << button;
+        for (const char *list : {"List1", "List2", "List6", "List7", "List8", "List9", "List10", "List11", "List12",
+                                 "List13"})
+            EXPECT_EQ(window.findChild<QListWidget *>(list) != nullptr, wanted) << list;
+        EXPECT_EQ(window.findChild<QPlainTextEdit *>("RichT3") != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QLabel *>("Label6") != nullptr, wanted);
         if (wanted) {
             EXPECT_EQ(pages->tabText(3), "Developer");
             EXPECT_EQ(window.findChild<QAbstractButton *>("Command5")->text(), "Clipboard");
@@ -287,6 +330,7 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
     find<QTabWidget>("devTabs")->setCurrentIndex(1);
     click("Button13");
     EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(text("RichT3"), QString::fromUtf8(test::readFile(real)));
     EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
     const auto lines = items("List11");
     ASSERT_EQ(lines.size(), 198);
@@ -311,7 +355,12 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
 {
     click("Command2");
     find<QTabWidget>("devTabs")->setCurrentIndex(1);
+    auto *richText = find<QPlainTextEdit>("RichT3");
+    ASSERT_NE(richText, nullptr);
+    EXPECT_TRUE(richText->isReadOnly());
+    richText->setPlainText("before");
     click("Button13");
+    EXPECT_EQ(text("RichT3"), "before");
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(prompter->messages[0].title, "Failure");
@@ -325,6 +374,8 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     EXPECT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(items("List11"), QStringList({"k\n\tp\n"}));
     EXPECT_EQ(items("List13"), QStringList({""}));
+    EXPECT_TRUE(items("List12").isEmpty());
+    EXPECT_EQ(text("RichT3"), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n");
 
     // Text that is no database: the lists are cleared, the labels stay.
     test::writeFile(DeveloperPage::lamedbPath(), "hello");
@@ -333,5 +384,150 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     EXPECT_TRUE(items("List11").isEmpty());
     EXPECT_TRUE(items("List13").isEmpty());
     EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
+    EXPECT_EQ(text("RichT3"), "hello");
+    // Gone again: the text stays.
+    QFile::remove(DeveloperPage::lamedbPath());
+    click("Button13");
+    EXPECT_EQ(prompter->messages.size(), 2u);
+    EXPECT_EQ(text("RichT3"), "hello");
     EXPECT_EQ(snapshot(), images);
+}
+
+// The all_channel.dat in the tmp folder is read into an image of its own:
+// its tables are only listed, and the loaded set, its provider names and its
+// bouquets stay as they were.
+TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTheLoadedSetAlone)
+{
+    auto other = fx::threeSatellites({{fx::namedService("Other")}});
+    other.providers = {"", "ARD", "ZDFvision"};
+    other.genres = {"News", "Sport", "Kids"};
+    other.countries = {"Deutschland", "Austria"};
+    other.bouquets = {{"Favourites", {0}}, {"Sport", {}}};
+    test::writeFile(DeveloperPage::allChannelPath(), test::bytesOf(fx::buildAllChannel(other)));
+    auto *bouquets = find<QAbstractItemView>("ListView5");
+    ASSERT_NE(bouquets, nullptr);
+    ASSERT_EQ(bouquets->model()->rowCount(), 0);
+
+    showDeveloperPage(2);
+    click("Button12");
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(text("allChHeader"), "9 * 0 * 0 * 0 * 0 * 0 * 0");
+    EXPECT_EQ(items("List2"), QStringList({"0 * 0 * 0 * ", "0 * 1 * 3 * ARD", "0 * 2 * 9 * ZDFvision"}));
+    EXPECT_EQ(items("List7"), QStringList({"1 * 4 * News", "2 * 5 * Sport", "3 * 4 * Kids"}));
+    EXPECT_EQ(items("List8"), QStringList({"1 * 11 * Deutschland", "2 * 7 * Austria"}));
+    EXPECT_EQ(items("List9"), QStringList({"0 * 10 * Favourites", "1 * 5 * Sport"}));
+    EXPECT_EQ(items("List10"), QStringList({"0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * "
+                                            + QString::number(fx::services(other)[0].flag)}));
+
+    // A click in the provider, genre or country records shows its index.
+    const struct {
+        const char *list;
+        int row;
+    } clicks[] = {{"List2", 2}, {"List7", 1}, {"List8", 0}, {"List2", 0}};
+    for (const auto &c : clicks) {
+        clickItem(c.list, c.row);
+        EXPECT_EQ(text("Label6"), QString::number(c.row)) << c.list;
+    }
+
+    // A click in the antenna records shows that record on the satellite page.
+    ASSERT_EQ(window->satellitePage()->selectedSatellite(), 2);
+    showDeveloperPage(3);
+    clickItem("List1", 1);
+    EXPECT_EQ(text("Label1"), "1");
+    EXPECT_EQ(text("Text5"), "1");
+    EXPECT_EQ(text("Combo2"), "USER DEF.");
+    EXPECT_EQ(text("Text7"), "10600");
+    EXPECT_EQ(text("Combo7"), "USALS");
+    EXPECT_EQ(text("Combo6"), "SW42-DISH1");
+    EXPECT_EQ(window->satellitePage()->selectedSatellite(), 2);
+
+    EXPECT_EQ(snapshot(), images);
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::Provider)).data().toString(), "");
+    EXPECT_EQ(bouquets->model()->rowCount(), 0);
+    EXPECT_TRUE(prompter->messages.empty());
+}
+
+TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
+{
+    const QString path = DeveloperPage::allChannelPath();
+    const QString native = QDir::toNativeSeparators(path);
+    const QByteArray good = test::bytesOf(fx::buildAllChannel(set));
+    QByteArray old = good;
+    old[0] = 5;
+    test::writeFile(path, good);
+    click("Button12");
+    const QStringList listed = items("List10");
+    ASSERT_EQ(listed.size(), 5);
+
+    const struct {
+        const char *what;
+        std::function<void()> make;
+        const char *title;
+        QString text;
+    } cases[] = {
+        {"missing", [&] { QFile::remove(path); }, "Kestrovan", "Empty file !!!"},
+        {"empty", [&] { test::writeFile(path, {}); }, "Kestrovan", "Empty file !!!"},
+        {"too short", [&] { test::writeFile(path, good.left(1596295)); }, "Failure",
+         "The file is too short to be an all_channel.dat: it holds 1596295 bytes, and the fixed tables alone take "
+         "1596296.\r\n\r\n" + native},
+        {"version 5", [&] { test::writeFile(path, old); }, "Kestrovan", "Version < 6 is not supported"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter->messages.clear();
+        c.make();
+        click("Button12");
+        ASSERT_EQ(prompter->messages.size(), 1u);
+        EXPECT_EQ(prompter->messages[0].title, c.title);
+        EXPECT_EQ(prompter->messages[0].text, c.text);
+        EXPECT_EQ(items("List10"), listed); // as they were
+    }
+    // A folder in its place cannot be read.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    prompter->messages.clear();
+    click("Button12");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + native));
+    EXPECT_EQ(snapshot(), images);
+}
+
+// The antenna records and the transponder counts are those of the loaded
+// set after every load and satellite edit; after an edit that computed
+// DVBS.dat's links again, the links follow the antenna records.
+TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
+{
+    const QStringList records = {"000.", "001.", "002."};
+    EXPECT_EQ(items("List1"), records);
+    EXPECT_EQ(items("List6"), QStringList({"1", "1", "1"}));
+
+    auto *page = window->satellitePage();
+    page->selectSatellite(0);
+    find<QLineEdit>("Text16")->setText("11000000");
+    page->addTransponder();
+    EXPECT_EQ(items("List6"), QStringList({"2", "1", "1"}));
+    const QStringList links = {"10337158 - 10344500", "10344500 - 10337130", "1053DDD8 - 1053DDD8",
+                               "1053DE80 - 1053DE80"};
+    EXPECT_EQ(items("List1"), records + links);
+    // A click on a link line shows no record.
+    page->selectSatellite(2);
+    showDeveloperPage(3);
+    clickItem("List1", 3);
+    EXPECT_EQ(text("Label1"), "2");
+
+    // The next edit's links replace the earlier ones.
+    page->selectSatellite(1);
+    page->addTransponder();
+    EXPECT_EQ(items("List6"), QStringList({"2", "2", "1"}));
+    EXPECT_EQ(items("List1").size(), 3 + 5);
+    // An update in place computes no links.
+    page->updateSatellite();
+    EXPECT_EQ(items("List1"), records);
+
+    // A set without antenna_list.dat has no antenna records.
+    QFile::remove(dir.filePath("antenna_list.dat"));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    EXPECT_TRUE(items("List1").isEmpty());
+    EXPECT_EQ(items("List6"), QStringList({"1", "1", "1"}));
+    EXPECT_TRUE(prompter->messages.empty());
 }
