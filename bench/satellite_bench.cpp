@@ -2,9 +2,9 @@
 // of the same DVBS.dat in the same run: adding and deleting a transponder
 // with the link pass and the refresh of the satellite and transponder lists,
 // in the window with the whole maximal set open and on the page alone with
-// a DVBS.dat of 255 satellites of 255 transponders each. And the import of
-// the real satellites.xml into both images, beside an XML reader merely
-// reading the same file.
+// a DVBS.dat of 255 satellites of 255 transponders each. And the two imports
+// of the real satellites.xml into both images, whole and through the edit
+// fields ("Import OLD"), beside an XML reader merely reading the same file.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/satellite_edits.h"
@@ -195,6 +195,31 @@ void BM_XmlImport(benchmark::State &state)
     state.counters["satellites"] = static_cast<double>(satellites);
 }
 BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond);
+
+// "Import OLD": the file read and every satellite and transponder added
+// after the one loaded satellite as the edit fields add them.
+void BM_ImportOld(benchmark::State &state)
+{
+    if (!QFile::exists(kSatellitesXml)) {
+        state.SkipWithError("no satellites.xml in the test data");
+        return;
+    }
+    fixture::Set one;
+    one.satellites.resize(1);
+    const ByteImage dvbs = fixture::buildDvbs(one);
+    const ByteImage ant = fixture::buildAntenna(one);
+    int transponders = 0;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(readXml());
+        ByteImage d = dvbs, a = ant;
+        satellites::FieldImportReport report;
+        satellites::importThroughFields({d, a}, xml, &report);
+        transponders = report.transponders;
+        benchmark::DoNotOptimize(d.size());
+    }
+    state.counters["transponders"] = transponders;
+}
+BENCHMARK(BM_ImportOld)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "core/names.h"
+#include "core/typed_number.h"
 
 #include <cstdint>
 #include <limits>
@@ -9,23 +10,10 @@ namespace kestrovan {
 
 int leadingNumber(const QString &text)
 {
-    constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
-        if (value > kMax32 + 1)
-            return 0;
-    }
-    if (negative)
-        value = -value;
-    return (value < kMin32 || value > kMax32) ? 0 : static_cast<int>(value);
+    const auto value = toWhole(readLeadingNumber(text.toStdString()), 0, Rounding::Floor);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<int>(*value);
 }
 
 std::optional<quint16> portNumber(const QString &text)

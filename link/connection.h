@@ -21,9 +21,10 @@ struct ConnectionSettings {
     bool passive = false;                // passive FTP
 };
 
-// The number a text begins with, blanks before it skipped; 0 when it begins
-// with none or the number does not fit 32 bits. Every number field of a
-// profile is read this way, typed or stored.
+// The number a text begins with, read as every typed number is
+// (core/typed_number.h) with its fraction dropped; 0 when it begins with
+// none or the number does not fit 32 bits. Every number field of a profile
+// is read this way, typed or stored.
 int leadingNumber(const QString &text);
 
 // A port text as a port number: its leading number, when that is a port

@@ -34,6 +34,28 @@ std::size_t transpondersTaken(const ImportSatellite &s)
 
 } // namespace
 
+std::string tooManyToImportText(std::size_t satellites, std::size_t loaded)
+{
+    if (loaded == 0)
+        return "The import holds " + std::to_string(satellites)
+             + " satellites, and DVBS.dat holds no more than 255. Nothing was changed.";
+    return "The import adds " + std::to_string(satellites) + " satellites to the " + std::to_string(loaded)
+         + " loaded, which would make " + std::to_string(satellites + loaded)
+         + ", and DVBS.dat holds no more than 255. Nothing was changed.";
+}
+
+std::string leftOutText(const std::vector<LeftOut> &satellites)
+{
+    if (satellites.empty())
+        return {};
+    std::string text = "A satellite holds no more than 255 transponders: only the first 255 of these were "
+                       "imported.\r\n";
+    for (const auto &s : satellites)
+        text += "\r\n" + s.name + " : " + std::to_string(s.transponders) + " transponder"
+              + (s.transponders == 1 ? "" : "s") + " left out";
+    return text;
+}
+
 BuiltImages buildImportImages(const std::vector<ImportSatellite> &satellites)
 {
     const std::size_t count = std::min(satellites.size(), kMaxImportCount);
@@ -76,13 +98,15 @@ BuiltImages buildImportImages(const std::vector<ImportSatellite> &satellites)
 
 EditResult importSatellites(SatelliteImages images, const std::vector<ImportSatellite> &satellites)
 {
+    if (satellites.size() > kMaxImportCount)
+        return EditResult::refuse(tooManyToImportText(satellites.size()));
     auto built = buildImportImages(satellites);
     antenna::upgradeLayout(built.ant);
     dvbs::recomputeLinks(built.dvbs);
     images.dvbs = std::move(built.dvbs);
     images.ant = std::move(built.ant);
     Change change(Change::Satellites | Change::Antenna);
-    change.satellite = static_cast<int>(std::min(satellites.size(), kMaxImportCount)) - 1;
+    change.satellite = static_cast<int>(satellites.size()) - 1;
     change.relinked = true;
     return EditResult::changed(change);
 }

@@ -33,6 +33,18 @@ struct ImportSatellite {
 // their counts were single bytes to the receiver.
 inline constexpr std::size_t kMaxImportCount = 255;
 
+// The refusal of an import whose satellites, with the `loaded` ones it
+// adds to, would be more than 255.
+std::string tooManyToImportText(std::size_t satellites, std::size_t loaded = 0);
+
+// A satellite whose transponders after the 255th were left out.
+struct LeftOut {
+    std::string name; // single-byte text
+    std::size_t transponders = 0; // how many were left out
+};
+// The lines of an import's message that name them; empty for none.
+std::string leftOutText(const std::vector<LeftOut> &satellites);
+
 struct BuiltImages {
     ByteImage dvbs;
     ByteImage ant;
@@ -45,7 +57,8 @@ struct BuiltImages {
 BuiltImages buildImportImages(const std::vector<ImportSatellite> &satellites);
 
 // Replaces both images by those of the satellites, as they load: the
-// antenna image in its current layout, the links computed.
+// antenna image in its current layout, the links computed. More than 255
+// satellites are refused whole.
 EditResult importSatellites(SatelliteImages images, const std::vector<ImportSatellite> &satellites);
 
 // Replaces the transponders of satellite s; its record and every other

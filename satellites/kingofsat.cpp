@@ -150,7 +150,8 @@ PageParse parseKingOfSatPage(const QString &text)
             continue;
         if (page.transponders.size() == kMaxImportCount) {
             page.cut = true;
-            break;
+            ++page.leftOut;
+            continue;
         }
         page.transponders.push_back(*t);
     }

@@ -21,6 +21,7 @@ struct KingOfSatPage {
     std::string name; // single-byte text, cut to 64 bytes
     std::vector<ImportTransponder> transponders;
     bool cut = false; // more than 255 transponders: the first 255 are taken
+    std::size_t leftOut = 0; // the transponders after the 255th
 };
 
 struct PageParse {

@@ -18,6 +18,14 @@ void KingOfSatDownload::start(std::vector<ChosenPage> pages)
     pages_ = std::move(pages);
     at_ = 0;
     result_ = {};
+    cut_.clear();
+    if (pages_.size() > kMaxImportCount) {
+        // Refused whole: no page is asked for.
+        result_.refusal = QString::fromStdU16String(decodeName(tooManyToImportText(pages_.size())));
+        pages_.clear();
+        emit finished(result_);
+        return;
+    }
     running_ = true;
     next();
 }
@@ -30,14 +38,10 @@ void KingOfSatDownload::cancel()
 
 void KingOfSatDownload::next()
 {
-    if (at_ < pages_.size() && result_.satellites.size() == kMaxImportCount) {
-        result_.notes << QStringLiteral("The import stopped at 255 satellites: DVBS.dat holds no more. The pages "
-                                        "from %1 on were not asked for.")
-                             .arg(pages_[at_].label);
-        at_ = pages_.size();
-    }
     if (at_ == pages_.size()) {
         running_ = false;
+        if (!cut_.empty())
+            result_.notes << QString::fromStdU16String(decodeName(leftOutText(cut_)));
         emit finished(result_);
         return;
     }
@@ -58,10 +62,9 @@ void KingOfSatDownload::arrived(const PageReply &reply)
             result_.failures << page.label + QStringLiteral(" : ") + QString::fromStdString(parsed.failure);
         } else {
             result_.satellites.push_back(importOf(*parsed.page));
-            if (parsed.page->cut)
-                result_.notes << page.label
-                                     + QStringLiteral(" : only the first 255 transponders were taken; a satellite "
-                                                      "holds no more.");
+            if (parsed.page->leftOut > 0)
+                cut_.push_back({parsed.page->name + " (" + encodeName(page.label.toStdU16String()) + ")",
+                                parsed.page->leftOut});
         }
     }
     ++at_;

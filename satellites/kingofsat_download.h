@@ -21,7 +21,8 @@ struct ChosenPage {
 struct DownloadResult {
     std::vector<ImportSatellite> satellites; // of the pages that arrived
     QStringList failures; // "19.2E : HTTP 404 Not Found"
-    QStringList notes; // what was cut at a limit
+    QStringList notes; // what was left out at a limit
+    QString refusal; // why nothing was asked for; the set stays as it was
 };
 
 class KingOfSatDownload : public QObject {
@@ -29,6 +30,8 @@ class KingOfSatDownload : public QObject {
 public:
     explicit KingOfSatDownload(PageLimits limits = {}, QObject *parent = nullptr);
 
+    // More than 255 pages are refused whole at once, `finished` with the
+    // refusal.
     void start(std::vector<ChosenPage> pages);
     // Stops without `finished`.
     void cancel();
@@ -48,6 +51,7 @@ private:
     std::vector<ChosenPage> pages_;
     std::size_t at_ = 0;
     DownloadResult result_;
+    std::vector<LeftOut> cut_;
     bool running_ = false;
 };
 

@@ -1,38 +1,19 @@
-// Numbers typed into the satellite page's fields.
-//
-// A text is read by its leading number: blanks before it are skipped, then
-// an optional sign, digits, an optional "." with more digits and an optional
-// exponent; "." is the decimal point whatever the locale. A text that does
-// not begin with a number reads as 0. The number is kept exactly as typed
-// (its decimal digits), so that the rounding rules of each field are exact.
+// Numbers typed into the satellite page's fields: read by the program's one
+// reading of typed numbers (core/typed_number.h), each field with its own
+// rounding and range.
 #pragma once
 
+#include "core/typed_number.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace kestrovan::satellites {
 
-struct DecimalNumber {
-    bool negative = false;
-    std::string digits; // without leading zeros; empty for 0
-    int exponent = 0; // value = digits x 10^exponent
-
-    bool isZero() const { return digits.empty(); }
-};
-
-DecimalNumber readLeadingNumber(std::string_view text);
-
-enum class Rounding {
-    HalfEven, // to the nearest integer, halves to the even neighbour
-    HalfAwayFromZero,
-    Floor, // the fraction dropped towards minus infinity
-};
-
-// The number x 10^scale as a whole number, or nothing when it lies beyond
-// the range of 64-bit integers.
-std::optional<std::int64_t> toWhole(const DecimalNumber &number, int scale, Rounding rounding);
+using DecimalNumber = LeadingNumber;
+using kestrovan::readLeadingNumber;
+using kestrovan::Rounding;
+using kestrovan::toWhole;
 
 // A field a typed number goes into: the caption the page shows for it and
 // the range of values it stores.

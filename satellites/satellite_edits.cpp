@@ -257,12 +257,13 @@ std::vector<SatelliteBlock> satelliteBlocks(const ByteImage &dvbs)
     return blocks;
 }
 
-EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
+namespace {
+
+// "Add Sat" after the n satellites whose last block ends at `end`, without
+// the link pass.
+EditResult appendSatellite(SatelliteImages images, std::size_t n, std::size_t end, const SatelliteEdit &edit)
 {
-    const auto blocks = satelliteBlocks(images.dvbs);
-    if (blocks.empty())
-        return {};
-    if (blocks.size() >= kMaxEditCount)
+    if (n >= kMaxEditCount)
         return refusal(tooManySatellitesText());
     Numbers numbers;
     const auto sat = satelliteValues(edit, numbers);
@@ -273,7 +274,6 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
     // The antenna record goes into the slot of the satellite's number, so
     // that record n stays satellite n's; slots before it that hold no
     // record get the blank one.
-    const std::size_t n = blocks.size();
     if (images.ant.empty())
         images.ant = ByteImage(antenna::kOldImportSize);
     const std::size_t antCount = antennaCount(images.ant);
@@ -285,7 +285,7 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
 
     // The new record follows the last transponder of the last satellite;
     // bytes after the records stay after it.
-    const std::size_t c = blocks.back().stop;
+    const std::size_t c = end;
     auto &dvbs = images.dvbs;
     insertBytes(dvbs, c, dvbs::kSatRecordSize);
     dvbs.fill(c + dvbs::sat::linkA, 8, dvbs::kSatLinkFill);
@@ -295,7 +295,6 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
               dvbs.bytes().begin() + static_cast<std::ptrdiff_t>(c + dvbs::sat::defaults));
     putPositions(dvbs, c, sat.position);
     dvbs.put16(0, static_cast<std::uint16_t>(n + 1));
-    dvbs::recomputeLinks(dvbs);
 
     for (std::size_t k = antCount; k < n; ++k)
         images.ant.putBytes(antennaSlot(k), std::string_view(reinterpret_cast<const char *>(antenna::kAntRecDefaults),
@@ -313,6 +312,37 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
     change.satellite = static_cast<int>(n);
     change.relinked = true;
     return EditResult::changed(change);
+}
+
+// "Add TP" to satellite s, whose block is `block`, without the link pass.
+EditResult appendTransponder(SatelliteImages images, int s, const SatelliteBlock &block, const TransponderEdit &edit)
+{
+    if (block.tpCount >= kMaxEditCount)
+        return refusal(tooManyTranspondersText());
+    Numbers numbers;
+    const auto values = transponderValues(edit, numbers);
+    if (!numbers.refusal().empty())
+        return refusal(numbers.refusal());
+    insertBytes(images.dvbs, block.stop, dvbs::kTpRecordSize);
+    putTransponder(images.dvbs, block.stop, edit, values);
+    images.dvbs.put16(block.start + dvbs::sat::tpCount, static_cast<std::uint16_t>(block.tpCount + 1));
+    Change change(Change::Satellites);
+    change.satellite = s;
+    change.relinked = true;
+    return EditResult::changed(change);
+}
+
+} // namespace
+
+EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
+{
+    const auto blocks = satelliteBlocks(images.dvbs);
+    if (blocks.empty())
+        return {};
+    auto result = appendSatellite(images, blocks.size(), blocks.back().stop, edit);
+    if (!result.change.empty())
+        dvbs::recomputeLinks(images.dvbs);
+    return result;
 }
 
 EditResult updateSatellite(SatelliteImages images, int s, const SatelliteEdit &edit, std::string *notice)
@@ -404,21 +434,10 @@ EditResult addTransponder(SatelliteImages images, int s, const TransponderEdit &
     const auto blocks = satelliteBlocks(images.dvbs);
     if (!validIndex(s, blocks.size()))
         return {};
-    const auto &block = blocks[static_cast<std::size_t>(s)];
-    if (block.tpCount >= kMaxEditCount)
-        return refusal(tooManyTranspondersText());
-    Numbers numbers;
-    const auto values = transponderValues(edit, numbers);
-    if (!numbers.refusal().empty())
-        return refusal(numbers.refusal());
-    insertBytes(images.dvbs, block.stop, dvbs::kTpRecordSize);
-    putTransponder(images.dvbs, block.stop, edit, values);
-    images.dvbs.put16(block.start + dvbs::sat::tpCount, static_cast<std::uint16_t>(block.tpCount + 1));
-    dvbs::recomputeLinks(images.dvbs);
-    Change change(Change::Satellites);
-    change.satellite = s;
-    change.relinked = true;
-    return EditResult::changed(change);
+    auto result = appendTransponder(images, s, blocks[static_cast<std::size_t>(s)], edit);
+    if (!result.change.empty())
+        dvbs::recomputeLinks(images.dvbs);
+    return result;
 }
 
 EditResult updateTransponder(SatelliteImages images, int s, int t, const TransponderEdit &edit)
@@ -458,6 +477,46 @@ EditResult deleteTransponder(SatelliteImages images, int s, int t)
     change.satellite = s;
     change.relinked = true;
     return EditResult::changed(change);
+}
+
+AddRun::AddRun(SatelliteImages images) : images_(images)
+{
+    const auto blocks = satelliteBlocks(images.dvbs);
+    count_ = blocks.size();
+    if (!blocks.empty())
+        last_ = blocks.back();
+}
+
+EditResult AddRun::addSatellite(const SatelliteEdit &edit)
+{
+    if (count_ == 0)
+        return {};
+    auto result = appendSatellite(images_, count_, last_.stop, edit);
+    if (!result.change.empty()) {
+        last_ = {last_.stop, last_.stop + dvbs::kSatRecordSize, 0};
+        ++count_;
+        added_ = true;
+    }
+    return result;
+}
+
+EditResult AddRun::addTransponder(const TransponderEdit &edit)
+{
+    if (count_ == 0)
+        return {};
+    auto result = appendTransponder(images_, static_cast<int>(count_ - 1), last_, edit);
+    if (!result.change.empty()) {
+        last_.stop += dvbs::kTpRecordSize;
+        ++last_.tpCount;
+        added_ = true;
+    }
+    return result;
+}
+
+void AddRun::finish()
+{
+    if (added_)
+        dvbs::recomputeLinks(images_.dvbs);
 }
 
 } // namespace kestrovan::satellites

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrovan::satellites {
 
@@ -88,6 +89,29 @@ EditResult addTransponder(SatelliteImages images, int s, const TransponderEdit &
 EditResult updateTransponder(SatelliteImages images, int s, int t, const TransponderEdit &edit);
 // "Del TP": transponder t of satellite s.
 EditResult deleteTransponder(SatelliteImages images, int s, int t);
+
+// "Add Sat" and "Add TP" one after another, as the import through the edit
+// fields presses them: each record written as the button writes it, a
+// transponder to the satellite added last. The links come out as after
+// every single add, computed once when the run finishes.
+class AddRun {
+public:
+    explicit AddRun(SatelliteImages images);
+    // The satellites the DVBS.dat image holds now.
+    std::size_t satellites() const { return count_; }
+    // As addSatellite: nothing happens while no satellite is listed.
+    EditResult addSatellite(const SatelliteEdit &edit);
+    // As addTransponder to the last satellite.
+    EditResult addTransponder(const TransponderEdit &edit);
+    // The link pass after the last add.
+    void finish();
+
+private:
+    SatelliteImages images_;
+    std::size_t count_ = 0;
+    SatelliteBlock last_;
+    bool added_ = false;
+};
 
 // The refusals the editors share.
 std::string tooManySatellitesText();

@@ -13,9 +13,9 @@ namespace kestrovan::satellites {
 
 namespace {
 
-std::int64_t number(QStringView text)
+std::int64_t number(QStringView text, Rounding rounding = Rounding::HalfEven)
 {
-    return toWhole(readLeadingNumber(text.toString().toStdString()), 0, Rounding::HalfEven).value_or(0);
+    return toWhole(readLeadingNumber(text.toString().toStdString()), 0, rounding).value_or(0);
 }
 
 std::uint32_t unsigned32(std::int64_t v)
@@ -36,9 +36,28 @@ std::string nameOf(QStringView text)
     return bytes;
 }
 
-std::string ordinal(std::size_t n)
+std::string elements(int n)
 {
-    return std::to_string(n) + "th";
+    return std::to_string(n) + (n == 1 ? " satellite element was" : " satellite elements were");
+}
+
+// The lines that count what was skipped as no satellite.
+std::string skippedText(const XmlSatellites &xml)
+{
+    std::string text;
+    const auto line = [&](const std::string &l) { text += (text.empty() ? "" : "\r\n") + l; };
+    if (xml.outsideList > 0)
+        line(elements(xml.outsideList) + " skipped: the file's root element is <" + xml.root
+             + ">, not <satellites>.");
+    if (xml.withoutPosition > 0)
+        line(elements(xml.withoutPosition) + " skipped: an element without a position is no satellite.");
+    return text;
+}
+
+std::string noSatelliteText(const XmlSatellites &xml)
+{
+    const auto skipped = skippedText(xml);
+    return "The file holds no satellite. Nothing was changed." + (skipped.empty() ? "" : "\r\n\r\n" + skipped);
 }
 
 } // namespace
@@ -47,36 +66,45 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSatellites out;
     QXmlStreamReader reader(file);
+    bool rootSeen = false;
+    bool inList = false; // the root element is <satellites>
     bool inSatellite = false;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
+            if (!rootSeen) {
+                rootSeen = true;
+                out.root = nameOf(reader.name());
+                inList = reader.name() == u"satellites";
+            }
             const auto attributes = reader.attributes();
             if (reader.name() == u"sat") {
-                if (out.satellites.size() == kMaxImportCount) {
-                    out.stopped = "The import stopped at the " + ordinal(kMaxImportCount + 1)
-                                + " satellite: DVBS.dat holds no more than 255. The satellites before it were "
-                                  "imported.";
-                    break;
+                inSatellite = false;
+                if (!inList) {
+                    ++out.outsideList;
+                    continue;
+                }
+                const auto position = attributes.value(QLatin1String("position"));
+                if (!attributes.hasAttribute(QLatin1String("position")) || position.trimmed().isEmpty()) {
+                    ++out.withoutPosition;
+                    continue;
                 }
                 XmlSatellite s;
                 s.name = nameOf(attributes.value(QLatin1String("name")));
-                const auto position = number(attributes.value(QLatin1String("position")));
-                if (position >= std::numeric_limits<std::int32_t>::min()
-                    && position <= std::numeric_limits<std::int32_t>::max())
-                    s.position = static_cast<std::int32_t>(position);
+                const auto tenths = number(position);
+                if (tenths >= std::numeric_limits<std::int32_t>::min()
+                    && tenths <= std::numeric_limits<std::int32_t>::max())
+                    s.position = static_cast<std::int32_t>(tenths);
                 out.satellites.push_back(std::move(s));
                 inSatellite = true;
             } else if (reader.name() == u"transponder" && inSatellite) {
                 auto &s = out.satellites.back();
                 if (s.transponders.size() == kMaxImportCount) {
-                    out.stopped = "The import stopped at the " + ordinal(kMaxImportCount + 1) + " transponder of "
-                                + s.name
-                                + ": a satellite holds no more than 255. Everything before it was imported.";
-                    break;
+                    ++s.leftOut;
+                    continue;
                 }
                 XmlTransponder t;
-                t.frequency = number(attributes.value(QLatin1String("frequency")));
+                t.frequency = number(attributes.value(QLatin1String("frequency")), Rounding::Floor);
                 t.symbolRate = number(attributes.value(QLatin1String("symbol_rate")));
                 t.polarization = number(attributes.value(QLatin1String("polarization")));
                 t.fec = number(attributes.value(QLatin1String("fec_inner")));
@@ -89,13 +117,26 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
             inSatellite = false;
         }
     }
-    if (reader.hasError() && out.stopped.empty()) {
+    if (reader.hasError()) {
+        out = {};
         out.error = "satellites.xml could not be read: " + reader.errorString().toStdString() + " (line "
                   + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber())
                   + ").";
-        out.satellites.clear();
     }
     return out;
+}
+
+std::string importNotes(const XmlSatellites &xml)
+{
+    std::vector<LeftOut> cut;
+    for (const auto &s : xml.satellites)
+        if (s.leftOut > 0)
+            cut.push_back({s.name, s.leftOut});
+    std::string text = leftOutText(cut);
+    const auto skipped = skippedText(xml);
+    if (!skipped.empty())
+        text += (text.empty() ? "" : "\r\n\r\n") + skipped;
+    return text;
 }
 
 ImportTransponder mapTransponder(const XmlTransponder &t)
@@ -110,6 +151,13 @@ ImportTransponder mapTransponder(const XmlTransponder &t)
     m.system = byte(t.system);
     m.modulation = t.modulation == 0 ? 1 : byte(t.modulation);
     return m;
+}
+
+EditResult importSatellitesXml(SatelliteImages images, const XmlSatellites &xml)
+{
+    if (xml.satellites.empty())
+        return EditResult::refuse(noSatelliteText(xml));
+    return importSatellites(images, directImport(xml));
 }
 
 std::vector<ImportSatellite> directImport(const XmlSatellites &xml)
@@ -129,6 +177,23 @@ std::vector<ImportSatellite> directImport(const XmlSatellites &xml)
 EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml, FieldImportReport *report)
 {
     FieldImportReport done;
+    if (report)
+        *report = done;
+    // The adds go into copies, taken only when the whole file went in.
+    ByteImage dvbs = images.dvbs;
+    ByteImage ant = images.ant;
+    // "Add Sat" adds nothing while no satellite is listed.
+    AddRun run({dvbs, ant});
+    if (run.satellites() == 0)
+        return {};
+    if (xml.satellites.empty())
+        return EditResult::refuse(noSatelliteText(xml));
+    if (run.satellites() + xml.satellites.size() > kMaxImportCount)
+        return EditResult::refuse(tooManyToImportText(xml.satellites.size(), run.satellites()));
+    const auto refused = [](const XmlSatellite &at, const EditResult &result) {
+        return EditResult::refuse("satellites.xml was not imported: the satellite " + at.name
+                                  + " was refused.\r\n\r\n" + result.refusal);
+    };
     int last = -1;
     for (const auto &xs : xml.satellites) {
         // The fields as a new satellite with default antenna settings fills
@@ -142,13 +207,9 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
         sat.power = 1;
         sat.longitude = "209";
         sat.latitude = "420";
-        const auto added = addSatellite(images, sat);
-        if (added.refused()) {
-            done.refusal = added.refusal;
-            break;
-        }
-        if (added.change.empty())
-            break;
+        const auto added = run.addSatellite(sat);
+        if (added.refused() || added.change.empty())
+            return refused(xs, added);
         last = added.change.satellite;
         ++done.satellites;
         for (const auto &xt : xs.transponders) {
@@ -168,20 +229,17 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
             tp.modulation = mapped.modulation - 1;
             tp.satellitePosition = sat.position;
             tp.west = sat.west;
-            const auto result = addTransponder(images, last, tp);
-            if (result.refused()) {
-                done.refusal = result.refusal;
-                break;
-            }
+            const auto result = run.addTransponder(tp);
+            if (result.refused() || result.change.empty())
+                return refused(xs, result);
             ++done.transponders;
         }
-        if (!done.refusal.empty())
-            break;
     }
+    run.finish();
+    images.dvbs = std::move(dvbs);
+    images.ant = std::move(ant);
     if (report)
         *report = done;
-    if (done.satellites == 0)
-        return {};
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = last;
     change.relinked = true;

@@ -31,20 +31,31 @@ struct XmlTransponder {
 struct XmlSatellite {
     std::string name; // single-byte text, cut to 64 bytes
     std::int32_t position = 0; // tenths of a degree as the file gives it
-    std::vector<XmlTransponder> transponders;
+    std::vector<XmlTransponder> transponders; // the first 255
+    std::size_t leftOut = 0; // the transponders after the 255th
 };
 
 struct XmlSatellites {
     std::vector<XmlSatellite> satellites;
     // Why the file could not be read; nothing of it counts then.
     std::string error;
-    // Where reading stopped at a limit: the satellites before are whole.
-    std::string stopped;
+    // Satellite elements that are no satellite, skipped: those without a
+    // position, and all of a file whose root element is not "satellites".
+    int withoutPosition = 0;
+    int outsideList = 0;
+    std::string root; // the root element's name
 };
 
-// Reads the satellite elements of a whole file, up to 255 satellites of up
-// to 255 transponders each.
+// Reads the satellite elements of a whole file with the first 255
+// transponders of each. Frequencies are taken with their fraction dropped
+// and symbol rates rounded, as the transponder fields take a typed one.
 XmlSatellites readSatellitesXml(const QByteArray &file);
+
+// The one message an import of the file ends with: each satellite whose
+// transponders after the 255th were left out, with how many, and the
+// elements that were skipped as no satellite. Empty when nothing was left
+// out.
+std::string importNotes(const XmlSatellites &xml);
 
 // The direct import's mappings: polarisation 2 (circular left) is stored as
 // horizontal and 3 (right) as vertical, anything above as horizontal; a
@@ -53,17 +64,23 @@ XmlSatellites readSatellitesXml(const QByteArray &file);
 ImportTransponder mapTransponder(const XmlTransponder &t);
 std::vector<ImportSatellite> directImport(const XmlSatellites &xml);
 
+// "Import from satellites.xml": both images replaced by the file's
+// satellites. Refused whole, changing nothing, when the file holds no
+// satellite or more than 255.
+EditResult importSatellitesXml(SatelliteImages images, const XmlSatellites &xml);
+
 // The import through the edit fields: each satellite is added as "Add Sat"
 // adds what the page's fields hold, each transponder as "Add TP", after the
 // satellites already loaded (nothing happens while none is). Values are
 // mapped as the direct import maps them; a transponder with a FEC, system or
-// modulation no option list holds is skipped and counted. A refusal of the
-// editors ends the import there with its message.
+// modulation no option list holds is skipped and counted. The import is
+// refused whole, changing nothing, when the file holds no satellite, when
+// its satellites and those loaded would be more than 255, or when the
+// editors refuse a record of it.
 struct FieldImportReport {
     int satellites = 0;
     int transponders = 0;
     int skipped = 0;
-    std::string refusal; // what ended the import early, or empty
 };
 EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml, FieldImportReport *report);
 

@@ -11,26 +11,16 @@ namespace {
 
 // Far beyond every field's range, so that a long run of digits still reads
 // as too large instead of wrapping.
-constexpr std::uint64_t kSaturated = 1'000'000'000'000'000ULL;
+constexpr std::int64_t kSaturated = 1'000'000'000'000'000LL;
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isDigit(char c)
+std::int64_t saturated(const LeadingNumber &n, Rounding rounding)
 {
-    return c >= '0' && c <= '9';
-}
-
-bool allZero(std::string_view digits)
-{
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
-}
-
-std::int64_t signedOf(bool negative, std::uint64_t magnitude)
-{
-    return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return toWhole(n, 0, rounding).value_or(n.negative ? -kSaturated : kSaturated);
 }
 
 } // namespace
@@ -38,45 +28,19 @@ std::int64_t signedOf(bool negative, std::uint64_t magnitude)
 TypedNumber TypedNumber::read(std::string_view text)
 {
     TypedNumber n;
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        n.negative = text[i++] == '-';
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        n.found = true;
-        n.whole = std::min(n.whole * 10 + static_cast<std::uint64_t>(text[i] - '0'), kSaturated);
-    }
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && isDigit(text[i]); ++i) {
-            n.found = true;
-            n.fraction += text[i];
-        }
-    if (!n.found)
-        return {};
+    n.number = readLeadingNumber(text);
+    n.found = n.number.found;
     return n;
 }
 
 std::int64_t TypedNumber::floor() const
 {
-    if (!found)
-        return 0;
-    const bool below = negative && !allZero(fraction);
-    return signedOf(negative, whole + (below ? 1 : 0));
+    return saturated(number, Rounding::Floor);
 }
 
 std::int64_t TypedNumber::nearest() const
 {
-    if (!found)
-        return 0;
-    bool up = false;
-    if (!fraction.empty()) {
-        if (fraction[0] > '5')
-            up = true;
-        else if (fraction[0] == '5')
-            up = !allZero(std::string_view(fraction).substr(1)) || whole % 2 == 1;
-    }
-    return signedOf(negative, whole + (up ? 1 : 0));
+    return saturated(number, Rounding::HalfEven);
 }
 
 std::string fieldCaption(ServiceField field, bool ip)
@@ -141,11 +105,14 @@ public:
             return 65535;
         return u16(field, text);
     }
-    // Four bytes; the negative number the list shows for a value of 2^31 or
-    // more stands for that value.
+    // Four bytes; the whole negative number the list shows for a value of
+    // 2^31 or more stands for that value. A fraction is dropped as in every
+    // other field, so a negative one (-0.5 is -1 then) lies outside the field.
     std::uint32_t u32(ServiceField field, const std::string &text)
     {
-        const auto v = ranged(field, TypedNumber::read(text).floor(), -2147483648LL, 4294967295LL);
+        const auto typed = TypedNumber::read(text);
+        const std::int64_t low = typed.number.isWhole() ? -2147483648LL : 0;
+        const auto v = ranged(field, typed.floor(), low, 4294967295LL);
         return static_cast<std::uint32_t>(v < 0 ? v + 4294967296LL : v);
     }
     std::uint8_t byte(ServiceField field, std::int64_t value)

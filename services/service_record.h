@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/byte_image.h"
+#include "core/typed_number.h"
 
 #include <array>
 #include <cstddef>
@@ -18,16 +19,15 @@
 
 namespace kestrovan::services {
 
-// The number at the start of a typed text: leading blanks skipped, then an
-// optional sign, digits and a fraction after a point, as long as it goes.
+// A typed text's number, read as every typed number is
+// (core/typed_number.h).
 struct TypedNumber {
     bool found = false; // false: the text holds no number (it counts as 0)
-    bool negative = false;
-    std::uint64_t whole = 0; // the digits before the point; saturates far beyond 2^32
-    std::string fraction; // the digits after the point
+    LeadingNumber number;
 
     static TypedNumber read(std::string_view text);
     // Rounded toward minus infinity: 11778.9 gives 11778, -0.5 gives -1.
+    // Far beyond 2^32 it stays far beyond, never wrapping.
     std::int64_t floor() const;
     // Rounded to the nearest whole number, ties to the even one.
     std::int64_t nearest() const;

@@ -1024,18 +1024,14 @@ void SatellitePage::xmlRead(const satellites::XmlSatellites &xml)
         showFailure(QStringLiteral("Failure"), fromName(xml.error));
         return;
     }
-    if (xml.satellites.empty()) {
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          QStringLiteral("The file holds no satellite. Nothing was changed."));
-        return;
-    }
-    const auto imported = satellites::directImport(xml);
     const auto result =
-        runEdit(false, [&](SatelliteImages im) { return satellites::importSatellites(im, imported); });
-    if (!result.change.empty())
-        selectSatellite(satelliteModel_->rowCount() - 1);
-    if (!xml.stopped.empty())
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(xml.stopped));
+        runEdit(false, [&](SatelliteImages im) { return satellites::importSatellitesXml(im, xml); });
+    if (result.change.empty())
+        return;
+    selectSatellite(satelliteModel_->rowCount() - 1);
+    const auto notes = satellites::importNotes(xml);
+    if (!notes.empty())
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(notes));
 }
 
 void SatellitePage::importSatellitesXmlOld()
@@ -1057,16 +1053,13 @@ void SatellitePage::importSatellitesXmlOld()
     satellites::FieldImportReport report;
     const auto result =
         runEdit(true, [&](SatelliteImages im) { return satellites::importThroughFields(im, xml, &report); });
-    if (result.refused())
+    if (result.change.empty())
         return;
     // As after the last "Add TP": its satellite with its last transponder.
-    if (!result.change.empty())
-        selectSatellite(result.change.satellite);
+    selectSatellite(result.change.satellite);
     QStringList notes;
-    if (!report.refusal.empty())
-        notes << fromName(report.refusal);
-    else if (!xml.stopped.empty())
-        notes << fromName(xml.stopped);
+    if (const auto leftOut = satellites::importNotes(xml); !leftOut.empty())
+        notes << fromName(leftOut);
     if (report.skipped > 0)
         notes << QStringLiteral("%1 transponders were not imported: their FEC, system or modulation is none of "
                                 "the choices of the lists.")
@@ -1121,6 +1114,10 @@ void SatellitePage::startDownload(const QStringList &lines, const QStringList &r
 void SatellitePage::downloaded(const satellites::DownloadResult &result)
 {
     setImportRunning(false);
+    if (!result.refusal.isEmpty()) {
+        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), result.refusal);
+        return;
+    }
     // The images are replaced only when a page arrived.
     if (!result.satellites.empty()) {
         const auto edit = runEdit(false, [&](SatelliteImages im) {
@@ -1188,10 +1185,9 @@ void SatellitePage::tpsDownloaded(int s, const QString &name, const satellites::
                       QStringLiteral("Satellite : ") + satelliteModel_->index(s, 0).data().toString()
                           + QStringLiteral(" - update successful."));
     selectSatellite(s);
-    if (page->cut)
+    if (page->leftOut > 0)
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          QStringLiteral("Only the first 255 transponders of the page were taken: a satellite holds "
-                                         "no more."));
+                          fromName(satellites::leftOutText({{encodeName(name.toStdU16String()), page->leftOut}})));
 }
 
 } // namespace kestrovan

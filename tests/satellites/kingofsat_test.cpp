@@ -142,6 +142,7 @@ TEST(KingOfSatPage, TakesTheFirst255TranspondersAndCutsTheName)
     ASSERT_TRUE(parsed.page);
     EXPECT_EQ(parsed.page->transponders.size(), 255u);
     EXPECT_TRUE(parsed.page->cut);
+    EXPECT_EQ(parsed.page->leftOut, 45u);
     EXPECT_EQ(parsed.page->name, std::string(64, 'n'));
     EXPECT_EQ(parsed.page->transponders.back().frequency, 10954000u);
 }

@@ -27,8 +27,12 @@ TEST(NumberText, ReadsTheLeadingNumberAndRoundsAsEachFieldSays)
         {"", 0, Rounding::HalfEven, 0},
         {"-", 0, Rounding::HalfEven, 0},
         {"+7", 0, Rounding::HalfEven, 7},
-        {"1e3", 0, Rounding::HalfEven, 1000},
+        // What follows the leading number is not read, an exponent neither.
+        {"1e3", 0, Rounding::HalfEven, 1},
         {"1E", 0, Rounding::HalfEven, 1},
+        {"2.5e1", 0, Rounding::HalfEven, 2},
+        {"1e3", 1, Rounding::HalfAwayFromZero, 10},
+        {"\r\n 8", 0, Rounding::HalfEven, 8},
         {"12.5.7", 0, Rounding::HalfEven, 12},
         {"0010", 0, Rounding::HalfEven, 10},
         {"1,5", 0, Rounding::HalfEven, 1}, // "." is the decimal point, whatever the locale
@@ -64,10 +68,15 @@ TEST(NumberText, ReadsTheLeadingNumberAndRoundsAsEachFieldSays)
 TEST(NumberText, NumbersBeyondSixtyFourBitsDoNotComeBackWrapped)
 {
     EXPECT_FALSE(read("99999999999999999999", 0, Rounding::HalfEven).has_value());
-    EXPECT_FALSE(read("1e30", 0, Rounding::HalfEven).has_value());
-    EXPECT_FALSE(read("1e99999999999", 1, Rounding::HalfAwayFromZero).has_value());
-    EXPECT_EQ(read("1e-99999999999", 0, Rounding::HalfEven), 0);
+    EXPECT_FALSE(read("-99999999999999999999", 0, Rounding::Floor).has_value());
+    EXPECT_FALSE(read("99999999999999999", 2, Rounding::HalfAwayFromZero).has_value());
+    EXPECT_FALSE(read(std::string(20000, '7').c_str(), 0, Rounding::HalfEven).has_value());
+    // An exponent is no part of the number, however large.
+    EXPECT_EQ(read("1e30", 0, Rounding::HalfEven), 1);
+    EXPECT_EQ(read("1e99999999999", 1, Rounding::HalfAwayFromZero), 10);
+    EXPECT_EQ(read("1e-99999999999", 0, Rounding::HalfEven), 1);
     EXPECT_EQ(read("999999999999999999", 0, Rounding::HalfEven), 999999999999999999LL);
+    EXPECT_EQ(read(("0." + std::string(20000, '0') + "1").c_str(), 0, Rounding::HalfEven), 0);
 }
 
 TEST(NumberText, TheRefusalNamesTheFieldAndItsRange)

@@ -170,6 +170,44 @@ TEST_F(PageRequestTest, ADownloadFetchesTheChosenPagesInOrderAndNamesTheFailures
     EXPECT_FALSE(download.running());
 }
 
+// A page beyond 255 transponders keeps its first 255 and the download goes
+// on; the note names it with how many were left out.
+TEST_F(PageRequestTest, ADensePageIsCutAndTheDownloadGoesOn)
+{
+    QByteArray dense = "[SATTYPE]\r\n1=0130\r\n2=Dense\r\n\r\n[DVB]\r\n0=300\r\n";
+    for (int i = 1; i <= 300; ++i)
+        dense += QByteArray::number(i) + "=" + QByteArray::number(10700 + i) + ",H,27500,34,DVB-S\r\n";
+    peer.putPage("13.0E", dense);
+    KingOfSatDownload download;
+    QSignalSpy finished(&download, &KingOfSatDownload::finished);
+    download.start({{"13.0E", peer.address("13.0E")}, {"19.2E", peer.address("19.2E")}});
+    ASSERT_TRUE(finished.wait(20000));
+    const auto result = finished.first().first().value<DownloadResult>();
+    ASSERT_EQ(result.satellites.size(), 2u);
+    EXPECT_EQ(result.satellites[0].transponders.size(), 255u);
+    EXPECT_EQ(result.satellites[1].transponders.size(), 2u);
+    EXPECT_EQ(result.notes, QStringList({"A satellite holds no more than 255 transponders: only the first 255 of "
+                                         "these were imported.\r\n\r\nDense (13.0E) : 45 transponders left out"}));
+    EXPECT_TRUE(result.refusal.isEmpty());
+}
+
+// More pages than DVBS.dat holds satellites: refused at once, none asked for.
+TEST(KingOfSatDownloadLimits, MoreThan255PagesAreRefusedWhole)
+{
+    std::vector<ChosenPage> pages(256, {"19.2E", "http://127.0.0.1:9/?pos=19.2E&a"});
+    KingOfSatDownload download;
+    QSignalSpy started(&download, &KingOfSatDownload::pageStarted);
+    QSignalSpy finished(&download, &KingOfSatDownload::finished);
+    download.start(pages);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(download.running());
+    const auto result = finished.first().first().value<DownloadResult>();
+    EXPECT_EQ(result.refusal, "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was "
+                              "changed.");
+    EXPECT_TRUE(result.satellites.empty());
+}
+
 TEST_F(PageRequestTest, ACancelledDownloadReportsNothing)
 {
     KingOfSatDownload download;

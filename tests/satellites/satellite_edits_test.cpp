@@ -421,7 +421,7 @@ TEST(SatelliteEditNumbers, ANumberOutsideItsFieldIsRefusedByNameAndNothingIsWrit
     const char *word = "0 and 65535";
     const char *dword = "0 and 2147483647";
     const Case cases[] = {
-        {"Position :", position, [](SatelliteEdit &s, TransponderEdit &) { s.position = "1e9"; }, 0},
+        {"Position :", position, [](SatelliteEdit &s, TransponderEdit &) { s.position = "1000000000"; }, 0},
         {"Position :", position,
          [](SatelliteEdit &s, TransponderEdit &) {
              s.position = "214748364.85";
@@ -456,7 +456,7 @@ TEST(SatelliteEditNumbers, ANumberOutsideItsFieldIsRefusedByNameAndNothingIsWrit
         {"Freq :", dword, [](SatelliteEdit &, TransponderEdit &t) { t.frequency = "2147483648"; }, 3},
         {"NID :", word, [](SatelliteEdit &, TransponderEdit &t) { t.nid = "65536"; }, 2},
         {"TID :", word, [](SatelliteEdit &, TransponderEdit &t) { t.tid = "-1"; }, 3},
-        {"SR :", dword, [](SatelliteEdit &, TransponderEdit &t) { t.symbolRate = "3e9"; }, 2},
+        {"SR :", dword, [](SatelliteEdit &, TransponderEdit &t) { t.symbolRate = "3000000000"; }, 2},
         {"we flag :", byte, [](SatelliteEdit &, TransponderEdit &t) { t.weFlag = "256"; }, 3},
         {"Position :", position, [](SatelliteEdit &, TransponderEdit &t) { t.satellitePosition = "99999999999"; }, 2},
     };
@@ -483,6 +483,47 @@ TEST(SatelliteEditNumbers, ANumberOutsideItsFieldIsRefusedByNameAndNothingIsWrit
         EXPECT_TRUE(result.change.empty());
         EXPECT_EQ(images.dvbs, before.dvbs);
         EXPECT_EQ(images.ant, before.ant);
+    }
+}
+
+// A typed number is its leading number: an exponent, a second point or
+// letters after it are not read.
+TEST(SatelliteEditNumbers, WhatFollowsTheLeadingNumberIsNotRead)
+{
+    struct Case {
+        const char *what;
+        std::function<void(SatelliteEdit &, TransponderEdit &)> set;
+        std::function<std::int64_t(const dvbs::Satellite &)> stored;
+        std::int64_t expected;
+    };
+    const auto tp0 = [](const dvbs::Satellite &s) { return s.transponders.at(0); };
+    const Case cases[] = {
+        {"frequency 1e7", [](SatelliteEdit &, TransponderEdit &t) { t.frequency = "1e7"; },
+         [&](const dvbs::Satellite &s) { return tp0(s).frequency; }, 1},
+        {"symbol rate 2.75e7", [](SatelliteEdit &, TransponderEdit &t) { t.symbolRate = "2.75e7"; },
+         [&](const dvbs::Satellite &s) { return tp0(s).symbolRate; }, 3},
+        {"NID 1e3", [](SatelliteEdit &, TransponderEdit &t) { t.nid = "1e3"; },
+         [&](const dvbs::Satellite &s) { return tp0(s).nid; }, 1},
+        {"TID 12.5.7", [](SatelliteEdit &, TransponderEdit &t) { t.tid = "12.5.7"; },
+         [&](const dvbs::Satellite &s) { return tp0(s).tid; }, 12},
+        {"we flag 0x1F", [](SatelliteEdit &, TransponderEdit &t) { t.weFlag = "0x1F"; },
+         [&](const dvbs::Satellite &s) { return tp0(s).weFlag; }, 0},
+        {"position 1e2", [](SatelliteEdit &s, TransponderEdit &) { s.position = "1e2"; },
+         [](const dvbs::Satellite &s) { return s.position; }, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto images = imagesOf(shaped({0}));
+        SatelliteEdit sat;
+        sat.position = "19.2";
+        TransponderEdit tp;
+        tp.frequency = "11000000";
+        tp.symbolRate = "27500000";
+        tp.satellitePosition = "19.2";
+        c.set(sat, tp);
+        ASSERT_FALSE(addSatellite(images.refs(), sat).change.empty());
+        ASSERT_FALSE(addTransponder(images.refs(), 1, tp).change.empty());
+        EXPECT_EQ(c.stored(dvbs::parse(images.dvbs).satellites.at(1)), c.expected);
     }
 }
 
@@ -679,6 +720,32 @@ TEST(DeleteSatellite, CutsTheBlockAndItsAntennaRecordAndNumbersTheRestByPlace)
             EXPECT_EQ(sats[i].name, "Sat " + std::to_string(was));
             EXPECT_EQ(records[i].diseqc, was + 1);
         }
+    }
+}
+
+// Every record within the count is numbered by its place as a whole 16-bit
+// value, the blank ones that Add Sat put between too.
+TEST(DeleteSatellite, NumbersEveryRecordWholeTheBlankOnesToo)
+{
+    auto five = shaped({1, 2, 1, 0, 0});
+    auto images = imagesOf(five);
+    five.satellites.resize(3);
+    images.dvbs = fx::buildDvbs(five);
+    Bytes ant = images.ant.bytes();
+    for (std::size_t slot : {3u, 4u})
+        std::copy(kBlankAntenna.begin(), kBlankAntenna.end(), ant.begin() + static_cast<std::ptrdiff_t>(36 + 32 * slot));
+    le16(ant, 36 + 32 * 2, 0x0302); // a number with a high byte
+    images.ant = ByteImage(ant);
+    for (int s : {0, 2}) {
+        SCOPED_TRACE(s);
+        auto edited = images;
+        ASSERT_FALSE(deleteSatellite(edited.refs(), s).change.empty());
+        const auto expected = expectedAfterDelete(images, s);
+        EXPECT_EQ(edited.ant, expected.ant);
+        EXPECT_EQ(edited.ant.u16(28), 4);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(edited.ant.u16(36 + 32 * k), k);
+        EXPECT_EQ(edited.ant.u16(36 + 32 * 4), 0xFFFF); // the blank record after them
     }
 }
 

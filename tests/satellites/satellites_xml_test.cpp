@@ -2,6 +2,7 @@
 // ways: whole, and as typed into the edit fields.
 #include "core/antenna_format.h"
 #include "core/dvbs_format.h"
+#include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
 #include "tests/fixtures/fixture.h"
 
@@ -37,7 +38,7 @@ TEST(SatellitesXml, ReadsAttributesByNameInAnyOrderWithEntitiesAndComments)
   </sat>
 </satellites>)");
     ASSERT_TRUE(xml.error.empty()) << xml.error;
-    EXPECT_TRUE(xml.stopped.empty());
+    EXPECT_EQ(importNotes(xml), "");
     ASSERT_EQ(xml.satellites.size(), 2u);
     EXPECT_EQ(xml.satellites[0].name, "X");
     EXPECT_EQ(xml.satellites[0].position, -50);
@@ -120,28 +121,166 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
     EXPECT_TRUE(none.satellites.empty());
 }
 
-TEST(SatellitesXml, StopsAtTheLimitsWithOneMessage)
+// A file beyond the limits is never taken half-way: more than 255
+// satellites refuse the whole import, a satellite keeps its first 255
+// transponders and the import goes on with the rest of the file.
+TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
 {
-    std::string many = "<satellites>";
-    for (int i = 0; i < 257; ++i)
-        many += "<sat name=\"S" + std::to_string(i) + "\" position=\"" + std::to_string(i) + "\"/>";
-    many += "</satellites>";
-    const auto sats = read(many);
-    EXPECT_EQ(sats.satellites.size(), 255u);
-    EXPECT_EQ(sats.stopped,
-              "The import stopped at the 256th satellite: DVBS.dat holds no more than 255. The satellites before it "
-              "were imported.");
-    EXPECT_TRUE(sats.error.empty());
+    const auto satellites = [](int n) {
+        std::string text = "<satellites>";
+        for (int i = 0; i < n; ++i)
+            text += "<sat name=\"S" + std::to_string(i) + "\" position=\"" + std::to_string(i) + "\"/>";
+        return text + "</satellites>";
+    };
+    for (int n : {255, 256, 257}) {
+        SCOPED_TRACE(n);
+        const auto xml = read(satellites(n));
+        EXPECT_TRUE(xml.error.empty());
+        EXPECT_EQ(xml.satellites.size(), static_cast<std::size_t>(n));
+        fx::Set loaded;
+        loaded.satellites.resize(2);
+        ByteImage dvbs = fx::buildDvbs(loaded), ant = fx::buildAntenna(loaded);
+        const auto result = importSatellitesXml({dvbs, ant}, xml);
+        if (n <= 255) {
+            EXPECT_FALSE(result.refused());
+            EXPECT_EQ(dvbs.u16(0), n);
+            EXPECT_EQ(ant.u16(28), n);
+        } else {
+            EXPECT_EQ(result.refusal, "The import holds " + std::to_string(n)
+                                          + " satellites, and DVBS.dat holds no more than 255. Nothing was changed.");
+            EXPECT_EQ(result.title, "Kestrovan");
+            EXPECT_EQ(dvbs, fx::buildDvbs(loaded));
+            EXPECT_EQ(ant, fx::buildAntenna(loaded));
+        }
+    }
 
     std::string dense = "<satellites><sat name=\"Full\" position=\"1\">";
     for (int i = 0; i < 256; ++i)
         dense += "<transponder frequency=\"" + std::to_string(10000000 + i) + "\"/>";
-    dense += "</sat><sat name=\"After\" position=\"2\"/></satellites>";
+    dense += "</sat><sat name=\"Fuller\" position=\"2\">";
+    for (int i = 0; i < 270; ++i)
+        dense += "<transponder frequency=\"" + std::to_string(11000000 + i) + "\"/>";
+    dense += "</sat><sat name=\"After\" position=\"3\"><transponder frequency=\"12000000\"/></sat></satellites>";
     const auto tps = read(dense);
-    ASSERT_EQ(tps.satellites.size(), 1u);
+    ASSERT_EQ(tps.satellites.size(), 3u);
     EXPECT_EQ(tps.satellites[0].transponders.size(), 255u);
-    EXPECT_EQ(tps.stopped, "The import stopped at the 256th transponder of Full: a satellite holds no more than 255. "
-                           "Everything before it was imported.");
+    EXPECT_EQ(tps.satellites[0].transponders.back().frequency, 10000254);
+    EXPECT_EQ(tps.satellites[1].transponders.size(), 255u);
+    EXPECT_EQ(tps.satellites[2].transponders.size(), 1u);
+    EXPECT_EQ(importNotes(tps), "A satellite holds no more than 255 transponders: only the first 255 of these were "
+                                "imported.\r\n\r\nFull : 1 transponder left out\r\nFuller : 15 transponders left out");
+}
+
+// What is no satellite is skipped and counted in the import's message; a
+// file left with none is refused and changes nothing.
+TEST(SatellitesXml, ElementsThatAreNoSatelliteAreSkippedAndCounted)
+{
+    struct Case {
+        const char *what;
+        std::string body;
+        std::vector<std::string> names; // the satellites taken
+        std::string notes; // the import's message, or its refusal when none is taken
+    };
+    const std::string tp = R"(<transponder frequency="11000000"/>)";
+    const Case cases[] = {
+        {"a satellite without a position", "<satellites><sat name=\"A\" position=\"10\"/><sat name=\"NoPos\">" + tp
+                                               + "</sat><sat name=\"B\" position=\"0\">" + tp + "</sat></satellites>",
+         {"A", "B"}, "1 satellite element was skipped: an element without a position is no satellite."},
+        {"an empty position", "<satellites><sat name=\"A\" position=\"\"/><sat name=\"B\" position=\" \"/>"
+                              "<sat name=\"C\" position=\"-50\"/></satellites>",
+         {"C"}, "2 satellite elements were skipped: an element without a position is no satellite."},
+        {"another root", "<transponders><sat name=\"A\" position=\"10\">" + tp
+                             + "</sat><sat name=\"B\" position=\"20\"/></transponders>",
+         {}, "The file holds no satellite. Nothing was changed.\r\n\r\n2 satellite elements were skipped: the file's "
+             "root element is <transponders>, not <satellites>."},
+        {"a list inside another root", "<root><satellites><sat name=\"A\" position=\"10\"/></satellites></root>", {},
+         "The file holds no satellite. Nothing was changed.\r\n\r\n1 satellite element was skipped: the file's root "
+         "element is <root>, not <satellites>."},
+        {"none left", "<satellites><sat name=\"A\"/></satellites>", {},
+         "The file holds no satellite. Nothing was changed.\r\n\r\n1 satellite element was skipped: an element "
+         "without a position is no satellite."},
+        {"no element at all", "<satellites/>", {}, "The file holds no satellite. Nothing was changed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto xml = read(c.body);
+        ASSERT_TRUE(xml.error.empty()) << xml.error;
+        std::vector<std::string> names;
+        for (const auto &s : xml.satellites)
+            names.push_back(s.name);
+        EXPECT_EQ(names, c.names);
+        fx::Set loaded;
+        loaded.satellites.resize(1);
+        ByteImage dvbs = fx::buildDvbs(loaded), ant = fx::buildAntenna(loaded);
+        const auto result = importSatellitesXml({dvbs, ant}, xml);
+        if (c.names.empty()) {
+            EXPECT_EQ(result.refusal, c.notes);
+            EXPECT_EQ(dvbs, fx::buildDvbs(loaded));
+            EXPECT_EQ(ant, fx::buildAntenna(loaded));
+            // The same through the edit fields.
+            const auto fields = importThroughFields({dvbs, ant}, xml, nullptr);
+            EXPECT_EQ(fields.refusal, c.notes);
+            EXPECT_EQ(dvbs, fx::buildDvbs(loaded));
+        } else {
+            EXPECT_FALSE(result.refused());
+            EXPECT_EQ(dvbs.u16(0), c.names.size());
+            EXPECT_EQ(importNotes(xml), c.notes);
+        }
+    }
+}
+
+// A frequency is taken as its field takes a typed one, with the fraction
+// dropped, and a symbol rate rounded; what follows the leading number is
+// not read.
+TEST(SatellitesXml, NumbersAreReadAsTypedOnesAre)
+{
+    const auto xml = read(R"(<satellites><sat name="A" position="1e3">
+      <transponder frequency="11778.9" symbol_rate="27500.5" fec_inner="2.5"/>
+      <transponder frequency="1e7" symbol_rate="27501.5" polarization=" 1"/>
+      <transponder frequency="-0.5" symbol_rate="abc"/>
+    </sat></satellites>)");
+    ASSERT_EQ(xml.satellites.size(), 1u);
+    EXPECT_EQ(xml.satellites[0].position, 1);
+    const auto &t = xml.satellites[0].transponders;
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].frequency, 11778);
+    EXPECT_EQ(t[0].symbolRate, 27500);
+    EXPECT_EQ(t[0].fec, 2);
+    EXPECT_EQ(t[1].frequency, 1);
+    EXPECT_EQ(t[1].symbolRate, 27502);
+    EXPECT_EQ(t[1].polarization, 1);
+    EXPECT_EQ(t[2].frequency, -1);
+    EXPECT_EQ(t[2].symbolRate, 0);
+    EXPECT_EQ(mapTransponder(t[2]).frequency, 0u);
+}
+
+// 52 satellites, one of them with 270 transponders: every satellite is
+// imported, that one with its first 255, and one message names it.
+TEST(SatellitesXml, ASatelliteOf270TranspondersAmong52IsCutAndTheRestImported)
+{
+    std::string text = "<satellites>";
+    for (int s = 0; s < 52; ++s) {
+        text += "<sat name=\"Sat " + std::to_string(s) + "\" position=\"" + std::to_string(10 * s - 200) + "\">";
+        const int n = s == 19 ? 270 : 3;
+        for (int t = 0; t < n; ++t)
+            text += "<transponder frequency=\"" + std::to_string(10700000 + 1000 * t)
+                  + "\" symbol_rate=\"27500000\" polarization=\"1\" fec_inner=\"3\" system=\"0\" modulation=\"1\"/>";
+        text += "</sat>";
+    }
+    text += "</satellites>";
+    const auto xml = read(text);
+    ByteImage dvbs, ant;
+    const auto result = importSatellitesXml({dvbs, ant}, xml);
+    ASSERT_FALSE(result.refused()) << result.refusal;
+    const auto tables = dvbs::parse(dvbs);
+    EXPECT_TRUE(tables.problem.empty());
+    ASSERT_EQ(tables.satellites.size(), 52u);
+    EXPECT_EQ(antenna::parse(ant).records.size(), 52u);
+    for (std::size_t s = 0; s < 52; ++s)
+        EXPECT_EQ(tables.satellites[s].transponders.size(), s == 19 ? 255u : 3u) << s;
+    EXPECT_EQ(tables.satellites[51].name, "Sat 51");
+    EXPECT_EQ(importNotes(xml), "A satellite holds no more than 255 transponders: only the first 255 of these were "
+                                "imported.\r\n\r\nSat 19 : 15 transponders left out");
 }
 
 // --- Through the edit fields -------------------------------------------------
@@ -178,7 +317,7 @@ TEST(ImportThroughFields, AddsAfterTheLoadedSatellitesAsTheFieldsWouldAndSkipsWh
     EXPECT_EQ(report.satellites, 2);
     EXPECT_EQ(report.transponders, 2);
     EXPECT_EQ(report.skipped, 3);
-    EXPECT_TRUE(report.refusal.empty());
+    EXPECT_FALSE(result.refused());
 
     const auto sats = dvbs::parse(images.dvbs).satellites;
     ASSERT_EQ(sats.size(), 3u);
@@ -211,7 +350,7 @@ TEST(ImportThroughFields, AddsAfterTheLoadedSatellitesAsTheFieldsWouldAndSkipsWh
     EXPECT_EQ(records[1].paramA, 1210);
 }
 
-TEST(ImportThroughFields, NeedsALoadedSatelliteAndStopsAtTheEditorsRefusal)
+TEST(ImportThroughFields, NeedsALoadedSatelliteAndIsRefusedWholeBeyond255)
 {
     const auto one = read(R"(<satellites><sat name="A" position="1"/></satellites>)");
     fx::Set none;
@@ -221,19 +360,97 @@ TEST(ImportThroughFields, NeedsALoadedSatelliteAndStopsAtTheEditorsRefusal)
     EXPECT_EQ(report.satellites, 0);
     EXPECT_EQ(dvbs, fx::buildDvbs(none));
 
-    fx::Set full;
-    full.satellites.resize(253);
-    dvbs = fx::buildDvbs(full);
-    ant = fx::buildAntenna(full);
+    // The loaded satellites and the file's together: 255 are taken, 256
+    // refuse the whole file.
     std::string three = "<satellites>";
     for (int i = 0; i < 3; ++i)
-        three += "<sat name=\"N" + std::to_string(i) + "\" position=\"1\"/>";
+        three += "<sat name=\"N" + std::to_string(i) + "\" position=\"1\"><transponder frequency=\"11000000\"/></sat>";
     three += "</satellites>";
-    const auto result = importThroughFields({dvbs, ant}, read(three), &report);
-    EXPECT_FALSE(result.change.empty());
-    EXPECT_EQ(report.satellites, 2);
-    EXPECT_EQ(report.refusal, "MAX Satellites (255) !!!");
-    EXPECT_EQ(dvbs.u16(0), 255);
+    for (int loaded : {252, 253}) {
+        SCOPED_TRACE(loaded);
+        fx::Set full;
+        full.satellites.resize(static_cast<std::size_t>(loaded));
+        dvbs = fx::buildDvbs(full);
+        ant = fx::buildAntenna(full);
+        const auto result = importThroughFields({dvbs, ant}, read(three), &report);
+        if (loaded == 252) {
+            EXPECT_FALSE(result.refused());
+            EXPECT_EQ(report.satellites, 3);
+            EXPECT_EQ(dvbs.u16(0), 255);
+            EXPECT_EQ(ant.u16(28), 255);
+        } else {
+            EXPECT_EQ(result.refusal, "The import adds 3 satellites to the 253 loaded, which would make 256, and "
+                                      "DVBS.dat holds no more than 255. Nothing was changed.");
+            EXPECT_EQ(dvbs, fx::buildDvbs(full));
+            EXPECT_EQ(ant, fx::buildAntenna(full));
+        }
+    }
+}
+
+// A record the editors refuse refuses the whole file: nothing before it
+// stays added.
+TEST(ImportThroughFields, ARecordTheEditorsRefuseRefusesTheWholeFile)
+{
+    const auto xml = read(R"(<satellites>
+  <sat name="Good" position="10"><transponder frequency="11000000" symbol_rate="27500000" fec_inner="3"/></sat>
+  <sat name="Bad" position="20"><transponder frequency="3000000000" symbol_rate="27500000" fec_inner="3"/></sat>
+</satellites>)");
+    auto images = oneSatellite();
+    const auto before = images;
+    const auto result = importThroughFields({images.dvbs, images.ant}, xml, nullptr);
+    EXPECT_EQ(result.refusal, "satellites.xml was not imported: the satellite Bad was refused.\r\n\r\nThe number in "
+                              "\"Freq :\" does not fit its field: it must lie between 0 and 2147483647. Nothing was "
+                              "changed.");
+    EXPECT_TRUE(result.change.empty());
+    EXPECT_EQ(images.dvbs, before.dvbs);
+    EXPECT_EQ(images.ant, before.ant);
+}
+
+// The links are computed once, after the last record, and come out as
+// after each single "Add Sat" and "Add TP".
+TEST(ImportThroughFields, WritesTheBytesOfOneAddAfterAnother)
+{
+    std::string text = "<satellites>";
+    for (int s = 0; s < 4; ++s) {
+        text += "<sat name=\"S" + std::to_string(s) + "\" position=\"" + std::to_string(100 * s - 150) + "\">";
+        for (int t = 0; t < s + 1; ++t)
+            text += "<transponder frequency=\"" + std::to_string(11000000 + 1000 * t)
+                  + "\" symbol_rate=\"27500000\" polarization=\"" + std::to_string(t % 4) + "\" fec_inner=\""
+                  + std::to_string(t % 10) + "\" system=\"1\" modulation=\"2\"/>";
+        text += "</sat>";
+    }
+    text += "</satellites>";
+    const auto xml = read(text);
+    auto images = oneSatellite();
+    auto expected = images;
+    ASSERT_FALSE(importThroughFields({images.dvbs, images.ant}, xml, nullptr).change.empty());
+    // The same adds through the buttons' edits, one by one.
+    for (const auto &xs : xml.satellites) {
+        SatelliteEdit sat;
+        sat.name = xs.name;
+        const auto shown = dvbs::formatPosition(xs.position);
+        sat.position = shown.degrees;
+        sat.west = shown.west;
+        sat.lnbFreq = "1";
+        sat.power = 1;
+        const auto added = addSatellite({expected.dvbs, expected.ant}, sat);
+        ASSERT_FALSE(added.change.empty());
+        for (const auto &xt : xs.transponders) {
+            const auto m = mapTransponder(xt);
+            TransponderEdit tp;
+            tp.frequency = std::to_string(xt.frequency);
+            tp.symbolRate = std::to_string(xt.symbolRate);
+            tp.fec = static_cast<int>(xt.fec);
+            tp.pol = m.pol;
+            tp.system = 1;
+            tp.modulation = 1;
+            tp.satellitePosition = sat.position;
+            tp.west = sat.west;
+            ASSERT_FALSE(addTransponder({expected.dvbs, expected.ant}, added.change.satellite, tp).change.empty());
+        }
+    }
+    EXPECT_EQ(images.dvbs, expected.dvbs);
+    EXPECT_EQ(images.ant, expected.ant);
 }
 
 // --- The real file -----------------------------------------------------------
@@ -305,7 +522,7 @@ TEST(RealSatellitesXml, ImportsWholeWithEveryTransponderAndReadsBackAfterASave)
 
     const auto xml = readSatellitesXml(file);
     ASSERT_TRUE(xml.error.empty()) << xml.error;
-    EXPECT_TRUE(xml.stopped.empty());
+    EXPECT_EQ(importNotes(xml), "");
     ASSERT_EQ(xml.satellites.size(), 212u);
     ByteImage dvbs, ant;
     ASSERT_FALSE(importSatellites({dvbs, ant}, directImport(xml)).change.empty());
@@ -360,8 +577,9 @@ TEST(RealSatellitesXml, ThroughTheFieldsSkipsExactlyWhatNoListHolds)
     const auto xml = readSatellitesXml(file);
     auto images = oneSatellite();
     FieldImportReport report;
-    ASSERT_FALSE(importThroughFields({images.dvbs, images.ant}, xml, &report).change.empty());
-    EXPECT_TRUE(report.refusal.empty()) << report.refusal;
+    const auto result = importThroughFields({images.dvbs, images.ant}, xml, &report);
+    ASSERT_FALSE(result.change.empty());
+    EXPECT_FALSE(result.refused()) << result.refusal;
     EXPECT_EQ(report.satellites, 212);
     EXPECT_EQ(report.skipped, expected.skippedByFields);
     EXPECT_EQ(report.transponders + report.skipped, 3412);

@@ -120,6 +120,16 @@ TEST(ServiceWriteBack, WritesExactlyTheEditedFields)
          [](ServiceValues &v) { v.frequency = "-2147483648"; }, {{rec::frequency, le32(0x80000000u)}}},
         {"the largest frequency", test::kDas, [](ServiceValues &v) { v.frequency = "4294967295"; },
          {{rec::frequency, le32(0xFFFFFFFFu)}}},
+        {"the whole negative number -1", test::kDas, [](ServiceValues &v) { v.frequency = "-1.0"; },
+         {{rec::frequency, le32(0xFFFFFFFFu)}}},
+        {"a fraction of the largest frequency dropped", test::kDas,
+         [](ServiceValues &v) { v.frequency = "4294967295.9"; }, {{rec::frequency, le32(0xFFFFFFFFu)}}},
+        {"an exponent is not read", test::kDas,
+         [](ServiceValues &v) {
+             v.frequency = "1e4";
+             v.sid = "2E3";
+         },
+         {{rec::frequency, le32(1)}, {rec::sid, le16(2)}}},
         {"IP address octets, least significant first", test::kIp,
          [](ServiceValues &v) { v.ipOctets = std::array<std::string, 4>{"1", "2", "3", "4"}; },
          {{rec::frequency, {1, 2, 3, 4}}}},
@@ -228,6 +238,11 @@ TEST(ServiceWriteBack, RefusesNumbersThatDoNotFitAndWritesNothing)
         {test::kDas, [](ServiceValues &v) { v.apid = "1000000"; }, ServiceField::Apid, "\"audio_pid\""},
         {test::kDas, [](ServiceValues &v) { v.frequency = "4294967296"; }, ServiceField::Frequency, "\"Freqfency\""},
         {test::kDas, [](ServiceValues &v) { v.frequency = "-2147483649"; }, ServiceField::Frequency, "\"Freqfency\""},
+        // The list shows whole numbers: a negative fraction is no value the
+        // list shows, and with its fraction dropped it lies below 0.
+        {test::kDas, [](ServiceValues &v) { v.frequency = "-0.5"; }, ServiceField::Frequency, "\"Freqfency\""},
+        {test::kDas, [](ServiceValues &v) { v.frequency = "-1.5"; }, ServiceField::Frequency, "\"Freqfency\""},
+        {test::kIp, [](ServiceValues &v) { (*v.ipOctets)[1] = "-0.5"; }, ServiceField::IpAddress, "\"IP Adress\""},
         {test::kIp, [](ServiceValues &v) { (*v.ipOctets)[2] = "256"; }, ServiceField::IpAddress, "\"IP Adress\""},
         {test::kIp, [](ServiceValues &v) { (*v.ipOctets)[0] = "-1"; }, ServiceField::IpAddress, "\"IP Adress\""},
         {test::kDas, [](ServiceValues &v) { v.satellite = "255.5"; }, ServiceField::Satellite, "\"Satelitte\""},

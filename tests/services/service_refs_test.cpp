@@ -141,6 +141,26 @@ TEST(ServiceRefUpkeep, AnEditRewritesEveryReferenceKeepingChannelNumbers)
     }
 }
 
+// A frequency that does not fit refuses the whole edit: neither the record
+// nor any of its references is written.
+TEST(ServiceRefUpkeep, ARefusedEditWritesNoReference)
+{
+    const Loaded loaded;
+    const auto target = loaded.target(test::kDas);
+    for (const char *frequency : {"-0.5", "-2147483648.5", "4294967296"}) {
+        auto image = loaded.set.allCh;
+        auto values = shownValues(loaded.set.services, loaded.row(test::kDas));
+        values.frequency = frequency;
+        const auto result = editService(image, target, values);
+        EXPECT_EQ(result.refusal, "The number in \"Freqfency\" does not fit the field: enter a number from 0 to "
+                                  "4294967295.")
+            << frequency;
+        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_TRUE(result.change.empty());
+        EXPECT_TRUE(image == loaded.set.allCh) << frequency;
+    }
+}
+
 TEST(ServiceRefUpkeep, BuildsTheReferenceFromTheRecordAndItsSatellite)
 {
     const Loaded loaded;

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 namespace sx = kestrovan::satellites;
@@ -68,6 +70,24 @@ const char *const kTwoSatellites = R"(<?xml version="1.0" encoding="UTF-8"?>
   <sat name="Hispasat 30.0W" flags="1" position="-300"/>
 </satellites>
 )";
+
+// n satellites "Sat 0", "Sat 1" ... of three transponders each, but for
+// those `dense` gives a count.
+QByteArray satellitesXml(int n, const std::map<int, int> &dense)
+{
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n";
+    for (int s = 0; s < n; ++s) {
+        text += "<sat name=\"Sat " + QByteArray::number(s) + "\" flags=\"0\" position=\""
+              + QByteArray::number(s % 1800) + "\">\n";
+        const auto it = dense.find(s);
+        const int count = it == dense.end() ? 3 : it->second;
+        for (int t = 0; t < count; ++t)
+            text += "<transponder frequency=\"" + QByteArray::number(10700000 + 1000 * t)
+                  + "\" symbol_rate=\"27500000\" polarization=\"0\" fec_inner=\"3\" system=\"0\" modulation=\"1\"/>\n";
+        text += "</sat>\n";
+    }
+    return text + "</satellites>\n";
+}
 
 class SatelliteImportTest : public ::testing::Test, protected test::WidgetDriver {
 protected:
@@ -159,6 +179,11 @@ TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
     writeBytes(QDir(files.filePath("none")).filePath("satellites.xml"), "<satellites/>");
     QDir().mkpath(files.filePath("empty"));
     writeBytes(QDir(files.filePath("empty")).filePath("satellites.xml"), "");
+    QDir().mkpath(files.filePath("many"));
+    writeBytes(QDir(files.filePath("many")).filePath("satellites.xml"), satellitesXml(256, {}));
+    QDir().mkpath(files.filePath("other"));
+    writeBytes(QDir(files.filePath("other")).filePath("satellites.xml"),
+               "<lamedb><sat name=\"A\" position=\"1\"/></lamedb>");
     const QString missing = files.filePath("gone/satellites.xml");
     const QString empty = QDir(files.filePath("empty")).filePath("satellites.xml");
 
@@ -175,6 +200,11 @@ TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
         {QDir(files.filePath("bad")).filePath("satellites.xml"), "Failure", "satellites.xml could not be read: "},
         {QDir(files.filePath("none")).filePath("satellites.xml"), "Kestrovan",
          "The file holds no satellite. Nothing was changed."},
+        {QDir(files.filePath("many")).filePath("satellites.xml"), "Kestrovan",
+         "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed."},
+        {QDir(files.filePath("other")).filePath("satellites.xml"), "Kestrovan",
+         "The file holds no satellite. Nothing was changed.\r\n\r\n1 satellite element was skipped: the file's root "
+         "element is <lamedb>, not <satellites>."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -220,7 +250,89 @@ TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
     EXPECT_EQ(set().satellites.satellites.at(3).transponders.size(), 1u);
 }
 
+// An import is never taken half-way: a satellite of more than 255
+// transponders keeps its first 255 and the rest of the file follows it,
+// with one message at the end that names it.
+TEST_F(SatelliteImportTest, ASatelliteOf270TranspondersIsCutAndTheWholeFileImported)
+{
+    show(fx::small());
+    const QString path = files.filePath("satellites.xml");
+    writeBytes(path, satellitesXml(52, {{19, 270}}));
+    prompter->paths = {path};
+    click("Button10");
+    ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+    ASSERT_EQ(satellites().size(), 52);
+    EXPECT_EQ(satellites().last(), "Sat 51");
+    const auto &sats = set().satellites.satellites;
+    for (std::size_t s = 0; s < sats.size(); ++s)
+        EXPECT_EQ(sats[s].transponders.size(), s == 19 ? 255u : 3u) << s;
+    EXPECT_EQ(set().antenna.records.size(), 52u);
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text,
+              "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
+              "Sat 19 : 15 transponders left out");
+}
+
+TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDense)
+{
+    show(fx::small()); // three satellites
+    const auto before = set();
+    writeBytes(inHome("satellites.xml"), satellitesXml(253, {}));
+    click("Button9");
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text, "The import adds 253 satellites to the 3 loaded, which would make 256, and "
+                                          "DVBS.dat holds no more than 255. Nothing was changed.");
+    EXPECT_EQ(set().dvbs, before.dvbs);
+    EXPECT_EQ(set().ant, before.ant);
+    EXPECT_EQ(satellites().size(), 3);
+
+    // 252 more make 255; one of them keeps its first 255 transponders, and
+    // an element without a position is counted, all in one message.
+    prompter->messages.clear();
+    QByteArray text = satellitesXml(252, {{7, 260}});
+    text.replace("</satellites>", "<sat name=\"Nowhere\"/></satellites>");
+    writeBytes(inHome("satellites.xml"), text);
+    click("Button9");
+    ASSERT_EQ(satellites().size(), 255);
+    EXPECT_EQ(set().satellites.satellites.at(10).transponders.size(), 255u);
+    EXPECT_EQ(set().antenna.records.size(), 255u);
+    EXPECT_EQ(page->selectedSatellite(), 254);
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text,
+              "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
+              "Sat 7 : 5 transponders left out\r\n\r\n1 satellite element was skipped: an element without a position "
+              "is no satellite.");
+}
+
 // --- KingOfSat ---------------------------------------------------------------
+
+TEST_F(SatelliteImportTest, MoreThan255ChosenSatellitesAreRefusedWhole)
+{
+    // No page is asked for: the addresses lead nowhere.
+    QByteArray lines;
+    for (int i = 0; i < 256; ++i)
+        lines += "http://127.0.0.1:9/?pos=" + QByteArray::number(i) + "&a\r\n";
+    writeBytes(inHome("SATList.ini"), lines);
+    show(fx::small());
+    const auto before = set();
+    click("Button11");
+    ASSERT_NE(page->chooser(), nullptr);
+    page->chooser()->list()->selectAll();
+    QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
+                      page->chooser()->downloadButton()->rect().center());
+    EXPECT_FALSE(page->importRunning());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text,
+              "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed.");
+    EXPECT_EQ(set().dvbs, before.dvbs);
+    EXPECT_EQ(set().ant, before.ant);
+    // The choice is kept to be narrowed down.
+    EXPECT_EQ(readBytes(inHome("Sel.ini")).count("\r\n"), 256);
+}
+
 
 TEST_F(SatelliteImportTest, WithoutSatListTheChooserDoesNotOpen)
 {
