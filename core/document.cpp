@@ -107,13 +107,11 @@ EditResult Document::editChannels(const std::function<EditResult(ByteImage &allC
     return result;
 }
 
-EditResult Document::editSatellites(bool structural,
+EditResult Document::editSatellites(RecordMoves moves,
                                     const std::function<EditResult(SatelliteImages images)> &edit)
 {
-    if (structural) {
-        if (auto why = structuralRefusal(); !why.empty())
-            return EditResult::refuse(why);
-    }
+    if (auto why = structuralRefusal(moves); !why.empty())
+        return EditResult::refuse(why);
     if (!set_)
         set_ = std::make_unique<SettingsSet>();
     ByteImage dvbs = set_->dvbs;
@@ -137,12 +135,15 @@ EditResult Document::editSatellites(bool structural,
     return result;
 }
 
-std::string Document::structuralRefusal() const
+std::string Document::structuralRefusal(RecordMoves moves) const
 {
-    if (!set_)
+    if (!set_ || moves == RecordMoves::None)
         return {};
+    std::vector<const char *> touched{kDvbsFile};
+    if (moves == RecordMoves::Satellites)
+        touched.push_back(kAntennaFile);
     std::string files;
-    for (const char *file : {kDvbsFile, kAntennaFile})
+    for (const char *file : touched)
         if (const auto *d = set_->damageOf(file))
             files += std::string(files.empty() ? "" : " and ") + d->file;
     if (files.empty())

@@ -74,6 +74,17 @@ struct EditResult {
     }
 };
 
+// Which records of DVBS.dat and antenna_list.dat an edit adds, deletes or
+// moves: such an edit needs the walk of each file it touches read to its end.
+enum class RecordMoves {
+    // Records changed in place, or the images replaced whole.
+    None,
+    // Transponders: the records of DVBS.dat alone.
+    Transponders,
+    // Satellites with their antenna records: the records of both files.
+    Satellites,
+};
+
 // The images a satellite edit works on. An edit may replace either whole
 // (an import builds new ones); an empty image holds no file.
 struct SatelliteImages {
@@ -125,12 +136,12 @@ public:
     // loaded.
     EditResult editChannels(const std::function<EditResult(ByteImage &allCh)> &edit);
     // Runs an edit of DVBS.dat and antenna_list.dat. An edit that adds,
-    // deletes or moves records (`structural`) is refused while either file
-    // was not read to its end.
-    EditResult editSatellites(bool structural, const std::function<EditResult(SatelliteImages images)> &edit);
+    // deletes or moves records is refused, before anything else is checked,
+    // while a file whose records it moves was not read to its end.
+    EditResult editSatellites(RecordMoves moves, const std::function<EditResult(SatelliteImages images)> &edit);
 
-    // Why a structural satellite edit is refused now, or an empty text.
-    std::string structuralRefusal() const;
+    // Why an edit that moves these records is refused now, or an empty text.
+    std::string structuralRefusal(RecordMoves moves) const;
 
 private:
     void notify(const Change &change);

@@ -86,7 +86,7 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
 
     bool ran = false;
-    const auto refused = document.editSatellites(true, [&](SatelliteImages) {
+    const auto refused = document.editSatellites(RecordMoves::Satellites, [&](SatelliteImages) {
         ran = true;
         return EditResult::changed(Change(Change::Satellites));
     });
@@ -97,7 +97,7 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     // An edit in place of a record that was read goes through, and the
     // unread bytes stay.
     const auto in = document.set()->satellites.satellites[0].offset + dvbs::sat::name;
-    const auto done = document.editSatellites(false, [&](SatelliteImages im) {
+    const auto done = document.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
         im.dvbs.put8(in, 'X');
         Change change(Change::Satellites);
         change.satellite = 0;
@@ -111,6 +111,53 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     // The services show the new satellite name.
     EXPECT_TRUE(done.change.has(Change::Services));
     EXPECT_EQ(document.set()->services.satelliteName(document.set()->services.rows()[0])[0], 'X');
+}
+
+TEST(Document, AnEditIsRefusedOnlyForTheFilesWhoseRecordsItMoves)
+{
+    const auto set = fx::small();
+    auto dvbsCut = fx::buildDvbs(set);
+    dvbsCut.bytes().resize(dvbsCut.size() - 10);
+    auto antAbove = fx::buildAntenna(set);
+    antAbove.put16(antenna::kCountOffset, 300); // more records than its room
+    struct Case {
+        const char *what;
+        ByteImage dvbs, ant;
+        RecordMoves moves;
+        const char *refusal; // the start of the message; nullptr: the edit runs
+    };
+    const Case cases[] = {
+        {"transponders of a whole DVBS.dat beside a damaged antenna_list.dat", fx::buildDvbs(set), antAbove,
+         RecordMoves::Transponders, nullptr},
+        {"satellites beside a damaged antenna_list.dat", fx::buildDvbs(set), antAbove, RecordMoves::Satellites,
+         "antenna_list.dat was not read to its end."},
+        {"transponders of a cut DVBS.dat", dvbsCut, fx::buildAntenna(set), RecordMoves::Transponders,
+         "DVBS.dat was not read to its end."},
+        {"satellites of a cut DVBS.dat", dvbsCut, fx::buildAntenna(set), RecordMoves::Satellites,
+         "DVBS.dat was not read to its end."},
+        {"satellites, both damaged", dvbsCut, antAbove, RecordMoves::Satellites,
+         "DVBS.dat and antenna_list.dat was not read to its end."},
+        {"in place, both damaged", dvbsCut, antAbove, RecordMoves::None, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = loadSet(fx::buildAllChannel(set), c.dvbs, c.ant);
+        ASSERT_TRUE(r.set);
+        Document document;
+        document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+        bool ran = false;
+        // The refusal comes before any check of the edit's own.
+        const auto result = document.editSatellites(c.moves, [&](SatelliteImages) {
+            ran = true;
+            return EditResult::refuse("the edit's own check");
+        });
+        EXPECT_EQ(ran, c.refusal == nullptr);
+        ASSERT_TRUE(result.refused());
+        if (c.refusal) {
+            EXPECT_EQ(result.refusal.rfind(c.refusal, 0), 0u) << result.refusal;
+        }
+        EXPECT_EQ(document.structuralRefusal(c.moves).empty(), c.refusal == nullptr);
+    }
 }
 
 TEST(Document, SatelliteFilesOpenedByThemselvesKeepTheChannels)
