@@ -101,7 +101,7 @@ EditResult Document::editChannels(const std::function<EditResult(ByteImage &allC
             set_->services = ServiceList::build(set_->allCh, allch::providerNames(set_->allCh),
                                                 set_->satelliteNames());
         else
-            set_->services.refreshRecords(set_->allCh, result.change.records);
+            set_->services.refreshRecords(set_->allCh, result.change.records, result.change.namesKeys);
     }
     notify(result.change);
     return result;

@@ -46,6 +46,9 @@ struct Change {
     int bouquet = -1;
     // The satellite an edit of DVBS.dat was about (-1: none in particular).
     int satellite = -1;
+    // The service records in `records` were written back whole: each gives
+    // its key its name again, whether the name changed or not.
+    bool namesKeys = false;
 
     bool has(Part part) const { return (parts & (part | WholeSet)) != 0; }
     bool empty() const { return parts == None; }
