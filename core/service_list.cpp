@@ -78,6 +78,17 @@ void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::
     }
 }
 
+void ServiceList::setSatelliteNames(std::vector<std::string> satNames)
+{
+    if (satNames == satNames_)
+        return;
+    satNames_ = std::move(satNames);
+    satelliteChoices_.assign(1, kAllSatellites);
+    for (const auto &name : satNames_)
+        if (std::find(satelliteChoices_.begin(), satelliteChoices_.end(), name) == satelliteChoices_.end())
+            satelliteChoices_.push_back(name);
+}
+
 ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> providerNames,
                                std::vector<std::string> satNames)
 {

@@ -120,8 +120,11 @@ public:
     // the key's low 24 bits may have given it its own). Offsets no row has
     // are passed over.
     void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys = false);
-    // The satellite names by satellite number, after DVBS.dat changed.
-    void setSatelliteNames(std::vector<std::string> satNames) { satNames_ = std::move(satNames); }
+    // The satellite names by satellite number, after DVBS.dat changed. When
+    // they differ from those before, the satellite choices become "- All
+    // Satellites -" and these names, once each, in satellite order: the
+    // names the rows show now.
+    void setSatelliteNames(std::vector<std::string> satNames);
 
 private:
     void nameKey(const ServiceRow &row);

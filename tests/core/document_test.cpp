@@ -160,6 +160,60 @@ TEST(Document, AnEditIsRefusedOnlyForTheFilesWhoseRecordsItMoves)
     }
 }
 
+// The satellite filter offers the names the rows show: after a load those
+// of the satellite stream, after a change of DVBS.dat's names those names.
+TEST(Document, TheSatelliteChoicesFollowTheSatelliteNames)
+{
+    using Names = std::vector<std::string>;
+    auto renamed = fx::small();
+    renamed.satellites[0].name = "Astra 1KR";
+    auto fewer = fx::small();
+    fewer.satellites.erase(fewer.satellites.begin() + 1);
+    auto more = fx::small();
+    more.satellites.push_back(more.satellites[2]);
+    more.satellites.back().name = "Eutelsat 7B";
+    auto twice = fx::small();
+    twice.satellites[2].name = "Hotbird 13.0E";
+    struct Case {
+        const char *what;
+        std::function<void(Document &)> change;
+        Names choices;
+    };
+    auto edited = [](const fx::Set &to) {
+        return [to](Document &d) {
+            d.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
+                im.dvbs = fx::buildDvbs(to);
+                im.ant = fx::buildAntenna(to);
+                return EditResult::changed(Change(Change::Satellites | Change::Antenna));
+            });
+        };
+    };
+    const Case cases[] = {
+        {"renamed", edited(renamed), {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+        {"deleted", edited(fewer), {kAllSatellites, "Astra 19.2E", "Hispasat 30.0W"}},
+        {"added", edited(more), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Eutelsat 7B"}},
+        {"one name twice", edited(twice), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E"}},
+        {"the pair opened",
+         [&](Document &d) { d.replaceSatelliteFiles(fx::buildDvbs(renamed), fx::buildAntenna(renamed)); },
+         {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+        {"an edit that keeps the names",
+         [](Document &d) {
+             d.editSatellites(RecordMoves::None, [](SatelliteImages im) {
+                 im.dvbs.put8(im.dvbs.size() - 1, 0x5A);
+                 return EditResult::changed(Change(Change::Satellites));
+             });
+         },
+         {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document;
+        document.replace(loaded(fx::small()));
+        c.change(document);
+        EXPECT_EQ(document.set()->services.satelliteChoices(), c.choices);
+    }
+}
+
 TEST(Document, SatelliteFilesOpenedByThemselvesKeepTheChannels)
 {
     Document document;

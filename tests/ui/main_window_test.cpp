@@ -6,6 +6,7 @@
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
 #include "ui/service_list_panel.h"
+#include "widget_driver.h"
 #include "services/service_model.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QMenuBar>
@@ -168,6 +170,45 @@ TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
     find<QTabWidget>("SSTab1")->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), "Satellites  : 0");
     EXPECT_EQ(find<QLineEdit>("Text9")->text(), "");
+}
+
+TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
+{
+    openThrough(allChPath());
+    auto *sats = find<QComboBox>("Combo15");
+    auto choices = [sats] {
+        QStringList out;
+        for (int i = 0; i < sats->count(); ++i)
+            out << sats->itemText(i);
+        return out;
+    };
+    auto rename = [this](int satellite, const QString &name) {
+        find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        WidgetDriver::clickRow(find<QListView>("List3"), satellite);
+        find<QLineEdit>("Text9")->setText(name);
+        QTest::mouseClick(find<QWidget>("Button5"), Qt::LeftButton, {}, find<QWidget>("Button5")->rect().center());
+        find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    };
+    sats->setCurrentIndex(2);
+    ASSERT_EQ(sats->currentText(), "Hotbird 13.0E");
+    ASSERT_EQ(services()->rowCount(), 1);
+
+    // Another satellite renamed: the choice stays, with its services.
+    rename(0, "Astra 1KR");
+    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(sats->currentText(), "Hotbird 13.0E");
+    EXPECT_EQ(services()->rowCount(), 1);
+    // The new name chooses its services.
+    sats->setCurrentIndex(1);
+    EXPECT_EQ(services()->rowCount(), 4);
+    EXPECT_EQ(cell(0, 3), "Astra 1KR");
+
+    // The chosen satellite renamed: every satellite is shown again.
+    rename(0, "Astra 19.2E");
+    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(sats->currentText(), "- All Satellites -");
+    EXPECT_EQ(services()->rowCount(), 5);
+    EXPECT_TRUE(prompter->messages.empty());
 }
 
 TEST_F(MainWindowTest, FiltersSortAndSearch)
