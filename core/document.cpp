@@ -61,6 +61,12 @@ void Document::notify(const Change &change)
 void Document::replace(std::unique_ptr<SettingsSet> set)
 {
     set_ = std::move(set);
+    struct Announcing {
+        bool &flag;
+        bool was;
+        explicit Announcing(bool &f) : flag(f), was(f) { flag = true; }
+        ~Announcing() { flag = was; }
+    } announcing(announcingNewSet_);
     notify(Change{Change::WholeSet});
 }
 

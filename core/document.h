@@ -130,6 +130,10 @@ public:
 
     // Replaces the whole set (an open or a receive); nullptr closes it.
     void replace(std::unique_ptr<SettingsSet> set);
+    // True while the listeners are told of a set that replaced the one
+    // before: the lists start afresh, nothing of the old set's selection is
+    // kept.
+    bool announcingNewSet() const { return announcingNewSet_; }
     // Replaces DVBS.dat and antenna_list.dat only, keeping all_channel.dat
     // (the satellite files opened by themselves). An empty image holds no
     // file. Starts a set when none is loaded.
@@ -152,6 +156,7 @@ private:
     struct Registry;
     std::shared_ptr<Registry> registry_;
     std::unique_ptr<SettingsSet> set_;
+    bool announcingNewSet_ = false;
 };
 
 // The warning an open shows for a set whose files were not all read to

@@ -49,12 +49,12 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
     itemView_ = new DragListView;
-    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
     itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
     itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
     bouquetView_ = new DragListView;
-    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole);
+    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole, &document_);
     bouquetView_->setSelectionMode(QAbstractItemView::SingleSelection);
     bouquetView_->setDropSources({bouquetView_});
     itemView_->setDropSources({itemView_});

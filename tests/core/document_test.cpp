@@ -42,6 +42,21 @@ TEST(Document, TellsEverySubscriberWhatChangedUntilItsSubscriptionEnds)
     EXPECT_EQ(services.rows()[static_cast<std::size_t>(services.rowOfRecord(record))].vpid, 777);
 }
 
+// A list keeps its selection through a refresh within one set, never into
+// the next: its listeners can tell a new set from an edit.
+TEST(Document, ListenersTellANewSetFromAnEdit)
+{
+    Document document;
+    std::vector<bool> announced;
+    auto s = document.subscribe([&](const Change &) { announced.push_back(document.announcingNewSet()); });
+    document.replace(loaded(fx::small()));
+    document.editChannels([](ByteImage &) { return EditResult::changed(Change(Change::TvOrder)); });
+    document.replace(loaded(fx::small()));
+    document.replaceSatelliteFiles(fx::buildDvbs(fx::small()), ByteImage());
+    EXPECT_EQ(announced, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(document.announcingNewSet());
+}
+
 TEST(Document, ARefusedOrFailingEditLeavesTheImagesAsTheyWere)
 {
     Document document;
