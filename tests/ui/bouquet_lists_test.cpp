@@ -459,6 +459,33 @@ TEST_F(FavTab, OrderListsReorderByDrop)
 // Within one set a list keeps its selection on the same records through a
 // refresh; a set loaded again starts every list afresh, as the load selects:
 // the first bouquet, nothing in the other lists.
+// A bouquet dropped on the row right after it goes through the move and its
+// question and comes back to its place; dropped on itself it asks nothing.
+TEST_F(FavTab, EveryBouquetMoveAsks)
+{
+    open(dir.path());
+    const auto names = bouquetNames();
+    const ByteImage before = image();
+    fav()->selectBouquet(2);
+    prompter->answers.push_back(true);
+    ASSERT_TRUE(bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 3)));
+    ASSERT_EQ(prompter->questions.size(), 1u);
+    EXPECT_EQ(prompter->questions[0].title, "Confirm");
+    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to move Bouquet : Bouquet 3 ?\r\n\r\n");
+    EXPECT_EQ(bouquetNames(), names);
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(fav()->selectedBouquet(), 2);
+    // Answered No, its row stays chosen.
+    prompter->answers.push_back(false);
+    bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 3));
+    EXPECT_EQ(prompter->questions.size(), 2u);
+    EXPECT_EQ(fav()->selectedBouquet(), 2);
+
+    bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 2));
+    EXPECT_EQ(prompter->questions.size(), 2u);
+    EXPECT_EQ(image(), before);
+}
+
 TEST_F(FavTab, ALoadStartsEveryListAfresh)
 {
     open(dir.path());
