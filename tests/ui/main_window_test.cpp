@@ -340,24 +340,28 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
         std::function<void(const QDir &)> make;
         const char *title;
         QString text;
+        Prompter::Icon icon;
+        QString file; // the path the message ends with; empty: none
     };
     QTemporaryDir bad;
     const QDir b(bad.path());
     auto oldVersion = allCh;
     oldVersion[0] = 5;
+    const QString allChHere = QDir::toNativeSeparators(b.filePath("all_channel.dat"));
     const Case cases[] = {
         {"empty DVBS.dat",
          [&](const QDir &d) {
              writeFile(d.filePath("all_channel.dat"), allCh);
              writeFile(d.filePath("DVBS.dat"), "");
          },
-         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
+         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat")),
+         Prompter::Icon::Exclamation, QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
         {"version 5", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), oldVersion); }, "Kestrovan",
-         "Version < 6 is not supported"},
+         "Version < 6 is not supported\r\n\r\n" + allChHere, Prompter::Icon::None, allChHere},
         {"too short", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), allCh.left(1000)); }, "Failure",
-         "too short"},
+         "too short", Prompter::Icon::Exclamation, allChHere},
         {"no all_channel.dat", [&](const QDir &d) { QFile::remove(d.filePath("all_channel.dat")); }, "Failure",
-         "There is no all_channel.dat"},
+         "There is no all_channel.dat", Prompter::Icon::Exclamation, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +373,11 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
         ASSERT_EQ(prompter->messages.size(), 1u);
         EXPECT_EQ(prompter->messages[0].title, c.title);
         EXPECT_TRUE(prompter->messages[0].text.contains(c.text)) << prompter->messages[0].text.toStdString();
+        EXPECT_EQ(prompter->messages[0].icon, c.icon);
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + c.file))
+                << prompter->messages[0].text.toStdString();
+        }
         EXPECT_EQ(window->windowTitle(), caption);
         EXPECT_EQ(services()->rowCount(), 5);
     }
