@@ -229,6 +229,60 @@ TEST(Document, TheSatelliteChoicesFollowTheSatelliteNames)
     }
 }
 
+// A DVBS.dat or antenna_list.dat that an import, an edit or the pair's own
+// open put into a set is written with it, like a file the open found.
+TEST(Document, FilesPutIntoTheSetAreWrittenWithIt)
+{
+    const auto set = fx::small();
+    const auto dvbs = fx::buildDvbs(set);
+    const auto ant = fx::buildAntenna(set);
+    struct Case {
+        const char *what;
+        std::function<void(Document &)> put;
+        bool dvbsWritten, antWritten;
+    };
+    const Case cases[] = {
+        {"an import",
+         [&](Document &d) {
+             d.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
+                 im.dvbs = dvbs;
+                 im.ant = ant;
+                 return EditResult::changed(Change(Change::Satellites | Change::Antenna));
+             });
+         },
+         true, true},
+        {"an edit that starts antenna_list.dat",
+         [&](Document &d) {
+             d.editSatellites(RecordMoves::Satellites, [&](SatelliteImages im) {
+                 im.ant = ant;
+                 return EditResult::changed(Change(Change::Antenna));
+             });
+         },
+         false, true},
+        {"the pair opened", [&](Document &d) { d.replaceSatelliteFiles(dvbs, ant); }, true, true},
+        {"the pair opened without antenna_list.dat", [&](Document &d) { d.replaceSatelliteFiles(dvbs, ByteImage()); },
+         true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = loadSet(fx::buildAllChannel(set), std::nullopt, std::nullopt);
+        ASSERT_TRUE(r.set);
+        Document document;
+        document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+        c.put(document);
+        const auto *loadedSet = document.set();
+        ASSERT_EQ(imageToWrite(*loadedSet, kDvbsFile).has_value(), c.dvbsWritten);
+        ASSERT_EQ(imageToWrite(*loadedSet, kAntennaFile).has_value(), c.antWritten);
+        if (c.dvbsWritten) {
+            EXPECT_EQ(*imageToWrite(*loadedSet, kDvbsFile), dvbs);
+        }
+        if (c.antWritten) {
+            EXPECT_EQ(*imageToWrite(*loadedSet, kAntennaFile), ant);
+        }
+        EXPECT_TRUE(imageToWrite(*loadedSet, kAllChannelFile).has_value());
+    }
+}
+
 TEST(Document, SatelliteFilesOpenedByThemselvesKeepTheChannels)
 {
     Document document;
