@@ -61,6 +61,12 @@ void Document::notify(const Change &change)
 void Document::replace(std::unique_ptr<SettingsSet> set)
 {
     set_ = std::move(set);
+    struct Announcing {
+        bool &flag;
+        bool was;
+        explicit Announcing(bool &f) : flag(f), was(f) { flag = true; }
+        ~Announcing() { flag = was; }
+    } announcing(announcingNewSet_);
     notify(Change{Change::WholeSet});
 }
 
@@ -101,19 +107,17 @@ EditResult Document::editChannels(const std::function<EditResult(ByteImage &allC
             set_->services = ServiceList::build(set_->allCh, allch::providerNames(set_->allCh),
                                                 set_->satelliteNames());
         else
-            set_->services.refreshRecords(set_->allCh, result.change.records);
+            set_->services.refreshRecords(set_->allCh, result.change.records, result.change.namesKeys);
     }
     notify(result.change);
     return result;
 }
 
-EditResult Document::editSatellites(bool structural,
+EditResult Document::editSatellites(RecordMoves moves,
                                     const std::function<EditResult(SatelliteImages images)> &edit)
 {
-    if (structural) {
-        if (auto why = structuralRefusal(); !why.empty())
-            return EditResult::refuse(why);
-    }
+    if (auto why = structuralRefusal(moves); !why.empty())
+        return EditResult::refuse(why);
     if (!set_)
         set_ = std::make_unique<SettingsSet>();
     ByteImage dvbs = set_->dvbs;
@@ -137,12 +141,15 @@ EditResult Document::editSatellites(bool structural,
     return result;
 }
 
-std::string Document::structuralRefusal() const
+std::string Document::structuralRefusal(RecordMoves moves) const
 {
-    if (!set_)
+    if (!set_ || moves == RecordMoves::None)
         return {};
+    std::vector<const char *> touched{kDvbsFile};
+    if (moves == RecordMoves::Satellites)
+        touched.push_back(kAntennaFile);
     std::string files;
-    for (const char *file : {kDvbsFile, kAntennaFile})
+    for (const char *file : touched)
         if (const auto *d = set_->damageOf(file))
             files += std::string(files.empty() ? "" : " and ") + d->file;
     if (files.empty())

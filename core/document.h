@@ -49,6 +49,9 @@ struct Change {
     // The edit computed DVBS.dat's receiver-memory links again (a load keeps
     // those the file has).
     bool relinked = false;
+    // The service records in `records` were written back whole: each gives
+    // its key its name again, whether the name changed or not.
+    bool namesKeys = false;
 
     bool has(Part part) const { return (parts & (part | WholeSet)) != 0; }
     bool empty() const { return parts == None; }
@@ -75,6 +78,17 @@ struct EditResult {
         r.change = std::move(change);
         return r;
     }
+};
+
+// Which records of DVBS.dat and antenna_list.dat an edit adds, deletes or
+// moves: such an edit needs the walk of each file it touches read to its end.
+enum class RecordMoves {
+    // Records changed in place, or the images replaced whole.
+    None,
+    // Transponders: the records of DVBS.dat alone.
+    Transponders,
+    // Satellites with their antenna records: the records of both files.
+    Satellites,
 };
 
 // The images a satellite edit works on. An edit may replace either whole
@@ -119,6 +133,10 @@ public:
 
     // Replaces the whole set (an open or a receive); nullptr closes it.
     void replace(std::unique_ptr<SettingsSet> set);
+    // True while the listeners are told of a set that replaced the one
+    // before: the lists start afresh, nothing of the old set's selection is
+    // kept.
+    bool announcingNewSet() const { return announcingNewSet_; }
     // Replaces DVBS.dat and antenna_list.dat only, keeping all_channel.dat
     // (the satellite files opened by themselves). An empty image holds no
     // file. Starts a set when none is loaded.
@@ -128,12 +146,12 @@ public:
     // loaded.
     EditResult editChannels(const std::function<EditResult(ByteImage &allCh)> &edit);
     // Runs an edit of DVBS.dat and antenna_list.dat. An edit that adds,
-    // deletes or moves records (`structural`) is refused while either file
-    // was not read to its end.
-    EditResult editSatellites(bool structural, const std::function<EditResult(SatelliteImages images)> &edit);
+    // deletes or moves records is refused, before anything else is checked,
+    // while a file whose records it moves was not read to its end.
+    EditResult editSatellites(RecordMoves moves, const std::function<EditResult(SatelliteImages images)> &edit);
 
-    // Why a structural satellite edit is refused now, or an empty text.
-    std::string structuralRefusal() const;
+    // Why an edit that moves these records is refused now, or an empty text.
+    std::string structuralRefusal(RecordMoves moves) const;
 
 private:
     void notify(const Change &change);
@@ -141,6 +159,7 @@ private:
     struct Registry;
     std::shared_ptr<Registry> registry_;
     std::unique_ptr<SettingsSet> set_;
+    bool announcingNewSet_ = false;
 };
 
 // The warning an open shows for a set whose files were not all read to

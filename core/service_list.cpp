@@ -64,7 +64,7 @@ int ServiceList::rowOfRecord(std::size_t lokacija) const
     return it != rows_.end() && it->lokacija == lokacija ? static_cast<int>(it - rows_.begin()) : -1;
 }
 
-void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije)
+void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys)
 {
     for (const auto offset : lokacije) {
         const int row = rowOfRecord(offset);
@@ -73,9 +73,20 @@ void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::
         auto &r = rows_[static_cast<std::size_t>(row)];
         std::string before = std::move(r.name);
         readRowFields(allCh, r);
-        if (r.name != before)
+        if (nameKeys || r.name != before)
             nameKey(r);
     }
+}
+
+void ServiceList::setSatelliteNames(std::vector<std::string> satNames)
+{
+    if (satNames == satNames_)
+        return;
+    satNames_ = std::move(satNames);
+    satelliteChoices_.assign(1, kAllSatellites);
+    for (const auto &name : satNames_)
+        if (std::find(satelliteChoices_.begin(), satelliteChoices_.end(), name) == satelliteChoices_.end())
+            satelliteChoices_.push_back(name);
 }
 
 ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> providerNames,

@@ -114,11 +114,17 @@ public:
     // The row of the record at this file offset, or -1.
     int rowOfRecord(std::size_t lokacija) const;
     // Reads the rows of these records again from the image after an edit in
-    // place (every field but the key, the offset and the row number), and
-    // the names they give their keys. Offsets no row has are passed over.
-    void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije);
-    // The satellite names by satellite number, after DVBS.dat changed.
-    void setSatelliteNames(std::vector<std::string> satNames) { satNames_ = std::move(satNames); }
+    // place (every field but the key, the offset and the row number). A
+    // changed name is given to the row's key; with `nameKeys` every row
+    // gives its key its name, changed or not (another service that shares
+    // the key's low 24 bits may have given it its own). Offsets no row has
+    // are passed over.
+    void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys = false);
+    // The satellite names by satellite number, after DVBS.dat changed. When
+    // they differ from those before, the satellite choices become "- All
+    // Satellites -" and these names, once each, in satellite order: the
+    // names the rows show now.
+    void setSatelliteNames(std::vector<std::string> satNames);
 
 private:
     void nameKey(const ServiceRow &row);

@@ -101,10 +101,9 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
     auto loaded = loadSet(std::move(images[0]), std::move(images[2]), std::move(images[1]));
     if (loaded.refusal) {
         const auto &r = *loaded.refusal;
-        QString text = QString::fromStdString(r.text);
-        // The version refusal stands alone; the others name their file.
-        if (r.title != "Kestrovan")
-            text += QStringLiteral("\r\n\r\n") + native(pathOf(r.file.c_str()));
+        // Every refusal names the file it refuses.
+        const QString text =
+            QString::fromStdString(r.text) + QStringLiteral("\r\n\r\n") + native(pathOf(r.file.c_str()));
         return {std::nullopt, {QString::fromStdString(r.title), text}};
     }
     return {std::move(loaded.set), {}};

@@ -203,6 +203,16 @@ EditResult exchangeBouquets(ByteImage &allCh, int a, int b)
     return EditResult::changed(tableChange());
 }
 
+std::optional<int> bouquetDropPlace(int count, int from, int onto)
+{
+    if (from < 0 || from >= count || onto == from || onto >= count)
+        return std::nullopt;
+    if (onto < 0)
+        return from == count - 1 ? std::nullopt : std::optional<int>(count - 1);
+    // Taken out first, a bouquet moving down finds its drop row one higher.
+    return from < onto ? onto - 1 : onto;
+}
+
 BouquetClip copyBouquet(const ByteImage &allCh, int position, const std::vector<std::string> &satNames)
 {
     if (!inUse(allCh, position))

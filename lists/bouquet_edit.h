@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ EditResult removeBouquet(ByteImage &allCh, int position);
 EditResult moveBouquet(ByteImage &allCh, int from, int to);
 // Exchanges two bouquets, names, items and item counts.
 EditResult exchangeBouquets(ByteImage &allCh, int a, int b);
+// The position a bouquet dragged from position `from` of `count` takes when
+// it is dropped on the bouquet at position `onto` (-1: below the last row):
+// directly before that bouquet, or last. A drop on the bouquet right after
+// it is a move too, which puts it back where it was. Nothing (no move and no
+// question) for a drop on itself, below the last row when it is the last,
+// or from or onto no bouquet.
+std::optional<int> bouquetDropPlace(int count, int from, int onto);
 
 // A bouquet on the bouquet clipboard: its name and its items.
 struct BouquetClip {

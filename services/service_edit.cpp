@@ -55,7 +55,11 @@ EditResult editService(ByteImage &allCh, const ServiceTarget &target, const Serv
         return EditResult::refuse(problem->message);
     const auto parts =
         updateServiceRefs(allCh, {serviceRefOf(allCh, target.lokacija, target.flag, target.satelliteName)});
-    return recordsChanged({target.lokacija}, parts);
+    auto result = recordsChanged({target.lokacija}, parts);
+    // The lists show the service by its key's name, which the write-back
+    // sets again.
+    result.change.namesKeys = true;
+    return result;
 }
 
 EditResult changeServiceFlag(ByteImage &allCh, const std::vector<ServiceTarget> &targets, int bit, bool on)

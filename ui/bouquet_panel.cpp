@@ -49,12 +49,12 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
     itemView_ = new DragListView;
-    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
     itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
     itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
     bouquetView_ = new DragListView;
-    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole);
+    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole, &document_);
     bouquetView_->setSelectionMode(QAbstractItemView::SingleSelection);
     bouquetView_->setDropSources({bouquetView_});
     itemView_->setDropSources({itemView_});
@@ -366,13 +366,11 @@ void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
     // The dragged bouquet comes to stand directly before the one it is
     // dropped on; below the last row it goes to the end.
     const int from = bouquetModel_->positionOf(dragged);
-    int to = static_cast<int>(lists::bouquetCount(set->allCh)) - 1;
-    if (hit >= 0) {
-        const int target = bouquetModel_->positionOf(hit);
-        to = from < target ? target - 1 : target;
-    }
-    if (to == from)
+    const auto place = lists::bouquetDropPlace(static_cast<int>(lists::bouquetCount(set->allCh)), from,
+                                               hit < 0 ? -1 : bouquetModel_->positionOf(hit));
+    if (!place)
         return;
+    const int to = *place;
     if (!prompter_.confirm(this, QStringLiteral("Confirm"),
                            QStringLiteral("Are you sure you want to move Bouquet : ") + bouquetNameAt(dragged)
                                + QStringLiteral(" ?\r\n\r\n"))) {
@@ -381,7 +379,8 @@ void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
         bouquetView_->setFocus();
         return;
     }
-    if (!edit([&](ByteImage &image) { return lists::moveBouquet(image, from, to); }).change.empty())
+    // A bouquet dropped on the one after it comes back to its own place.
+    if (to == from || !edit([&](ByteImage &image) { return lists::moveBouquet(image, from, to); }).change.empty())
         selectBouquet(to);
     bouquetView_->setFocus();
 }

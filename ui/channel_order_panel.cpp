@@ -23,9 +23,9 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
     tvModel_ = new RefListModel(document_, RefListModel::Source::TvOrder, this);
     radioModel_ = new RefListModel(document_, RefListModel::Source::RadioOrder, this);
     tvView_ = new DragListView;
-    setUpReportList(tvView_, "ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    setUpReportList(tvView_, "ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     radioView_ = new DragListView;
-    setUpReportList(radioView_, "ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole);
+    setUpReportList(radioView_, "ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
 
     tvMenu_ = makeListMenu("D6", this);
     connect(addMenuItem(tvMenu_, "D6_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,

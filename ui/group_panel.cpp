@@ -44,10 +44,10 @@ GroupPanel::GroupPanel(Document &document, Prompter &prompter, Kind kind, lists:
     groupModel_ = new NameListModel(document_, genre ? NameListModel::Table::Genres : NameListModel::Table::Countries,
                                     this);
     memberModel_ = new MemberListModel(document_, group_, this);
-    groupView_ = makeReportList(genre ? "ListView11" : "ListView13", groupModel_, -1, lists::kKeyRole);
+    groupView_ = makeReportList(genre ? "ListView11" : "ListView13", groupModel_, -1, lists::kKeyRole, &document_);
     groupView_->setSelectionMode(QAbstractItemView::SingleSelection);
     memberView_ = new DragListView;
-    setUpReportList(memberView_, genre ? "ListView10" : "ListView12", memberModel_, -1, lists::kKeyRole);
+    setUpReportList(memberView_, genre ? "ListView10" : "ListView12", memberModel_, -1, lists::kKeyRole, &document_);
     memberView_->setToolTip(QStringLiteral("Duble click to remove item"));
     // Members come only from the service list; where they land plays no part.
     memberView_->setDragsRows(false);

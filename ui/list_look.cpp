@@ -39,15 +39,16 @@ void setListTextColour(QTableView *view, const QColor &color)
 
 namespace kestrovan {
 
-QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns, int keyRole)
+QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns, int keyRole,
+                           const Document *document)
 {
     auto *view = new QTableView;
-    setUpReportList(view, objectName, model, visibleColumns, keyRole);
+    setUpReportList(view, objectName, model, visibleColumns, keyRole, document);
     return view;
 }
 
 void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns,
-                     int keyRole)
+                     int keyRole, const Document *document)
 {
     view->setObjectName(QString::fromLatin1(objectName));
     view->setModel(model);
@@ -57,8 +58,8 @@ void setUpReportList(QTableView *view, const char *objectName, QAbstractItemMode
             view->setColumnHidden(c, true);
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setMinimumSectionSize(24);
-    if (keyRole != 0)
-        new SelectionKeeper(view, keyRole);
+    if (keyRole != 0 && document)
+        new SelectionKeeper(view, keyRole, *document);
 }
 
 QLabel *listCaption(const QString &text, const char *objectName)

@@ -22,18 +22,20 @@ class QString;
 
 namespace kestrovan {
 
+class Document;
+
 // A report list over a model, showing its first `visibleColumns` columns
-// (all when -1), with the window's look and a selection that stays on the
-// same records through a refresh when the model gives keys under `keyRole`
-// (0: none).
+// (all when -1), with the window's look. When the model gives keys under
+// `keyRole` (0: none) and reads `document`, the selection stays on the same
+// records through a refresh within one loaded set.
 QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
-                           int keyRole = 0);
+                           int keyRole = 0, const Document *document = nullptr);
 // The widths of a list of service references: the name takes the room, the
 // tuner and the satellite columns keep what they need.
 void sizeReferenceColumns(QTableView *view);
 // The same for a view made elsewhere (a subclass).
 void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
-                     int keyRole = 0);
+                     int keyRole = 0, const Document *document = nullptr);
 // The bold framed caption over a list.
 QLabel *listCaption(const QString &text, const char *objectName);
 

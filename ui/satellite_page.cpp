@@ -751,7 +751,12 @@ satellites::TransponderEdit SatellitePage::transponderEdit() const
 
 EditResult SatellitePage::runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit)
 {
-    const auto result = document_.editSatellites(structural, edit);
+    return runEdit(structural ? RecordMoves::Satellites : RecordMoves::None, edit);
+}
+
+EditResult SatellitePage::runEdit(RecordMoves moves, const std::function<EditResult(SatelliteImages)> &edit)
+{
+    const auto result = document_.editSatellites(moves, edit);
     if (result.refused())
         prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
                           QString::fromStdU16String(decodeName(result.refusal)));
@@ -801,7 +806,8 @@ void SatellitePage::addTransponder()
     if (s < 0)
         return;
     const auto edit = transponderEdit();
-    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::addTransponder(im, s, edit); });
+    const auto result = runEdit(RecordMoves::Transponders,
+                                [&](SatelliteImages im) { return satellites::addTransponder(im, s, edit); });
     // The satellite again, with its new last transponder chosen.
     if (!result.change.empty())
         selectSatellite(s);
@@ -828,7 +834,8 @@ void SatellitePage::deleteTransponder()
     const int t = selectedTransponder();
     if (s < 0 || t < 0)
         return;
-    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::deleteTransponder(im, s, t); });
+    const auto result = runEdit(RecordMoves::Transponders,
+                                [&](SatelliteImages im) { return satellites::deleteTransponder(im, s, t); });
     if (result.change.empty())
         return;
     // The transponder that moved into its place, or the new last one.
@@ -1178,7 +1185,8 @@ void SatellitePage::tpsDownloaded(int s, const QString &name, const satellites::
         return;
     }
     const auto result =
-        runEdit(true, [&](SatelliteImages im) { return satellites::replaceTransponders(im, s, page->transponders); });
+        runEdit(RecordMoves::Transponders,
+                [&](SatelliteImages im) { return satellites::replaceTransponders(im, s, page->transponders); });
     if (result.change.empty())
         return;
     prompter_.message(this, Prompter::Icon::None, QStringLiteral("Kestrovan"),

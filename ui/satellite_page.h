@@ -115,7 +115,10 @@ private:
     QWidget *buildFileFrame();
     ImageButton *button(const char *objectName, const char *caption, void (SatellitePage::*action)());
 
-    // Runs an edit through the document; a refusal is shown.
+    // Runs an edit through the document; a refusal is shown. `moves` says
+    // which records the edit adds, deletes or moves; `structural` is true
+    // for satellites with their antenna records, false for none.
+    EditResult runEdit(RecordMoves moves, const std::function<EditResult(SatelliteImages)> &edit);
     EditResult runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit);
     void showFailure(const QString &title, const QString &text);
     void setImportRunning(bool running);

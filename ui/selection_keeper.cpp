@@ -1,5 +1,7 @@
 #include "selection_keeper.h"
 
+#include "core/document.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
@@ -7,8 +9,8 @@
 
 namespace kestrovan {
 
-SelectionKeeper::SelectionKeeper(QAbstractItemView *view, int keyRole)
-    : QObject(view), view_(view), keyRole_(keyRole)
+SelectionKeeper::SelectionKeeper(QAbstractItemView *view, int keyRole, const Document &document)
+    : QObject(view), view_(view), keyRole_(keyRole), document_(document)
 {
     auto *model = view->model();
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &SelectionKeeper::remember);
@@ -20,7 +22,7 @@ void SelectionKeeper::remember()
     selected_.clear();
     current_ = {};
     auto *selection = view_->selectionModel();
-    if (!selection)
+    if (!selection || document_.announcingNewSet())
         return;
     for (const auto &index : selection->selectedRows())
         selected_.push_back(index.data(keyRole_));

@@ -126,7 +126,43 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
             showNewSet();
+        else if (change.has(Change::Satellites))
+            refillSatelliteFilter();
     });
+}
+
+void ServiceListPanel::refillSatelliteFilter()
+{
+    const auto *list = model_->list();
+    if (!list)
+        return;
+    QStringList choices;
+    for (const auto &name : list->satelliteChoices())
+        choices << fromName(name);
+    QStringList shown;
+    for (int i = 0; i < satelliteFilter_->count(); ++i)
+        shown << satelliteFilter_->itemText(i);
+    if (choices == shown)
+        return;
+    // The chosen satellite stays chosen while a satellite still reads so.
+    const int chosen = choices.indexOf(satelliteFilter_->currentText());
+    {
+        const QSignalBlocker block(satelliteFilter_);
+        satelliteFilter_->clear();
+        satelliteFilter_->addItems(choices);
+        satelliteFilter_->setCurrentIndex(std::max(chosen, 0));
+    }
+    if (onlyHd_->isChecked())
+        return;
+    // The rows of the choice may be others now; a list that shows the same
+    // services keeps its order.
+    auto rows = list->filter(encodeName(satelliteFilter_->currentText().toStdU16String()),
+                             typeFilter_->currentText().toStdString());
+    auto visible = model_->rows();
+    std::sort(rows.begin(), rows.end());
+    std::sort(visible.begin(), visible.end());
+    if (rows != visible)
+        applySatelliteAndTypeFilter();
 }
 
 void ServiceListPanel::showNewSet()

@@ -54,6 +54,9 @@ protected:
 private:
     // A new set: the filters start on "- All Satellites -" and "- All Types -".
     void showNewSet();
+    // The satellite names changed: the filter offers the new ones, keeping
+    // its choice where a satellite still reads so.
+    void refillSatelliteFilter();
     void findByName(const QString &prefix);
     void showChannelTip(const QPoint &viewportPos);
     void hideChannelTip();

@@ -42,6 +42,21 @@ TEST(Document, TellsEverySubscriberWhatChangedUntilItsSubscriptionEnds)
     EXPECT_EQ(services.rows()[static_cast<std::size_t>(services.rowOfRecord(record))].vpid, 777);
 }
 
+// A list keeps its selection through a refresh within one set, never into
+// the next: its listeners can tell a new set from an edit.
+TEST(Document, ListenersTellANewSetFromAnEdit)
+{
+    Document document;
+    std::vector<bool> announced;
+    auto s = document.subscribe([&](const Change &) { announced.push_back(document.announcingNewSet()); });
+    document.replace(loaded(fx::small()));
+    document.editChannels([](ByteImage &) { return EditResult::changed(Change(Change::TvOrder)); });
+    document.replace(loaded(fx::small()));
+    document.replaceSatelliteFiles(fx::buildDvbs(fx::small()), ByteImage());
+    EXPECT_EQ(announced, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(document.announcingNewSet());
+}
+
 TEST(Document, ARefusedOrFailingEditLeavesTheImagesAsTheyWere)
 {
     Document document;
@@ -86,7 +101,7 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
 
     bool ran = false;
-    const auto refused = document.editSatellites(true, [&](SatelliteImages) {
+    const auto refused = document.editSatellites(RecordMoves::Satellites, [&](SatelliteImages) {
         ran = true;
         return EditResult::changed(Change(Change::Satellites));
     });
@@ -97,7 +112,7 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     // An edit in place of a record that was read goes through, and the
     // unread bytes stay.
     const auto in = document.set()->satellites.satellites[0].offset + dvbs::sat::name;
-    const auto done = document.editSatellites(false, [&](SatelliteImages im) {
+    const auto done = document.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
         im.dvbs.put8(in, 'X');
         Change change(Change::Satellites);
         change.satellite = 0;
@@ -111,6 +126,161 @@ TEST(Document, StructuralSatelliteEditsWaitForWholeFiles)
     // The services show the new satellite name.
     EXPECT_TRUE(done.change.has(Change::Services));
     EXPECT_EQ(document.set()->services.satelliteName(document.set()->services.rows()[0])[0], 'X');
+}
+
+TEST(Document, AnEditIsRefusedOnlyForTheFilesWhoseRecordsItMoves)
+{
+    const auto set = fx::small();
+    auto dvbsCut = fx::buildDvbs(set);
+    dvbsCut.bytes().resize(dvbsCut.size() - 10);
+    auto antAbove = fx::buildAntenna(set);
+    antAbove.put16(antenna::kCountOffset, 300); // more records than its room
+    struct Case {
+        const char *what;
+        ByteImage dvbs, ant;
+        RecordMoves moves;
+        const char *refusal; // the start of the message; nullptr: the edit runs
+    };
+    const Case cases[] = {
+        {"transponders of a whole DVBS.dat beside a damaged antenna_list.dat", fx::buildDvbs(set), antAbove,
+         RecordMoves::Transponders, nullptr},
+        {"satellites beside a damaged antenna_list.dat", fx::buildDvbs(set), antAbove, RecordMoves::Satellites,
+         "antenna_list.dat was not read to its end."},
+        {"transponders of a cut DVBS.dat", dvbsCut, fx::buildAntenna(set), RecordMoves::Transponders,
+         "DVBS.dat was not read to its end."},
+        {"satellites of a cut DVBS.dat", dvbsCut, fx::buildAntenna(set), RecordMoves::Satellites,
+         "DVBS.dat was not read to its end."},
+        {"satellites, both damaged", dvbsCut, antAbove, RecordMoves::Satellites,
+         "DVBS.dat and antenna_list.dat was not read to its end."},
+        {"in place, both damaged", dvbsCut, antAbove, RecordMoves::None, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = loadSet(fx::buildAllChannel(set), c.dvbs, c.ant);
+        ASSERT_TRUE(r.set);
+        Document document;
+        document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+        bool ran = false;
+        // The refusal comes before any check of the edit's own.
+        const auto result = document.editSatellites(c.moves, [&](SatelliteImages) {
+            ran = true;
+            return EditResult::refuse("the edit's own check");
+        });
+        EXPECT_EQ(ran, c.refusal == nullptr);
+        ASSERT_TRUE(result.refused());
+        if (c.refusal) {
+            EXPECT_EQ(result.refusal.rfind(c.refusal, 0), 0u) << result.refusal;
+        }
+        EXPECT_EQ(document.structuralRefusal(c.moves).empty(), c.refusal == nullptr);
+    }
+}
+
+// The satellite filter offers the names the rows show: after a load those
+// of the satellite stream, after a change of DVBS.dat's names those names.
+TEST(Document, TheSatelliteChoicesFollowTheSatelliteNames)
+{
+    using Names = std::vector<std::string>;
+    auto renamed = fx::small();
+    renamed.satellites[0].name = "Astra 1KR";
+    auto fewer = fx::small();
+    fewer.satellites.erase(fewer.satellites.begin() + 1);
+    auto more = fx::small();
+    more.satellites.push_back(more.satellites[2]);
+    more.satellites.back().name = "Eutelsat 7B";
+    auto twice = fx::small();
+    twice.satellites[2].name = "Hotbird 13.0E";
+    struct Case {
+        const char *what;
+        std::function<void(Document &)> change;
+        Names choices;
+    };
+    auto edited = [](const fx::Set &to) {
+        return [to](Document &d) {
+            d.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
+                im.dvbs = fx::buildDvbs(to);
+                im.ant = fx::buildAntenna(to);
+                return EditResult::changed(Change(Change::Satellites | Change::Antenna));
+            });
+        };
+    };
+    const Case cases[] = {
+        {"renamed", edited(renamed), {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+        {"deleted", edited(fewer), {kAllSatellites, "Astra 19.2E", "Hispasat 30.0W"}},
+        {"added", edited(more), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Eutelsat 7B"}},
+        {"one name twice", edited(twice), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E"}},
+        {"the pair opened",
+         [&](Document &d) { d.replaceSatelliteFiles(fx::buildDvbs(renamed), fx::buildAntenna(renamed)); },
+         {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+        {"an edit that keeps the names",
+         [](Document &d) {
+             d.editSatellites(RecordMoves::None, [](SatelliteImages im) {
+                 im.dvbs.put8(im.dvbs.size() - 1, 0x5A);
+                 return EditResult::changed(Change(Change::Satellites));
+             });
+         },
+         {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document;
+        document.replace(loaded(fx::small()));
+        c.change(document);
+        EXPECT_EQ(document.set()->services.satelliteChoices(), c.choices);
+    }
+}
+
+// A DVBS.dat or antenna_list.dat that an import, an edit or the pair's own
+// open put into a set is written with it, like a file the open found.
+TEST(Document, FilesPutIntoTheSetAreWrittenWithIt)
+{
+    const auto set = fx::small();
+    const auto dvbs = fx::buildDvbs(set);
+    const auto ant = fx::buildAntenna(set);
+    struct Case {
+        const char *what;
+        std::function<void(Document &)> put;
+        bool dvbsWritten, antWritten;
+    };
+    const Case cases[] = {
+        {"an import",
+         [&](Document &d) {
+             d.editSatellites(RecordMoves::None, [&](SatelliteImages im) {
+                 im.dvbs = dvbs;
+                 im.ant = ant;
+                 return EditResult::changed(Change(Change::Satellites | Change::Antenna));
+             });
+         },
+         true, true},
+        {"an edit that starts antenna_list.dat",
+         [&](Document &d) {
+             d.editSatellites(RecordMoves::Satellites, [&](SatelliteImages im) {
+                 im.ant = ant;
+                 return EditResult::changed(Change(Change::Antenna));
+             });
+         },
+         false, true},
+        {"the pair opened", [&](Document &d) { d.replaceSatelliteFiles(dvbs, ant); }, true, true},
+        {"the pair opened without antenna_list.dat", [&](Document &d) { d.replaceSatelliteFiles(dvbs, ByteImage()); },
+         true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = loadSet(fx::buildAllChannel(set), std::nullopt, std::nullopt);
+        ASSERT_TRUE(r.set);
+        Document document;
+        document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+        c.put(document);
+        const auto *loadedSet = document.set();
+        ASSERT_EQ(imageToWrite(*loadedSet, kDvbsFile).has_value(), c.dvbsWritten);
+        ASSERT_EQ(imageToWrite(*loadedSet, kAntennaFile).has_value(), c.antWritten);
+        if (c.dvbsWritten) {
+            EXPECT_EQ(*imageToWrite(*loadedSet, kDvbsFile), dvbs);
+        }
+        if (c.antWritten) {
+            EXPECT_EQ(*imageToWrite(*loadedSet, kAntennaFile), ant);
+        }
+        EXPECT_TRUE(imageToWrite(*loadedSet, kAllChannelFile).has_value());
+    }
 }
 
 TEST(Document, SatelliteFilesOpenedByThemselvesKeepTheChannels)

@@ -178,6 +178,30 @@ TEST_F(BouquetEdit, TableEditsChangeExactlyTheirEntries)
     }
 }
 
+// Of six bouquets: where a dragged one goes, and when a drop moves nothing
+// and asks nothing.
+TEST(BouquetDrop, TheDraggedBouquetComesBeforeTheDropRow)
+{
+    struct Case {
+        const char *what;
+        int from, onto;
+        std::optional<int> to;
+    };
+    const Case cases[] = {
+        {"bouquet 2 dropped on row 5", 1, 4, 3},
+        {"bouquet 5 dropped on row 2", 4, 1, 1},
+        {"bouquet 3 dropped on row 4 comes back to its place", 2, 3, 2},
+        {"the first dropped on the second", 0, 1, 0},
+        {"dropped on itself", 2, 2, std::nullopt},
+        {"below the last row", 2, -1, 5},
+        {"the last below the last row", 5, -1, std::nullopt},
+        {"from no bouquet", -1, 2, std::nullopt},
+        {"onto no bouquet", 2, 6, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lists::bouquetDropPlace(6, c.from, c.onto), c.to) << c.what;
+}
+
 TEST_F(BouquetEdit, EditsWithoutATargetOrANameLeaveTheImage)
 {
     // A record with an empty name has no row but is still a bouquet: edits

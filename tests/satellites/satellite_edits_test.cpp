@@ -365,6 +365,43 @@ TEST(AddSatellite, WithoutAntennaFileStartsOneWhoseRecordsStayMatchedByPosition)
     EXPECT_EQ(antenna::parse(images.ant).records.size(), 4u);
 }
 
+// Satellite n's antenna record goes into slot n, however many records the
+// file holds: slots before it without a record get the blank one, a record
+// already there gives way, and the count is at least n + 1.
+TEST(AddSatellite, WritesTheAntennaRecordIntoTheSlotOfItsNumber)
+{
+    struct Case {
+        const char *what;
+        std::size_t records; // in antenna_list.dat, beside three satellites
+        std::uint16_t count; // after the add
+    };
+    const Case cases[] = {
+        {"one record for three satellites", 1, 4},
+        {"five records for three satellites", 5, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto images = imagesOf(shaped({1, 0, 2}));
+        images.ant = fx::buildAntenna(shaped(std::vector<int>(c.records, 0)));
+        const auto before = images;
+        SatelliteEdit e;
+        e.name = "X";
+        e.position = "19.2";
+        ASSERT_FALSE(addSatellite(images.refs(), e).change.empty());
+
+        Bytes ant = before.ant.bytes();
+        le16(ant, 28, c.count);
+        for (std::size_t k = c.records; k < 3; ++k)
+            std::copy(kBlankAntenna.begin(), kBlankAntenna.end(), ant.begin() + static_cast<std::ptrdiff_t>(36 + 32 * k));
+        AntennaBytes a;
+        a.netIndex = 3;
+        const auto record = antennaRecord(a);
+        std::copy(record.begin(), record.end(), ant.begin() + 36 + 32 * 3);
+        EXPECT_EQ(images.ant.bytes(), ant);
+        EXPECT_EQ(antenna::parse(images.ant).records.size(), c.count);
+    }
+}
+
 TEST(AddSatellite, DoesNothingWithoutSatellitesAndRefusesThe256th)
 {
     {
@@ -769,6 +806,39 @@ TEST(DeleteSatellite, KeepsTheLastSatelliteAndOtherSatellitesAntennaRecords)
         EXPECT_EQ(result.change.parts, unsigned(Change::Satellites));
         EXPECT_EQ(images.ant, before.ant);
         EXPECT_EQ(dvbs::parse(images.dvbs).satellites.size(), 2u);
+    }
+}
+
+// The numbers of the records that stay are whole 16-bit values by place,
+// blank records too; a satellite without a record leaves antenna_list.dat
+// as it was, since no later satellite has a record to move.
+TEST(DeleteSatellite, NumbersEveryRemainingRecordWholeAndPassesOverSatellitesWithoutOne)
+{
+    {
+        auto images = imagesOf(shaped({1, 1, 1, 0}));
+        auto &ant = images.ant.bytes();
+        std::copy(kBlankAntenna.begin(), kBlankAntenna.end(), ant.begin() + 36 + 32 * 2); // 0xFFFF
+        images.ant.put16(36 + 32 * 1, 0x0301);
+        images.ant.put16(36 + 32 * 3, 0x0102);
+        const auto before = images;
+        ASSERT_FALSE(deleteSatellite(images.refs(), 0).change.empty());
+        EXPECT_EQ(images.ant, expectedAfterDelete(before, 0).ant);
+        const auto records = antenna::parse(images.ant).records;
+        ASSERT_EQ(records.size(), 3u);
+        for (std::size_t k = 0; k < records.size(); ++k)
+            EXPECT_EQ(records[k].netIndex, k);
+    }
+    for (int s : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "satellite " << s << " of three, one antenna record");
+        auto three = shaped({1, 2, 1});
+        auto images = imagesOf(three);
+        three.satellites.resize(1);
+        images.ant = fx::buildAntenna(three);
+        const auto before = images;
+        const auto result = deleteSatellite(images.refs(), s);
+        EXPECT_EQ(result.change.parts, unsigned(Change::Satellites));
+        EXPECT_EQ(images.ant, before.ant);
+        expectDvbs(images.dvbs, expectedAfterDelete(before, s).dvbs.bytes());
     }
 }
 

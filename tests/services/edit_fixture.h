@@ -85,6 +85,22 @@ inline fx::Set editSet()
     return set;
 }
 
+// The edit set's all_channel.dat in which Das Erste HD's key shares its low
+// 24 bits with Bayern 3's, which stands later and so names the shared key
+// at load. Every place that holds the key (the stream and the references)
+// carries the new one.
+inline ByteImage sharedKeyAllChannel(const fx::Set &set)
+{
+    const auto infos = fx::services(set);
+    const std::uint32_t from = infos[kDas].flag;
+    const std::uint32_t to = (infos[kRadio].flag & 0xFFFFFFu) | 0x20000000u;
+    auto image = fx::buildAllChannel(set);
+    for (std::size_t at = 0; at + 4 <= image.size(); ++at)
+        if (image.u32(at) == from)
+            image.put32(at, to);
+    return image;
+}
+
 inline SettingsSet loadEditSet(const fx::Set &set)
 {
     auto r = loadSet(fx::buildAllChannel(set), fx::buildDvbs(set), fx::buildAntenna(set));

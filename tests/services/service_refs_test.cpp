@@ -1,4 +1,5 @@
 #include "core/allch_format.h"
+#include "core/document.h"
 #include "services/service_edit.h"
 #include "services/service_refs.h"
 #include "edit_fixture.h"
@@ -11,6 +12,7 @@ using namespace kestrovan;
 using namespace kestrovan::services;
 using kestrovan::test::editSet;
 using kestrovan::test::loadEditSet;
+namespace fx = kestrovan::fixture;
 
 namespace {
 
@@ -238,4 +240,52 @@ TEST(ServiceRefUpkeep, ManyServicesInOnePass)
     // The radio service was not among them.
     EXPECT_EQ(image.u16(allch::kRadioRefs.entry(0) + 14), loaded.row(test::kRadio).sid);
     EXPECT_EQ(updateServiceRefs(image, {}), unsigned(Change::None));
+}
+
+// Two services whose keys share their low 24 bits share one name: the later
+// one's after the load. The properties dialog's write-back gives the key the
+// name of the service it wrote, changed or not; a flag command names nothing.
+TEST(ServiceWriteBack, GivesTheKeyTheWrittenServicesName)
+{
+    const auto set = editSet();
+    const std::uint32_t key = fx::services(set)[test::kRadio].flag & 0xFFFFFFu;
+    struct Case {
+        const char *what;
+        std::function<EditResult(ByteImage &, const ServiceList &, const ServiceRow &)> edit;
+        const char *named;
+    };
+    const Case cases[] = {
+        {"OK without a change",
+         [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
+             return editService(image, {row.lokacija, row.flag, list.satelliteName(row)}, shownValues(list, row));
+         },
+         "Das Erste HD"},
+        {"OK with a new name",
+         [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
+             auto values = shownValues(list, row);
+             values.name = u"Das Erste";
+             return editService(image, {row.lokacija, row.flag, list.satelliteName(row)}, values);
+         },
+         "Das Erste"},
+        {"a lock",
+         [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
+             return changeServiceFlag(image, {{row.lokacija, row.flag, list.satelliteName(row)}},
+                                      allch::flag::locked, true);
+         },
+         "Bayern 3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = loadSet(test::sharedKeyAllChannel(set), fx::buildDvbs(set), fx::buildAntenna(set));
+        ASSERT_TRUE(r.set);
+        Document document;
+        document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
+        const auto &list = document.set()->services;
+        const auto das = list.rows()[test::kDas];
+        ASSERT_EQ(das.flag & 0xFFFFFFu, key);
+        ASSERT_EQ(list.nameByRef(key), "Bayern 3");
+        const auto result = document.editChannels([&](ByteImage &image) { return c.edit(image, list, das); });
+        ASSERT_FALSE(result.refused()) << result.refusal;
+        EXPECT_EQ(document.set()->services.nameByRef(das.flag), c.named);
+    }
 }

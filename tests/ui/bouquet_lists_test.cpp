@@ -5,6 +5,7 @@
 #include "ui/bouquet_panel.h"
 #include "ui/channel_order_panel.h"
 #include "ui/drag_list_view.h"
+#include "ui/group_panel.h"
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/name_dialog.h"
@@ -453,6 +454,74 @@ TEST_F(FavTab, OrderListsReorderByDrop)
     EXPECT_EQ(image(), before);
     EXPECT_EQ(tv->selectedRowNumbers(), std::vector<int>{11});
     EXPECT_EQ(window->statusPanel(4), "TV Services : 12");
+}
+
+// Within one set a list keeps its selection on the same records through a
+// refresh; a set loaded again starts every list afresh, as the load selects:
+// the first bouquet, nothing in the other lists.
+// A bouquet dropped on the row right after it goes through the move and its
+// question and comes back to its place; dropped on itself it asks nothing.
+TEST_F(FavTab, EveryBouquetMoveAsks)
+{
+    open(dir.path());
+    const auto names = bouquetNames();
+    const ByteImage before = image();
+    fav()->selectBouquet(2);
+    prompter->answers.push_back(true);
+    ASSERT_TRUE(bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 3)));
+    ASSERT_EQ(prompter->questions.size(), 1u);
+    EXPECT_EQ(prompter->questions[0].title, "Confirm");
+    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to move Bouquet : Bouquet 3 ?\r\n\r\n");
+    EXPECT_EQ(bouquetNames(), names);
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(fav()->selectedBouquet(), 2);
+    // Answered No, its row stays chosen.
+    prompter->answers.push_back(false);
+    bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 3));
+    EXPECT_EQ(prompter->questions.size(), 2u);
+    EXPECT_EQ(fav()->selectedBouquet(), 2);
+
+    bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 2));
+    EXPECT_EQ(prompter->questions.size(), 2u);
+    EXPECT_EQ(image(), before);
+}
+
+TEST_F(FavTab, ALoadStartsEveryListAfresh)
+{
+    open(dir.path());
+    auto *tv = order()->tvDragView();
+    auto *radio = order()->radioDragView();
+    auto *genres = page()->genrePanel()->groupView();
+    choose(tv, {1, 3}, 3);
+    choose(radio, {0}, 0);
+    fav()->selectBouquet(2);
+    choose(items(), {1}, 1);
+    genres->selectRow(1);
+    ASSERT_EQ(genres->selectionModel()->selectedRows().size(), 1);
+
+    // An edit within the set reads the lists again and keeps their rows.
+    ASSERT_FALSE(window->document()
+                     .editChannels([](ByteImage &) {
+                         return EditResult::changed(Change(Change::TvOrder | Change::RadioOrder | Change::Genres));
+                     })
+                     .change.empty());
+    EXPECT_EQ(tv->selectedRowNumbers(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(tv->currentIndex().row(), 3);
+    EXPECT_EQ(radio->selectedRowNumbers(), std::vector<int>{0});
+    EXPECT_EQ(genres->selectionModel()->selectedRows().value(0).row(), 1);
+
+    // Saved and opened again, the same records come up unselected.
+    QTemporaryDir out;
+    save(out.path());
+    ASSERT_TRUE(prompter->messages.empty());
+    open(out.path());
+    ASSERT_TRUE(prompter->messages.empty());
+    EXPECT_TRUE(tv->selectedRowNumbers().empty());
+    EXPECT_TRUE(radio->selectedRowNumbers().empty());
+    EXPECT_EQ(fav()->selectedBouquet(), 0);
+    EXPECT_TRUE(items()->selectedRowNumbers().empty());
+    EXPECT_TRUE(genres->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(page()->genrePanel()->memberView()->model()->rowCount(), 0);
 }
 
 TEST_F(FavTab, TheRoadOfABouquetThroughSaveAndOpen)

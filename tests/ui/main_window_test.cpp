@@ -6,6 +6,7 @@
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
 #include "ui/service_list_panel.h"
+#include "widget_driver.h"
 #include "services/service_model.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QMenuBar>
@@ -170,6 +172,45 @@ TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
     EXPECT_EQ(find<QLineEdit>("Text9")->text(), "");
 }
 
+TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
+{
+    openThrough(allChPath());
+    auto *sats = find<QComboBox>("Combo15");
+    auto choices = [sats] {
+        QStringList out;
+        for (int i = 0; i < sats->count(); ++i)
+            out << sats->itemText(i);
+        return out;
+    };
+    auto rename = [this](int satellite, const QString &name) {
+        find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        WidgetDriver::clickRow(find<QListView>("List3"), satellite);
+        find<QLineEdit>("Text9")->setText(name);
+        QTest::mouseClick(find<QWidget>("Button5"), Qt::LeftButton, {}, find<QWidget>("Button5")->rect().center());
+        find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    };
+    sats->setCurrentIndex(2);
+    ASSERT_EQ(sats->currentText(), "Hotbird 13.0E");
+    ASSERT_EQ(services()->rowCount(), 1);
+
+    // Another satellite renamed: the choice stays, with its services.
+    rename(0, "Astra 1KR");
+    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(sats->currentText(), "Hotbird 13.0E");
+    EXPECT_EQ(services()->rowCount(), 1);
+    // The new name chooses its services.
+    sats->setCurrentIndex(1);
+    EXPECT_EQ(services()->rowCount(), 4);
+    EXPECT_EQ(cell(0, 3), "Astra 1KR");
+
+    // The chosen satellite renamed: every satellite is shown again.
+    rename(0, "Astra 19.2E");
+    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(sats->currentText(), "- All Satellites -");
+    EXPECT_EQ(services()->rowCount(), 5);
+    EXPECT_TRUE(prompter->messages.empty());
+}
+
 TEST_F(MainWindowTest, FiltersSortAndSearch)
 {
     openThrough(allChPath());
@@ -299,24 +340,28 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
         std::function<void(const QDir &)> make;
         const char *title;
         QString text;
+        Prompter::Icon icon;
+        QString file; // the path the message ends with; empty: none
     };
     QTemporaryDir bad;
     const QDir b(bad.path());
     auto oldVersion = allCh;
     oldVersion[0] = 5;
+    const QString allChHere = QDir::toNativeSeparators(b.filePath("all_channel.dat"));
     const Case cases[] = {
         {"empty DVBS.dat",
          [&](const QDir &d) {
              writeFile(d.filePath("all_channel.dat"), allCh);
              writeFile(d.filePath("DVBS.dat"), "");
          },
-         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
+         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat")),
+         Prompter::Icon::Exclamation, QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
         {"version 5", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), oldVersion); }, "Kestrovan",
-         "Version < 6 is not supported"},
+         "Version < 6 is not supported\r\n\r\n" + allChHere, Prompter::Icon::None, allChHere},
         {"too short", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), allCh.left(1000)); }, "Failure",
-         "too short"},
+         "too short", Prompter::Icon::Exclamation, allChHere},
         {"no all_channel.dat", [&](const QDir &d) { QFile::remove(d.filePath("all_channel.dat")); }, "Failure",
-         "There is no all_channel.dat"},
+         "There is no all_channel.dat", Prompter::Icon::Exclamation, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +373,11 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
         ASSERT_EQ(prompter->messages.size(), 1u);
         EXPECT_EQ(prompter->messages[0].title, c.title);
         EXPECT_TRUE(prompter->messages[0].text.contains(c.text)) << prompter->messages[0].text.toStdString();
+        EXPECT_EQ(prompter->messages[0].icon, c.icon);
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + c.file))
+                << prompter->messages[0].text.toStdString();
+        }
         EXPECT_EQ(window->windowTitle(), caption);
         EXPECT_EQ(services()->rowCount(), 5);
     }

@@ -147,3 +147,37 @@ TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
     EXPECT_EQ(window->fileSet()->dvbs.size(), 128u + 124 + 50);
     EXPECT_EQ(window->fileSet()->satellites.satellites.size(), 0u);
 }
+
+// A receive is a load like an open: the lists start afresh, and a file it
+// refuses is named.
+TEST_F(ReceiverRoad, AReceiveStartsTheListsAfreshAndNamesTheFileItRefuses)
+{
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+    auto *tv = window->findChild<QTableView *>("ListView8");
+    ASSERT_GE(tv->model()->rowCount(), 2);
+    tv->selectRow(1);
+    ASSERT_EQ(tv->selectionModel()->selectedRows().size(), 1);
+
+    // The same set again: nothing is chosen in the all-TV order.
+    prompter->messages.clear();
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_TRUE(tv->selectionModel()->selectedRows().isEmpty());
+
+    // An all_channel.dat below version 6 is refused by name.
+    auto old = fx::buildAllChannel(fx::small());
+    old.put8(0, 5);
+    test::writeFile(disk2("all_channel.dat"), test::bytesOf(old));
+    click("Button16");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::None);
+    EXPECT_EQ(prompter->messages[0].text,
+              "Version < 6 is not supported\r\n\r\n"
+                  + QDir::toNativeSeparators(QDir(home.tmp()).filePath("all_channel.dat")));
+    EXPECT_EQ(services(), 5);
+}

@@ -372,6 +372,41 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
     EXPECT_EQ(dvbs().view(sat(1).offset + 124 + 36, 20), before.dvbs.view(sat(1).offset + 124 + 36, 20));
 }
 
+TEST_F(SatelliteEditPage, ADamagedAntennaFileRefusesOnlySatelliteAddAndDelete)
+{
+    fx::Set set = fx::small();
+    auto damaged = fx::buildAntenna(set);
+    damaged.put16(antenna::kCountOffset, 300); // more records than the file has room for
+    auto loaded = loadSet(std::nullopt, fx::buildDvbs(set), damaged);
+    ASSERT_TRUE(loaded.set.has_value());
+    show(*loaded.set);
+    page.selectSatellite(0);
+    const int tps = sat(0).tpCount;
+
+    // The transponders are DVBS.dat's alone, whose walk did not stop.
+    type("Text16", "11000000");
+    click("Button7");
+    EXPECT_TRUE(prompter.messages.empty());
+    ASSERT_EQ(sat(0).tpCount, tps + 1);
+    page.selectSatellite(0);
+    page.selectTransponder(0);
+    click("Button6");
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(sat(0).tpCount, tps);
+
+    // A satellite takes its antenna record with it.
+    const auto before = *document.set();
+    for (const char *name : {"Button4", "Button3"})
+        click(name);
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    for (const auto &m : prompter.messages) {
+        EXPECT_EQ(m.title, "Kestrovan");
+        EXPECT_TRUE(m.text.startsWith("antenna_list.dat was not read to its end.")) << m.text.toStdString();
+    }
+    EXPECT_EQ(dvbs(), before.dvbs);
+    EXPECT_EQ(ant(), before.ant);
+}
+
 TEST_F(SatelliteEditPage, UpdateSatWithoutAntennaFileStoresTheSatelliteAndSaysSo)
 {
     show(load(fx::small(), false));

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QTabWidget>
@@ -153,6 +154,53 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     EXPECT_EQ(rows("List5"), QStringList({"10723000", "11471000"}));
     // The services' satellite names follow the satellites.
     EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+}
+
+// A set opened without the satellite files takes the pair from the page's
+// own open, and the next "Save Files" writes it with all_channel.dat; an
+// antenna_list.dat that "Add Sat" started is saved the same way.
+TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
+{
+    QTemporaryDir lone, pair;
+    ASSERT_TRUE(QFile::copy(dir.filePath("all_channel.dat"), QDir(lone.path()).filePath("all_channel.dat")));
+    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(pair.path()).filePath("DVBS.dat")));
+    ASSERT_TRUE(QFile::copy(dir.filePath("antenna_list.dat"), QDir(pair.path()).filePath("antenna_list.dat")));
+    auto readAll = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto savedFiles = [this](const QString &folder) {
+        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        click("Button32");
+        auto files = QDir(folder).entryList(QDir::Files);
+        files.sort();
+        return files;
+    };
+
+    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    click("Button31");
+    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    prompter->paths.push_back(QDir(pair.path()).filePath("antenna_list.dat"));
+    prompter->paths.push_back(QDir(pair.path()).filePath("DVBS.dat"));
+    click("Button1");
+    ASSERT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(rows("List3").size(), 3);
+    const QTemporaryDir out;
+    EXPECT_EQ(savedFiles(out.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath("DVBS.dat")), readAll(QDir(pair.path()).filePath("DVBS.dat")));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath("antenna_list.dat")).size(), 32804);
+
+    // DVBS.dat beside all_channel.dat, no antenna_list.dat: "Add Sat" starts one.
+    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(lone.path()).filePath("DVBS.dat")));
+    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    click("Button31");
+    type("Text9", "Eutelsat 7B");
+    click("Button4");
+    ASSERT_TRUE(prompter->messages.empty());
+    const QTemporaryDir out2;
+    EXPECT_EQ(savedFiles(out2.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
+    EXPECT_EQ(window->fileSet()->antenna.records.size(), 4u);
+    EXPECT_TRUE(prompter->messages.empty());
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "tests/services/edit_fixture.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/image_button.h"
+#include "ui/channel_order_panel.h"
+#include "ui/drag_list_view.h"
 #include "ui/main_window.h"
+#include "ui/organize_page.h"
 #include "ui/service_dialog.h"
 #include "ui/service_list_panel.h"
 
@@ -266,6 +269,44 @@ TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
     EXPECT_EQ(tvEntry.tid, 2000);
     EXPECT_EQ(tvEntry.channel, 2);
     EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+// Das Erste HD's key shares its low 24 bits with Bayern 3's, which names the
+// key after the load. OK gives it the edited service's name again, and the
+// TV order and the bouquet show it, through a later reorder too.
+TEST_F(ServiceEditingTest, OkNamesTheServicesKeyInEveryList)
+{
+    QTemporaryDir shared;
+    fx::writeFileSet(shared.path().toStdString(), set);
+    QFile file(shared.filePath("all_channel.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto image = sharedKeyAllChannel(set);
+    file.write(reinterpret_cast<const char *>(image.bytes().data()), static_cast<qint64>(image.size()));
+    file.close();
+    ASSERT_TRUE(window->loadFolder(shared.path(), shared.filePath("all_channel.dat")));
+
+    auto *tv = find<QTableView>("ListView8");
+    auto *items = find<QTableView>("ListView2");
+    find<QTableView>("ListView5")->selectRow(0);
+    auto name = [](QTableView *list, int row) { return list->model()->index(row, 0).data().toString(); };
+    // The all-TV order holds Kabel Eins, Das Erste HD, Odd, Stream; the first
+    // bouquet Stream, Das Erste HD, Kabel Eins, Das Erste HD.
+    ASSERT_EQ(name(tv, 1), "Bayern 3");
+    ASSERT_EQ(name(items, 1), "Bayern 3");
+
+    editRow(kDas);
+    click("Button1");
+    ASSERT_TRUE(dialogGone());
+    EXPECT_EQ(name(tv, 1), "Das Erste HD");
+    EXPECT_EQ(name(items, 1), "Das Erste HD");
+    EXPECT_EQ(name(items, 3), "Das Erste HD");
+
+    // Dragged to the top of the all-TV order, it keeps the name.
+    auto *order = window->organizePage()->channelOrderPanel()->tvDragView();
+    order->selectionModel()->clearSelection();
+    order->selectRow(1);
+    ASSERT_TRUE(order->dropFrom(order, nullptr, order->visualRect(order->model()->index(0, 0)).center()));
+    EXPECT_EQ(name(tv, 0), "Das Erste HD");
 }
 
 TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
