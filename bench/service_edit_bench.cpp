@@ -31,12 +31,12 @@ MainWindow &loadedWindow(int tab)
         w->resize(1180, 760);
         w->show();
         w->loadFolder(bench::maximalFolder(), bench::maximalFolder());
-        w->findChild<QTableView *>("ListView5")->selectRow(0);
+        w->findChild<QTableView *>(QStringLiteral("ListView5"))->selectRow(0);
         QApplication::processEvents();
         return w;
     }();
-    window->findChild<QTabWidget *>("SSTab3")->setCurrentIndex(tab);
-    window->findChild<QTableView *>("ListView1")->selectRow(0);
+    window->findChild<QTabWidget *>(QStringLiteral("SSTab3"))->setCurrentIndex(tab);
+    window->findChild<QTableView *>(QStringLiteral("ListView1"))->selectRow(0);
     QApplication::processEvents();
     return *window;
 }
@@ -69,10 +69,10 @@ BENCHMARK(BM_EditServiceWithReferences)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_LockEverySelectedService(benchmark::State &state)
 {
     auto &window = loadedWindow(1);
-    auto *view = window.findChild<QTableView *>("ListView1");
+    auto *view = window.findChild<QTableView *>(QStringLiteral("ListView1"));
     view->selectAll();
-    auto *lock = window.findChild<QAction *>("D3_1");
-    auto *unlock = window.findChild<QAction *>("D3_2");
+    auto *lock = window.findChild<QAction *>(QStringLiteral("D3_1"));
+    auto *unlock = window.findChild<QAction *>(QStringLiteral("D3_2"));
     int n = 0;
     for (auto _ : state) {
         (n++ % 2 ? unlock : lock)->trigger();

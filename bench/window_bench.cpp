@@ -28,7 +28,7 @@ void BM_BareReadSet(benchmark::State &state)
     const QDir dir(maximalFolder());
     for (auto _ : state)
         for (const char *name : {"all_channel.dat", "DVBS.dat", "antenna_list.dat"}) {
-            QFile f(dir.filePath(name));
+            QFile f(dir.filePath(QString::fromLatin1(name)));
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.readAll().size());
         }

@@ -76,7 +76,7 @@ OpenResult openFileSet(const QString &folder)
             present << QString::fromLatin1(name);
     if (!present.contains(QString::fromLatin1(kAllChannelFile)))
         return {std::nullopt,
-                {"Failure", QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
+                {QStringLiteral("Failure"), QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
                                 + native(folder)}};
     return openFileSet(folder, present);
 }
@@ -93,9 +93,11 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
         QString error;
         images[i] = readWholeFile(path, &error);
         if (!images[i])
-            return {std::nullopt, {"Kestrovan", error + QStringLiteral("\r\n\r\n") + native(path)}};
+            return {std::nullopt, {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)}};
         if (images[i]->empty())
-            return {std::nullopt, {"Failure", QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)}};
+            return {
+                std::nullopt,
+                {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)}};
     }
 
     auto loaded = loadSet(std::move(images[0]), std::move(images[2]), std::move(images[1]));
@@ -121,7 +123,8 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)
     std::vector<Written> written;
     const QDir dir(folder);
     auto failed = [](const QString &path, const QString &why) {
-        return FileSetMessage{"Kestrovan", why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
+        return FileSetMessage{QStringLiteral("Kestrovan"),
+                              why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
     };
     for (const char *name : kSetFiles) {
         const auto image = imageToWrite(set, name);
@@ -148,7 +151,8 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)
         std::error_code ec;
         std::filesystem::rename(w.file->fileName().toStdString(), w.target.toStdString(), ec);
         if (ec)
-            return {"Kestrovan", QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n") + native(w.target)};
+            return {QStringLiteral("Kestrovan"),
+                    QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n") + native(w.target)};
         w.file->setAutoRemove(false); // it is the target now
     }
     return {};

@@ -81,7 +81,7 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
     const auto &row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole: return shown(row.name);
-    case kKeyRole: return QString::number(row.position) + QLatin1Char(':') + shown(row.name);
+    case kKeyRole: return QString(QString::number(row.position) + QLatin1Char(':') + shown(row.name));
     case kRecordRole: return static_cast<qulonglong>(row.position);
     default: return {};
     }
@@ -241,8 +241,8 @@ QVariant RefListModel::data(const QModelIndex &index, int role) const
         // stays two rows. Counted when a key is first asked for.
         if (occurrence_.size() != refs_.size())
             countOccurrences();
-        return QString::number(ref->flag) + QLatin1Char('#')
-             + QString::number(occurrence_[static_cast<std::size_t>(index.row())]);
+        return QString(QString::number(ref->flag) + QLatin1Char('#')
+                       + QString::number(occurrence_[static_cast<std::size_t>(index.row())]));
     case kRecordRole: return static_cast<qulonglong>(ref->flag);
     default: return {};
     }

@@ -47,8 +47,10 @@ std::uint32_t thousands(const QString &text)
 
 std::uint8_t fecCode(const QString &text)
 {
-    static const std::map<QString, std::uint8_t> codes = {{"12", 1}, {"23", 2}, {"34", 3}, {"56", 4}, {"78", 5},
-                                                          {"89", 6}, {"35", 7}, {"45", 8}, {"91", 9}};
+    static const std::map<QString, std::uint8_t> codes = {
+        {QStringLiteral("12"), 1}, {QStringLiteral("23"), 2}, {QStringLiteral("34"), 3},
+        {QStringLiteral("56"), 4}, {QStringLiteral("78"), 5}, {QStringLiteral("89"), 6},
+        {QStringLiteral("35"), 7}, {QStringLiteral("45"), 8}, {QStringLiteral("91"), 9}};
     if (const auto it = codes.find(text); it != codes.end())
         return it->second;
     static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));

@@ -246,8 +246,9 @@ void MainWindow::showProfileStatus()
 
 void MainWindow::connectLink()
 {
-    transferControls_ << optionsPage_->findChild<QObject *>("Button29") << optionsPage_->findChild<QObject *>("Button30")
-                      << optionsPage_->findChild<QObject *>("Button25");
+    transferControls_ << optionsPage_->findChild<QObject *>(QStringLiteral("Button29"))
+                      << optionsPage_->findChild<QObject *>(QStringLiteral("Button30"))
+                      << optionsPage_->findChild<QObject *>(QStringLiteral("Button25"));
     connect(link_, &ReceiverLink::busyChanged, this, &MainWindow::setTransferring);
     connect(link_, &ReceiverLink::transferPhaseChanged, transferIndicator_, &TransferIndicator::setPhase);
     connect(link_, &ReceiverLink::statusText, this, [this](const QString &text) {

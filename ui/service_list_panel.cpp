@@ -36,8 +36,8 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
 
     search_ = new QLineEdit;
     search_->setObjectName("Text18");
-    search_->setToolTip("Enter (part of) ServiceName to Filter");
-    search_->setPlaceholderText("Enter (part of) ServiceName to Filter");
+    search_->setToolTip(QStringLiteral("Enter (part of) ServiceName to Filter"));
+    search_->setPlaceholderText(QStringLiteral("Enter (part of) ServiceName to Filter"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(100);
     typeFilter_ = new QComboBox;
@@ -46,7 +46,7 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     satelliteFilter_->setObjectName("Combo15");
     satelliteFilter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     satelliteFilter_->setMinimumContentsLength(10);
-    onlyHd_ = new QCheckBox("Only HD");
+    onlyHd_ = new QCheckBox(QStringLiteral("Only HD"));
     onlyHd_->setObjectName("Check4");
 
     view_ = new QTableView;
@@ -82,9 +82,9 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     serviceMenu_->addSeparator();
     menuItem("D3_0", "Edit");
 
-    openFilesButton_ = new ImageButton("Open Files");
+    openFilesButton_ = new ImageButton(QStringLiteral("Open Files"));
     openFilesButton_->setObjectName("Button31");
-    saveFilesButton_ = new ImageButton("Save Files");
+    saveFilesButton_ = new ImageButton(QStringLiteral("Save Files"));
     saveFilesButton_->setObjectName("Button32");
 
     auto *filters = new QHBoxLayout;
@@ -120,8 +120,8 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { emit countChanged(model_->rowCount()); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { emit countChanged(model_->rowCount()); });
 
-    typeFilter_->addItems({kAllTypes, "TV", "Radio"});
-    satelliteFilter_->addItem(kAllSatellites);
+    typeFilter_->addItems({QString::fromLatin1(kAllTypes), QStringLiteral("TV"), QStringLiteral("Radio")});
+    satelliteFilter_->addItem(QString::fromLatin1(kAllSatellites));
 
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
@@ -175,7 +175,7 @@ void ServiceListPanel::showNewSet()
         for (const auto &name : list->satelliteChoices())
             satelliteFilter_->addItem(fromName(name));
     else
-        satelliteFilter_->addItem(kAllSatellites);
+        satelliteFilter_->addItem(QString::fromLatin1(kAllSatellites));
     satelliteFilter_->setCurrentIndex(0);
     typeFilter_->setCurrentIndex(0);
     {

@@ -498,8 +498,8 @@ Census census(const QByteArray &file)
             const QString tag = it.next().captured(0);
             ++n;
             auto values = attributes(tag);
-            const int pol = values["polarization"], fec = values["fec_inner"];
-            const int sys = values["system"], mod = values["modulation"];
+            const int pol = values[QStringLiteral("polarization")], fec = values[QStringLiteral("fec_inner")];
+            const int sys = values[QStringLiteral("system")], mod = values[QStringLiteral("modulation")];
             c.circular += pol >= 2;
             c.apsk += mod >= 4;
             c.fecOutside += fec == 0 || fec > 9;

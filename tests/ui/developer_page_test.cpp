@@ -67,7 +67,7 @@ protected:
         window->show();
         set = developerSet();
         fx::writeFileSet(dir.path().toStdString(), set);
-        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
         ASSERT_NE(window->developerPage(), nullptr);
         images = snapshot();
     }
@@ -160,23 +160,25 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         const bool wanted = QByteArray(value) == "1";
         DeveloperEnvironment env(value);
         MainWindow window(std::make_unique<test::FakePrompter>());
-        auto *pages = window.findChild<QTabWidget *>("SSTab1");
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
         ASSERT_NE(pages, nullptr);
         EXPECT_EQ(pages->count(), wanted ? 4 : 3);
         EXPECT_EQ(window.developerPage() != nullptr, wanted);
-        EXPECT_EQ(window.findChild<QTabWidget *>("devTabs") != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QTabWidget *>(QStringLiteral("devTabs")) != nullptr, wanted);
         for (const char *button : {"Command2", "Command3", "Command4", "Command5", "Button12", "Button13", "Button17"})
-            EXPECT_EQ(window.findChild<QAbstractButton *>(button) != nullptr, wanted) << button;
+            EXPECT_EQ(window.findChild<QAbstractButton *>(QString::fromLatin1(button)) != nullptr, wanted) << button;
         for (const char *list : {"List1", "List2", "List6", "List7", "List8", "List9", "List10", "List11", "List12",
                                  "List13"})
-            EXPECT_EQ(window.findChild<QListWidget *>(list) != nullptr, wanted) << list;
-        EXPECT_EQ(window.findChild<QPlainTextEdit *>("RichT3") != nullptr, wanted);
-        EXPECT_EQ(window.findChild<QLabel *>("Label6") != nullptr, wanted);
+            EXPECT_EQ(window.findChild<QListWidget *>(QString::fromLatin1(list)) != nullptr, wanted) << list;
+        EXPECT_EQ(window.findChild<QPlainTextEdit *>(QStringLiteral("RichT3")) != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label6")) != nullptr, wanted);
         if (wanted) {
-            EXPECT_EQ(pages->tabText(3), "Developer");
-            EXPECT_EQ(window.findChild<QAbstractButton *>("Command5")->text(), "Clipboard");
-            EXPECT_EQ(window.findChild<QAbstractButton *>("Command4")->text(), "SNIMI");
-            EXPECT_EQ(window.findChild<QAbstractButton *>("Button17")->text(), "Button14");
+            EXPECT_EQ(pages->tabText(3), QStringLiteral("Developer"));
+            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Command5"))->text(),
+                      QStringLiteral("Clipboard"));
+            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Command4"))->text(), QStringLiteral("SNIMI"));
+            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Button17"))->text(),
+                      QStringLiteral("Button14"));
         }
     }
 }
@@ -184,8 +186,10 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
 TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 {
     click("Command2");
-    EXPECT_EQ(items("List11"), QStringList({"Astra 19.2E", "192", "19.2E", "EUTELSAT W2 - Europe", "0", "0.0E",
-                                            "Westsat", "-50", "5.0W"}));
+    EXPECT_EQ(items("List11"),
+              QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("192"), QStringLiteral("19.2E"),
+                           QStringLiteral("EUTELSAT W2 - Europe"), QStringLiteral("0"), QStringLiteral("0.0E"),
+                           QStringLiteral("Westsat"), QStringLiteral("-50"), QStringLiteral("5.0W")}));
     click("Command2"); // cleared first
     EXPECT_EQ(items("List11").size(), 9);
     EXPECT_EQ(snapshot(), images);
@@ -193,16 +197,19 @@ TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 
 TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
 {
-    ASSERT_EQ(names(), QStringList({"Das Erste", "ZDF", "Eins", "Zwei", "Westsat"}));
-    QApplication::clipboard()->setText("before");
+    ASSERT_EQ(names(),
+              QStringList({QStringLiteral("Das Erste"), QStringLiteral("ZDF"), QStringLiteral("Eins"),
+                           QStringLiteral("Zwei"), QStringLiteral("Westsat")}));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
     click("Command5"); // no row selected: nothing
-    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     selectRow(1);
     click("Command5");
-    EXPECT_EQ(QApplication::clipboard()->text(), "1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n");
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n"));
     selectRow(4);
     click("Command5");
-    EXPECT_EQ(QApplication::clipboard()->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral(""));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -211,18 +218,18 @@ TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
 TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPassesOverIt)
 {
     auto *satellites = find<QComboBox>("Combo15");
-    satellites->setCurrentText("EUTELSAT W2 - Europe");
-    ASSERT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
+    ASSERT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     click("Command3");
-    ASSERT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
-    EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), "");
+    ASSERT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), QStringLiteral(""));
     selectRow(0);
 
     // Dragging carries nothing.
     EXPECT_FALSE(services()->flags(services()->index(0, 0)) & Qt::ItemIsDragEnabled);
     std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
     ASSERT_NE(mime, nullptr);
-    EXPECT_TRUE(mime->data(ServiceTableModel::kMimeType).isEmpty());
+    EXPECT_TRUE(mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).isEmpty());
     // Nothing is selected for the service actions; locating never lands on it.
     auto *panel = window->organizePage()->servicePanel();
     EXPECT_TRUE(panel->selectedServices().empty());
@@ -232,7 +239,7 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
     QStringList opened;
     for (const char *entry : {"D3_1", "D3_2", "D3_3", "D3_4", "D3_0"}) {
         SCOPED_TRACE(entry);
-        auto *action = panel->serviceMenu()->findChild<QAction *>(entry);
+        auto *action = panel->serviceMenu()->findChild<QAction *>(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr);
         QTimer::singleShot(200, [&] {
             if (auto *modal = QApplication::activeModalWidget()) {
@@ -249,18 +256,18 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
             }
         EXPECT_EQ(snapshot(), images);
     }
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
 
     // A choice a service carries the name of shows no row.
-    satellites->setCurrentText("Westsat");
+    satellites->setCurrentText(QStringLiteral("Westsat"));
     click("Command3");
     EXPECT_EQ(services()->rowCount(), 0);
     // The next refill drops it.
-    satellites->setCurrentText("EUTELSAT W2 - Europe");
+    satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
     click("Command3");
-    satellites->setCurrentText("- All Satellites -");
+    satellites->setCurrentText(QStringLiteral("- All Satellites -"));
     EXPECT_EQ(services()->rowCount(), 5);
 }
 
@@ -270,10 +277,10 @@ TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
     // What shows stays until the list is filled again.
     EXPECT_EQ(services()->rowCount(), 5);
     auto *types = find<QComboBox>("Combo16");
-    types->setCurrentText("TV");
-    EXPECT_EQ(names(), QStringList({"Eins"}));
-    types->setCurrentText("- All Types -");
-    EXPECT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    types->setCurrentText(QStringLiteral("TV"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins")}));
+    types->setCurrentText(QStringLiteral("- All Types -"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     const auto infos = fx::services(set);
     EXPECT_EQ(services()->index(1, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[3].offset));
     EXPECT_EQ(services()->index(1, int(ServiceColumn::FLAG)).data().toString(),
@@ -287,33 +294,34 @@ TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
         change.records = {infos[3].offset};
         return EditResult::changed(change);
     });
-    EXPECT_EQ(names(), QStringList({"Eins", "Xwei"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Xwei")}));
 
     // A new set lifts the narrowing.
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     EXPECT_EQ(services()->rowCount(), 5);
 }
 
 TEST_F(DeveloperPageTest, CopiesTheSatelliteFilesAsTheyStandIntoTheTestFolder)
 {
-    const QString folder = QDir(home.tmp()).filePath("test");
+    const QString folder = QDir(home.tmp()).filePath(QStringLiteral("test"));
     EXPECT_FALSE(QDir(folder).exists());
     click("Command4");
     click("Command4");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"DVBS.dat", "antenna_list.dat"}));
-    EXPECT_EQ(test::readFile(QDir(folder).filePath("antenna_list.dat")), images[2]);
-    EXPECT_EQ(test::readFile(QDir(folder).filePath("DVBS.dat")), images[1]);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat")}));
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(QStringLiteral("antenna_list.dat"))), images[2]);
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(QStringLiteral("DVBS.dat"))), images[1]);
     EXPECT_EQ(snapshot(), images);
     EXPECT_TRUE(prompter->messages.empty());
 
     // A set without antenna_list.dat: no copy of it stays behind.
-    QFile::remove(dir.filePath("antenna_list.dat"));
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     click("Command4");
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"DVBS.dat"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("DVBS.dat")}));
 
     // Nothing loaded: nothing written.
-    const QString other = QDir(home.path()).filePath("elsewhere/test");
+    const QString other = QDir(home.path()).filePath(QStringLiteral("elsewhere/test"));
     const auto none = dumpSatelliteImages(nullptr, other);
     EXPECT_TRUE(none.written.isEmpty());
     EXPECT_TRUE(none.error.isEmpty());
@@ -331,13 +339,14 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
     click("Button13");
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(text("RichT3"), QString::fromUtf8(test::readFile(real)));
-    EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
+    EXPECT_EQ(find<QLabel>("Label7")->text(), QStringLiteral("4"));
     const auto lines = items("List11");
     ASSERT_EQ(lines.size(), 198);
-    EXPECT_EQ(lines[0], "00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n");
+    EXPECT_EQ(lines[0], QStringLiteral("00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n"));
     const auto providers = items("List13");
     ASSERT_EQ(providers.size(), 206);
-    EXPECT_EQ(providers.mid(0, 3), QStringList({"TSA", "BetaDigital", "SkyItalia"}));
+    EXPECT_EQ(providers.mid(0, 3),
+              QStringList({QStringLiteral("TSA"), QStringLiteral("BetaDigital"), QStringLiteral("SkyItalia")}));
     bool ok = false;
     const double transponders = find<QLabel>("Label8")->text().toDouble(&ok);
     EXPECT_TRUE(ok);
@@ -348,7 +357,7 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
 
     auto *list = find<QListWidget>("List13");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
-    EXPECT_EQ(find<QLineEdit>("Text17")->text(), "SkyItalia");
+    EXPECT_EQ(find<QLineEdit>("Text17")->text(), QStringLiteral("SkyItalia"));
 }
 
 TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyProviderList)
@@ -358,24 +367,26 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     auto *richText = find<QPlainTextEdit>("RichT3");
     ASSERT_NE(richText, nullptr);
     EXPECT_TRUE(richText->isReadOnly());
-    richText->setPlainText("before");
+    richText->setPlainText(QStringLiteral("before"));
     click("Button13");
-    EXPECT_EQ(text("RichT3"), "before");
+    EXPECT_EQ(text("RichT3"), QStringLiteral("before"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_EQ(prompter->messages[0].text,
-              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
+              QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
+                  + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
     EXPECT_TRUE(items("List11").isEmpty());
 
     test::writeFile(DeveloperPage::lamedbPath(), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n"
                                                  "1:0\nName\nc:00\nend\n");
     click("Button13");
     EXPECT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(items("List11"), QStringList({"k\n\tp\n"}));
-    EXPECT_EQ(items("List13"), QStringList({""}));
+    EXPECT_EQ(items("List11"), QStringList({QStringLiteral("k\n\tp\n")}));
+    EXPECT_EQ(items("List13"), QStringList({QStringLiteral("")}));
     EXPECT_TRUE(items("List12").isEmpty());
-    EXPECT_EQ(text("RichT3"), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n");
+    EXPECT_EQ(text("RichT3"),
+              QStringLiteral("eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n"));
 
     // Text that is no database: the lists are cleared, the labels stay.
     test::writeFile(DeveloperPage::lamedbPath(), "hello");
@@ -383,13 +394,13 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     EXPECT_EQ(prompter->messages.size(), 1u);
     EXPECT_TRUE(items("List11").isEmpty());
     EXPECT_TRUE(items("List13").isEmpty());
-    EXPECT_EQ(find<QLabel>("Label7")->text(), "4");
-    EXPECT_EQ(text("RichT3"), "hello");
+    EXPECT_EQ(find<QLabel>("Label7")->text(), QStringLiteral("4"));
+    EXPECT_EQ(text("RichT3"), QStringLiteral("hello"));
     // Gone again: the text stays.
     QFile::remove(DeveloperPage::lamedbPath());
     click("Button13");
     EXPECT_EQ(prompter->messages.size(), 2u);
-    EXPECT_EQ(text("RichT3"), "hello");
+    EXPECT_EQ(text("RichT3"), QStringLiteral("hello"));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -411,12 +422,16 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     showDeveloperPage(2);
     click("Button12");
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(text("allChHeader"), "9 * 0 * 0 * 0 * 0 * 0 * 0");
-    EXPECT_EQ(items("List2"), QStringList({"0 * 0 * 0 * ", "0 * 1 * 3 * ARD", "0 * 2 * 9 * ZDFvision"}));
-    EXPECT_EQ(items("List7"), QStringList({"1 * 4 * News", "2 * 5 * Sport", "3 * 4 * Kids"}));
-    EXPECT_EQ(items("List8"), QStringList({"1 * 11 * Deutschland", "2 * 7 * Austria"}));
-    EXPECT_EQ(items("List9"), QStringList({"0 * 10 * Favourites", "1 * 5 * Sport"}));
-    EXPECT_EQ(items("List10"), QStringList({"0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * "
+    EXPECT_EQ(text("allChHeader"), QStringLiteral("9 * 0 * 0 * 0 * 0 * 0 * 0"));
+    EXPECT_EQ(items("List2"),
+              QStringList({QStringLiteral("0 * 0 * 0 * "), QStringLiteral("0 * 1 * 3 * ARD"),
+                           QStringLiteral("0 * 2 * 9 * ZDFvision")}));
+    EXPECT_EQ(
+        items("List7"),
+        QStringList({QStringLiteral("1 * 4 * News"), QStringLiteral("2 * 5 * Sport"), QStringLiteral("3 * 4 * Kids")}));
+    EXPECT_EQ(items("List8"), QStringList({QStringLiteral("1 * 11 * Deutschland"), QStringLiteral("2 * 7 * Austria")}));
+    EXPECT_EQ(items("List9"), QStringList({QStringLiteral("0 * 10 * Favourites"), QStringLiteral("1 * 5 * Sport")}));
+    EXPECT_EQ(items("List10"), QStringList({QStringLiteral("0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * ")
                                             + QString::number(fx::services(other)[0].flag)}));
 
     // A click in the provider, genre or country records shows its index.
@@ -433,16 +448,16 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     ASSERT_EQ(window->satellitePage()->selectedSatellite(), 2);
     showDeveloperPage(3);
     clickItem("List1", 1);
-    EXPECT_EQ(text("Label1"), "1");
-    EXPECT_EQ(text("Text5"), "1");
-    EXPECT_EQ(text("Combo2"), "USER DEF.");
-    EXPECT_EQ(text("Text7"), "10600");
-    EXPECT_EQ(text("Combo7"), "USALS");
-    EXPECT_EQ(text("Combo6"), "SW42-DISH1");
+    EXPECT_EQ(text("Label1"), QStringLiteral("1"));
+    EXPECT_EQ(text("Text5"), QStringLiteral("1"));
+    EXPECT_EQ(text("Combo2"), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text("Text7"), QStringLiteral("10600"));
+    EXPECT_EQ(text("Combo7"), QStringLiteral("USALS"));
+    EXPECT_EQ(text("Combo6"), QStringLiteral("SW42-DISH1"));
     EXPECT_EQ(window->satellitePage()->selectedSatellite(), 2);
 
     EXPECT_EQ(snapshot(), images);
-    EXPECT_EQ(services()->index(0, int(ServiceColumn::Provider)).data().toString(), "");
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::Provider)).data().toString(), QStringLiteral(""));
     EXPECT_EQ(bouquets->model()->rowCount(), 0);
     EXPECT_TRUE(prompter->messages.empty());
 }
@@ -465,12 +480,14 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
         const char *title;
         QString text;
     } cases[] = {
-        {"missing", [&] { QFile::remove(path); }, "Kestrovan", "Empty file !!!"},
-        {"empty", [&] { test::writeFile(path, {}); }, "Kestrovan", "Empty file !!!"},
+        {"missing", [&] { QFile::remove(path); }, "Kestrovan", QStringLiteral("Empty file !!!")},
+        {"empty", [&] { test::writeFile(path, {}); }, "Kestrovan", QStringLiteral("Empty file !!!")},
         {"too short", [&] { test::writeFile(path, good.left(1596295)); }, "Failure",
-         "The file is too short to be an all_channel.dat: it holds 1596295 bytes, and the fixed tables alone take "
-         "1596296.\r\n\r\n" + native},
-        {"version 5", [&] { test::writeFile(path, old); }, "Kestrovan", "Version < 6 is not supported"},
+         QStringLiteral(
+             "The file is too short to be an all_channel.dat: it holds 1596295 bytes, and the fixed tables alone take "
+             "1596296.\r\n\r\n")
+             + native},
+        {"version 5", [&] { test::writeFile(path, old); }, "Kestrovan", QStringLiteral("Version < 6 is not supported")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,7 +495,7 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
         c.make();
         click("Button12");
         ASSERT_EQ(prompter->messages.size(), 1u);
-        EXPECT_EQ(prompter->messages[0].title, c.title);
+        EXPECT_EQ(prompter->messages[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(prompter->messages[0].text, c.text);
         EXPECT_EQ(items("List10"), listed); // as they were
     }
@@ -488,7 +505,7 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
     prompter->messages.clear();
     click("Button12");
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + native));
+    EXPECT_TRUE(prompter->messages[0].text.endsWith(QStringLiteral("\r\n\r\n") + native));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -497,37 +514,37 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
 // DVBS.dat's links again, the links follow the antenna records.
 TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
 {
-    const QStringList records = {"000.", "001.", "002."};
+    const QStringList records = {QStringLiteral("000."), QStringLiteral("001."), QStringLiteral("002.")};
     EXPECT_EQ(items("List1"), records);
-    EXPECT_EQ(items("List6"), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
 
     auto *page = window->satellitePage();
     page->selectSatellite(0);
-    find<QLineEdit>("Text16")->setText("11000000");
+    find<QLineEdit>("Text16")->setText(QStringLiteral("11000000"));
     page->addTransponder();
-    EXPECT_EQ(items("List6"), QStringList({"2", "1", "1"}));
-    const QStringList links = {"10337158 - 10344500", "10344500 - 10337130", "1053DDD8 - 1053DDD8",
-                               "1053DE80 - 1053DE80"};
+    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
+    const QStringList links = {QStringLiteral("10337158 - 10344500"), QStringLiteral("10344500 - 10337130"),
+                               QStringLiteral("1053DDD8 - 1053DDD8"), QStringLiteral("1053DE80 - 1053DE80")};
     EXPECT_EQ(items("List1"), records + links);
     // A click on a link line shows no record.
     page->selectSatellite(2);
     showDeveloperPage(3);
     clickItem("List1", 3);
-    EXPECT_EQ(text("Label1"), "2");
+    EXPECT_EQ(text("Label1"), QStringLiteral("2"));
 
     // The next edit's links replace the earlier ones.
     page->selectSatellite(1);
     page->addTransponder();
-    EXPECT_EQ(items("List6"), QStringList({"2", "2", "1"}));
+    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_EQ(items("List1").size(), 3 + 5);
     // An update in place computes no links.
     page->updateSatellite();
     EXPECT_EQ(items("List1"), records);
 
     // A set without antenna_list.dat has no antenna records.
-    QFile::remove(dir.filePath("antenna_list.dat"));
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     EXPECT_TRUE(items("List1").isEmpty());
-    EXPECT_EQ(items("List6"), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_TRUE(prompter->messages.empty());
 }

@@ -20,8 +20,10 @@ protected:
         if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         writeReceiverSet(11);
-        for (const char *name : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"})
+        for (const char *file : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"}) {
+            const QString name = QString::fromLatin1(file);
             receiverFiles[name] = test::readFile(disk2(name));
+        }
         openWindow();
     }
 
@@ -36,18 +38,20 @@ protected:
         ASSERT_TRUE(test::startScriptPeer(shell, mode, record())) << shell.error().toStdString();
         setField("Text119", QString::number(shell.port()));
     }
-    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>("Rich102"); }
-    QString record() const { return work.filePath("record"); }
+    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(QStringLiteral("Rich102")); }
+    QString record() const { return work.filePath(QStringLiteral("record")); }
     QStringList messageTexts() const
     {
         QStringList texts;
         for (const auto &m : prompter->messages)
-            texts << m.title + "|" + m.text;
+            texts << m.title + QStringLiteral("|") + m.text;
         return texts;
     }
     void expectReceiverUntouched()
     {
-        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat")}));
         for (const auto &[name, bytes] : receiverFiles)
             EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
     }
@@ -81,11 +85,12 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
         ASSERT_TRUE(waitIdle());
         sample.stop();
         EXPECT_LT(loop.longestGapMs(), 100) << "the window kept turning";
-        EXPECT_EQ(messageTexts(), QStringList{"Failure|No answer from the host - IP address 127.0.0.1 (port"
-                                              + QString::number(shell.port()) + ")\r\n\r\n"});
+        EXPECT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("Failure|No answer from the host - IP address 127.0.0.1 (port")
+                              + QString::number(shell.port()) + QStringLiteral(")\r\n\r\n")});
         EXPECT_GT(mostShown, 1000) << "the flood was shown";
         EXPECT_LE(mostShown, 20000);
-        EXPECT_TRUE(window->findChild<QWidget *>(c.button)->isEnabled());
+        EXPECT_TRUE(window->findChild<QWidget *>(QString::fromLatin1(c.button))->isEnabled());
     }
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
 }
@@ -94,21 +99,22 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 // window stays responsive and the set loaded before stays.
 TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 {
-    startFtp("none");
+    startFtp(QStringLiteral("none"));
     click("Button16");
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
     ASSERT_TRUE(prompter->messages.empty());
 
-    startFtp("trickle");
+    startFtp(QStringLiteral("trickle"));
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     test::LoopWatch loop;
     click("Button16");
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 100);
-    EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
+    EXPECT_EQ(messageTexts(),
+              QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(window->findChild<QWidget *>("Button16")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("Button16"))->isEnabled());
 }
 
 // A server that cannot tell sizes and ends each download half-way with 226:
@@ -116,21 +122,21 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 // be checked, and the set loaded before stays.
 TEST_F(HostilePeers, FilesCutShortByAServerWithoutSizesAreNotLoaded)
 {
-    startFtp("none");
+    startFtp(QStringLiteral("none"));
     click("Button16");
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    startFtp("no-size-cut");
+    startFtp(QStringLiteral("no-size-cut"));
     click("Button16");
     ASSERT_TRUE(waitIdle());
     // The first half file the load meets is refused with its reason.
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_TRUE(prompter->messages[0].text.contains(QDir::toNativeSeparators(home.tmp())))
         << prompter->messages[0].text.toStdString();
     EXPECT_EQ(services(), 5);
-    const QByteArray log = test::readFile(QDir(home.tmp()).filePath("FTPLog.txt"));
+    const QByteArray log = test::readFile(QDir(home.tmp()).filePath(QStringLiteral("FTPLog.txt")));
     EXPECT_EQ(log.count("could not be checked"), 3) << log.toStdString();
     expectReceiverUntouched();
 }
@@ -142,20 +148,21 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
 {
     if (const QString why = test::busyboxMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    startFtp("none");
-    startShell("split");
+    startFtp(QStringLiteral("none"));
+    startShell(QStringLiteral("split"));
     click("Button16");
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    startFtp("truncate");
+    startFtp(QStringLiteral("truncate"));
     click("Button24");
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
-                                          "The files on the AZBox were left as they were."});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                         "The files on the AZBox were left as they were.")});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
-    EXPECT_TRUE(window->findChild<QWidget *>("Button24")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("Button24"))->isEnabled());
 }
 
 } // namespace

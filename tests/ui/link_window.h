@@ -26,7 +26,7 @@ protected:
     // The receiver's "/DISK2" with the small set of the given seed.
     void writeReceiverSet(int seed)
     {
-        QDir(root.path()).mkdir("DISK2");
+        QDir(root.path()).mkdir(QStringLiteral("DISK2"));
         set = fixture::small();
         set.noiseSeed = seed;
         fixture::writeFileSet(disk2().toStdString(), set);
@@ -40,29 +40,32 @@ protected:
         window = std::make_unique<MainWindow>(std::move(p));
         window->receiverLink()->setLimits(testLimits());
         window->show();
-        setField("Text102", "127.0.0.1");
-        setField("Text103", "root");
-        setField("Text104", "azbox");
-        setField("Text121", "[~]$");
-        window->findChild<QCheckBox *>("Check10")->setChecked(true);
+        setField("Text102", QStringLiteral("127.0.0.1"));
+        setField("Text103", QStringLiteral("root"));
+        setField("Text104", QStringLiteral("azbox"));
+        setField("Text121", QStringLiteral("[~]$"));
+        window->findChild<QCheckBox *>(QStringLiteral("Check10"))->setChecked(true);
     }
 
     void setField(const char *name, const QString &text)
     {
-        auto *edit = window->findChild<QLineEdit *>(name);
+        auto *edit = window->findChild<QLineEdit *>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
         edit->setText(text);
     }
     void click(const char *name)
     {
-        auto *w = window->findChild<QWidget *>(name);
+        auto *w = window->findChild<QWidget *>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    bool enabled(const char *name) { return window->findChild<QWidget *>(name)->isEnabled(); }
+    bool enabled(const char *name) { return window->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled(); }
     bool waitIdle() { return waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
-    int services() { return window->findChild<QTableView *>("ListView1")->model()->rowCount(); }
-    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
+    int services() { return window->findChild<QTableView *>(QStringLiteral("ListView1"))->model()->rowCount(); }
+    QString disk2(const QString &name = {}) const
+    {
+        return QDir(root.path()).filePath(QStringLiteral("DISK2/") + name);
+    }
 
     HomeFolder home;
     QTemporaryDir root, work;

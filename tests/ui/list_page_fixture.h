@@ -41,13 +41,13 @@ protected:
     // "Open Files" on the all_channel.dat of a folder.
     void open(const QString &folder)
     {
-        prompter->paths.push_back(QDir(folder).filePath("all_channel.dat"));
-        auto *button = window->findChild<QWidget *>("Button31");
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("all_channel.dat")));
+        auto *button = window->findChild<QWidget *>(QStringLiteral("Button31"));
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     void save(const QString &folder)
     {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
         window->saveFiles();
     }
 

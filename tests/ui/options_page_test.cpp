@@ -49,7 +49,7 @@ class OptionsPageTest : public ::testing::Test {
 protected:
     void TearDown() override { page.reset(); }
 
-    QString profilesPath() const { return home.filePath("Profiles.ini"); }
+    QString profilesPath() const { return home.filePath(QStringLiteral("Profiles.ini")); }
     void writeProfiles(const QByteArray &bytes) { test::writeFile(profilesPath(), bytes); }
 
     // The page as the main window holds it, with the chooser of the
@@ -123,17 +123,17 @@ TEST_F(OptionsPageTest, FirstStartCreatesAndShowsTheDefaultProfile)
     EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
                                               "0", "[~]$", "-2147483646"}));
     EXPECT_EQ(QFile(profilesPath()).permissions() & 0x0077, 0); // nothing for group or others
-    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
-    EXPECT_EQ(chooserNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("TEST Connection")});
+    EXPECT_EQ(chooserNames(), QStringList{QStringLiteral("TEST Connection")});
     expectSelected(0);
-    EXPECT_EQ(text("Text108"), "TEST Connection");
-    EXPECT_EQ(text("Text102"), "192.168.1.100");
-    EXPECT_EQ(text("Text103"), "root");
-    EXPECT_EQ(text("Text104"), "vekru");
+    EXPECT_EQ(text("Text108"), QStringLiteral("TEST Connection"));
+    EXPECT_EQ(text("Text102"), QStringLiteral("192.168.1.100"));
+    EXPECT_EQ(text("Text103"), QStringLiteral("root"));
+    EXPECT_EQ(text("Text104"), QStringLiteral("vekru"));
     EXPECT_EQ(find<QLineEdit>("Text104")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(text("Text120"), "21");
-    EXPECT_EQ(text("Text119"), "23");
-    EXPECT_EQ(text("Text121"), "[~]$");
+    EXPECT_EQ(text("Text120"), QStringLiteral("21"));
+    EXPECT_EQ(text("Text119"), QStringLiteral("23"));
+    EXPECT_EQ(text("Text121"), QStringLiteral("[~]$"));
     EXPECT_FALSE(find<QCheckBox>("Check10")->isChecked());
     EXPECT_EQ(swatch(), colorFromStored(kActiveTitleBarColor));
     EXPECT_EQ(page->listTextColor(), colorFromStored(kActiveTitleBarColor));
@@ -146,19 +146,20 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
                         "Cellar", "azbox.lan", "admin", "", "2121", "2323", "1", "[root@azbox ~]#", "",
                         "Roof", "192.168.0.9", "root", "secret", "21", "23", "0", "$", "-2147483646"}));
     start();
-    EXPECT_EQ(listNames(), (QStringList{"Living room", "Cellar", "Roof"}));
+    EXPECT_EQ(listNames(),
+              (QStringList{QStringLiteral("Living room"), QStringLiteral("Cellar"), QStringLiteral("Roof")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
-    EXPECT_EQ(page->profileStatusText(), "Profile : Living room");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.0.0.5 / FTP Port : 21 / Telnet Port : 23");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Living room"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : 10.0.0.5 / FTP Port : 21 / Telnet Port : 23"));
     EXPECT_EQ(swatch(), QColor(255, 0, 0));
 
     // The link and the status bar read the fields as they stand.
-    setText("Text102", "10.9.9.9");
-    setText("Text120", "2100");
-    EXPECT_EQ(page->host(), "10.9.9.9");
-    EXPECT_EQ(page->ftpPortText(), "2100");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23");
+    setText("Text102", QStringLiteral("10.9.9.9"));
+    setText("Text120", QStringLiteral("2100"));
+    EXPECT_EQ(page->host(), QStringLiteral("10.9.9.9"));
+    EXPECT_EQ(page->ftpPortText(), QStringLiteral("2100"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23"));
 
     // Choosing in the chooser shows the profile in both places.
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
@@ -170,18 +171,18 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 0)); // no colour is black
     EXPECT_TRUE(colours[0][1].toBool());
-    EXPECT_EQ(page->profileStatusText(), "Profile : Cellar");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : azbox.lan / FTP Port : 2121 / Telnet Port : 2323");
-    EXPECT_EQ(page->user(), "admin");
-    EXPECT_EQ(page->password(), "");
-    EXPECT_EQ(page->telnetPortText(), "2323");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Cellar"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : azbox.lan / FTP Port : 2121 / Telnet Port : 2323"));
+    EXPECT_EQ(page->user(), QStringLiteral("admin"));
+    EXPECT_EQ(page->password(), QStringLiteral(""));
+    EXPECT_EQ(page->telnetPortText(), QStringLiteral("2323"));
     EXPECT_TRUE(page->passive());
-    EXPECT_EQ(page->prompt(), "[root@azbox ~]#");
+    EXPECT_EQ(page->prompt(), QStringLiteral("[root@azbox ~]#"));
 
     // And choosing in the list moves the chooser.
     clickProfile(2);
     expectSelected(2);
-    EXPECT_EQ(text("Text108"), "Roof");
+    EXPECT_EQ(text("Text108"), QStringLiteral("Roof"));
     EXPECT_EQ(status.count(), 2);
 }
 
@@ -189,13 +190,15 @@ TEST_F(OptionsPageTest, AddAppendsTheFormAsAProfileWithoutColour)
 {
     writeProfiles(fourProfiles().left(fourProfiles().indexOf("Four")));
     start();
-    setText("Text108", "Five");
-    setText("Text102", "10.0.0.5");
-    setText("Text120", "2121");
+    setText("Text108", QStringLiteral("Five"));
+    setText("Text102", QStringLiteral("10.0.0.5"));
+    setText("Text120", QStringLiteral("2121"));
     QTest::mouseClick(find<QCheckBox>("Check10"), Qt::LeftButton);
     click("Button26");
 
-    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Three", "Five"}));
+    EXPECT_EQ(
+        listNames(),
+        (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Five")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(3);
     EXPECT_EQ(readFile(profilesPath()), fourProfiles().left(fourProfiles().indexOf("Four")) +
@@ -217,7 +220,7 @@ TEST_F(OptionsPageTest, AddIsRefusedAt101Profiles)
     start();
     click("Button26");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(list()->model()->rowCount(), 101);
     expectSelected(0);
@@ -232,10 +235,10 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
     clickProfile(1);
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
     click("Button27");
-    EXPECT_EQ(listNames(), (QStringList{"One", "Three", "Four"}));
+    EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three"), QStringLiteral("Four")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), "Three");
+    EXPECT_EQ(text("Text108"), QStringLiteral("Three"));
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 255)); // Three's colour came with it
     EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255") +
@@ -245,14 +248,14 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
     // Removing the last selects the new last.
     clickProfile(2);
     click("Button27");
-    EXPECT_EQ(listNames(), (QStringList{"One", "Three"}));
+    EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), "Three");
+    EXPECT_EQ(text("Text108"), QStringLiteral("Three"));
 
     // The only profile stays, without a word.
     click("Button27");
     click("Button27");
-    EXPECT_EQ(listNames(), QStringList{"One"});
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("One")});
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
     EXPECT_TRUE(prompter.messages.empty());
@@ -265,17 +268,19 @@ TEST_F(OptionsPageTest, UpdateRenamesInBothListsAndKeepsTheColour)
     start();
     clickProfile(2);
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
-    setText("Text108", "Attic");
-    setText("Text104", "new pass");
-    setText("Text119", " 2323x");
+    setText("Text108", QStringLiteral("Attic"));
+    setText("Text104", QStringLiteral("new pass"));
+    setText("Text119", QStringLiteral(" 2323x"));
     click("Button28");
 
-    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Attic", "Four"}));
+    EXPECT_EQ(
+        listNames(),
+        (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Attic"), QStringLiteral("Four")}));
     EXPECT_EQ(chooserNames(), listNames());
-    EXPECT_EQ(chooser.currentText(), "Attic");
+    EXPECT_EQ(chooser.currentText(), QStringLiteral("Attic"));
     expectSelected(2);
     EXPECT_EQ(status.count(), 1);
-    EXPECT_EQ(page->profileStatusText(), "Profile : Attic");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Attic"));
     EXPECT_EQ(readFile(profilesPath()),
               profileLines("One", "10.0.0.1", "255") + profileLines("Two", "10.0.0.2", "65280") +
                   crlf({"Attic", "10.0.0.3", "root", "new pass", "21", "2323", "0", "#", "16711680"}) +
@@ -311,7 +316,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
 
     ASSERT_TRUE(page->saveProfiles());
     QByteArray expected = fourProfiles();
-    expected.replace("\r\n65280\r\n", "\r\n" + QByteArray::number(30 << 16 | 20 << 8 | 10) + "\r\n");
+    expected.replace("\r\n65280\r\n", QByteArray("\r\n" + QByteArray::number(30 << 16 | 20 << 8 | 10) + "\r\n"));
     EXPECT_EQ(readFile(profilesPath()), expected);
 }
 
@@ -340,16 +345,16 @@ TEST_F(OptionsPageTest, ClickingTheSelectedProfileShowsItAgain)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text102", "edited");
+    setText("Text102", QStringLiteral("edited"));
     QSignalSpy selected(page.get(), &OptionsPage::profileSelected);
     clickProfile(0);
-    EXPECT_EQ(text("Text102"), "10.0.0.1");
+    EXPECT_EQ(text("Text102"), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(selected.count(), 1);
 
     // A click on another profile shows it once.
     clickProfile(3);
     EXPECT_EQ(selected.count(), 2);
-    EXPECT_EQ(text("Text108"), "Four");
+    EXPECT_EQ(text("Text108"), QStringLiteral("Four"));
 }
 
 TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
@@ -359,8 +364,8 @@ TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
     eightLines = eightLines.left(eightLines.lastIndexOf("\r\n") + 2);
     writeProfiles(eightLines);
     start();
-    EXPECT_EQ(readFile(profilesPath() + ".bak"), eightLines);
-    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(readFile(profilesPath() + QStringLiteral(".bak")), eightLines);
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("TEST Connection")});
     EXPECT_EQ(chooserNames(), listNames());
     EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
                                               "0", "[~]$", "-2147483646"}));
@@ -386,25 +391,25 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     writeProfiles(fourProfiles());
     start();
     auto *password = find<QLineEdit>("Text104");
-    QApplication::clipboard()->setText("pw\r\nDELE DVBS.dat\r\n");
+    QApplication::clipboard()->setText(QStringLiteral("pw\r\nDELE DVBS.dat\r\n"));
     password->clear();
     password->setFocus();
     password->paste();
-    EXPECT_EQ(password->text(), "pwDELE DVBS.dat");
+    EXPECT_EQ(password->text(), QStringLiteral("pwDELE DVBS.dat"));
     EXPECT_EQ(password->cursorPosition(), password->text().size());
 
-    setText("Text102", " 10.0.0.9 ");
-    find<QLineEdit>("Text102")->setText(" 10.0.0.9\n");
-    find<QLineEdit>("Text103")->setText("ro\tot");
-    find<QLineEdit>("Text120")->setText("2\r121");
-    find<QLineEdit>("Text119")->setText("\x1b" "23");
+    setText("Text102", QStringLiteral(" 10.0.0.9 "));
+    find<QLineEdit>("Text102")->setText(QStringLiteral(" 10.0.0.9\n"));
+    find<QLineEdit>("Text103")->setText(QStringLiteral("ro\tot"));
+    find<QLineEdit>("Text120")->setText(QStringLiteral("2\r121"));
+    find<QLineEdit>("Text119")->setText(QStringLiteral("\x1b" "23"));
     const ConnectionSettings s = page->connectionSettings();
-    EXPECT_EQ(s.host, " 10.0.0.9");
-    EXPECT_EQ(hostName(s.host), "10.0.0.9");
-    EXPECT_EQ(s.user, "root");
-    EXPECT_EQ(s.password, "pwDELE DVBS.dat");
-    EXPECT_EQ(s.ftpPort, "2121");
-    EXPECT_EQ(s.telnetPort, "23");
+    EXPECT_EQ(s.host, QStringLiteral(" 10.0.0.9"));
+    EXPECT_EQ(hostName(s.host), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(s.user, QStringLiteral("root"));
+    EXPECT_EQ(s.password, QStringLiteral("pwDELE DVBS.dat"));
+    EXPECT_EQ(s.ftpPort, QStringLiteral("2121"));
+    EXPECT_EQ(s.telnetPort, QStringLiteral("23"));
 
     click("Button28");
     EXPECT_TRUE(prompter.messages.empty());
@@ -416,8 +421,8 @@ TEST_F(OptionsPageTest, APortIsStoredAsItIsUsed)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text120", "2e1");
-    setText("Text119", "21abc");
+    setText("Text120", QStringLiteral("2e1"));
+    setText("Text119", QStringLiteral("21abc"));
     click("Button28");
     EXPECT_EQ(portNumber(page->ftpPortText()), 2);
     EXPECT_EQ(portNumber(page->telnetPortText()), 21);
@@ -437,8 +442,8 @@ TEST_F(OptionsPageTest, ALoginTheReceiverCannotReadIsNotStored)
     click("Button26");
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_EQ(m.text, "The password holds a character that cannot be sent to the AZBox.");
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_EQ(m.text, QStringLiteral("The password holds a character that cannot be sent to the AZBox."));
     }
     EXPECT_EQ(readFile(profilesPath()), fourProfiles());
     EXPECT_EQ(listNames().size(), 4);
@@ -451,14 +456,14 @@ TEST_F(OptionsPageTest, AProfilesFileThatCannotBeWrittenIsReported)
     start();
     // Something that is no file now stands where Profiles.ini was.
     ASSERT_TRUE(QFile::remove(profilesPath()));
-    ASSERT_TRUE(QDir(home.path()).mkdir("Profiles.ini"));
-    setText("Text108", "Attic");
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Profiles.ini")));
+    setText("Text108", QStringLiteral("Attic"));
     click("Button28");
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith("Profiles.ini could not be written: "));
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Profiles.ini could not be written: ")));
     EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(profilesPath())));
-    EXPECT_EQ(listNames()[0], "Attic") << "the profile list has the change all the same";
+    EXPECT_EQ(listNames()[0], QStringLiteral("Attic")) << "the profile list has the change all the same";
 }
 
 TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)

@@ -92,7 +92,7 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     type("Text7", "10750");
     pick("Combo2", "10600");
     EXPECT_FALSE(enabled("Text7"));
-    EXPECT_EQ(text("Text7"), "10750");
+    EXPECT_EQ(text("Text7"), QStringLiteral("10750"));
 
     // The motor position only for "DiSEqC 1.2", back to 0 on any other.
     EXPECT_FALSE(enabled("Text8"));
@@ -100,14 +100,14 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     EXPECT_TRUE(enabled("Text8"));
     type("Text8", "55");
     pick("Combo7", "USALS");
-    EXPECT_EQ(text("Text8"), "0");
+    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
     EXPECT_FALSE(enabled("Text8"));
     pick("Combo7", "DiSEqC 1.2");
     EXPECT_TRUE(enabled("Text8"));
-    EXPECT_EQ(text("Text8"), "0");
+    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
     type("Text8", "9");
     pick("Combo7", "OFF");
-    EXPECT_EQ(text("Text8"), "0");
+    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
 
     // The switches only for "Combination", their choices kept.
     for (const char *name : {"Combo18", "Combo19", "Combo20"})
@@ -119,19 +119,19 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     pick("Combo6", "SW44-DISH1");
     for (const char *name : {"Combo18", "Combo19", "Combo20"})
         EXPECT_FALSE(enabled(name)) << name;
-    EXPECT_EQ(choice("Combo18"), "Switch D");
+    EXPECT_EQ(choice("Combo18"), QStringLiteral("Switch D"));
     pick("Combo6", "Combination");
     for (const char *name : {"Combo18", "Combo19", "Combo20"})
         EXPECT_TRUE(enabled(name)) << name;
-    EXPECT_EQ(choice("Combo19"), "Switch 9");
-    EXPECT_EQ(choice("Combo20"), "Uncomm/Commit");
+    EXPECT_EQ(choice("Combo19"), QStringLiteral("Switch 9"));
+    EXPECT_EQ(choice("Combo20"), QStringLiteral("Uncomm/Commit"));
 
     // The keyboard changes a choice as the mouse does.
     auto *motor = combo("Combo7");
     motor->setFocus();
     motor->setCurrentIndex(0);
     QTest::keyClick(motor, Qt::Key_Down);
-    EXPECT_EQ(choice("Combo7"), "DiSEqC 1.2");
+    EXPECT_EQ(choice("Combo7"), QStringLiteral("DiSEqC 1.2"));
     EXPECT_TRUE(enabled("Text8"));
 
     // Showing stored records sets the same states.
@@ -141,7 +141,7 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     EXPECT_FALSE(enabled("Text7"));
     page.selectSatellite(2); // USER DEF. 9750
     EXPECT_TRUE(enabled("Text7"));
-    EXPECT_EQ(text("Text7"), "9750");
+    EXPECT_EQ(text("Text7"), QStringLiteral("9750"));
     EXPECT_FALSE(enabled("Text8"));
     EXPECT_FALSE(enabled("Combo18"));
 }
@@ -164,11 +164,11 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
     const std::pair<const char *, const char *> shown[] = {{"Combo2", "0"},   {"Combo7", "5"}, {"Combo18", "4"},
                                                           {"Combo20", "0"},  {"Combo9", "12"}, {"Combo13", "0"}};
     for (const auto &[name, item] : shown) {
-        EXPECT_EQ(choice(name), item) << name;
+        EXPECT_EQ(choice(name), QString::fromUtf8(item)) << name;
         EXPECT_GE(combo(name)->currentIndex(), 0) << name;
     }
-    EXPECT_EQ(choice("Combo6"), "Combination");
-    EXPECT_EQ(choice("Combo19"), "Switch 2");
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
+    EXPECT_EQ(choice("Combo19"), QStringLiteral("Switch 2"));
 
     const auto before = *document.set();
     click("Button8");
@@ -186,7 +186,7 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
     page.selectSatellite(1);
     EXPECT_EQ(combo("Combo2")->count(), 17);
     EXPECT_EQ(combo("Combo9")->count(), 10);
-    EXPECT_EQ(choice("Combo2"), "Universal");
+    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
 }
 
 TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
@@ -203,16 +203,18 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     pick("Combo20", "Uncomm/Commit");
     click("Button4");
     ASSERT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(rows(satellites()).last(), "Thor 0.8W");
+    EXPECT_EQ(rows(satellites()).last(), QStringLiteral("Thor 0.8W"));
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text("Text9"), "Thor 0.8W");
-    EXPECT_EQ(text("Text10"), "0.8");
-    EXPECT_EQ(choice("Combo8"), "W");
-    EXPECT_EQ(choice("Combo6"), "Combination");
-    EXPECT_EQ(choice("Combo18"), "Switch B");
-    EXPECT_EQ(text("Text5"), "3");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 4", "Sat.Index : 3", "Transponders : 0"}));
+    EXPECT_EQ(text("Text9"), QStringLiteral("Thor 0.8W"));
+    EXPECT_EQ(text("Text10"), QStringLiteral("0.8"));
+    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
+    EXPECT_EQ(choice("Combo18"), QStringLiteral("Switch B"));
+    EXPECT_EQ(text("Text5"), QStringLiteral("3"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 4"), QStringLiteral("Sat.Index : 3"),
+                           QStringLiteral("Transponders : 0")}));
 
     // Add TP twice: the satellite stays chosen, the new transponder with it.
     for (const char *freq : {"10872000", "11034000"}) {
@@ -221,9 +223,9 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
         click("Button7");
         EXPECT_EQ(page.selectedSatellite(), 3);
         EXPECT_EQ(page.selectedTransponder(), rows(transponders()).size() - 1);
-        EXPECT_EQ(text("Text16"), freq);
+        EXPECT_EQ(text("Text16"), QString::fromLatin1(freq));
     }
-    EXPECT_EQ(rows(transponders()), QStringList({"10872000", "11034000"}));
+    EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10872000"), QStringLiteral("11034000")}));
     EXPECT_EQ(sat(3).transponders.at(0).position, -8);
 
     // Update TP: the same transponder.
@@ -234,13 +236,13 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     click("Button8");
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(rows(transponders()), QStringList({"10873000", "11034000"}));
-    EXPECT_EQ(choice("Combo10"), "V");
+    EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10873000"), QStringLiteral("11034000")}));
+    EXPECT_EQ(choice("Combo10"), QStringLiteral("V"));
 
     // Del TP of the first: the one that moved into its place.
     click("Button6");
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text("Text16"), "11034000");
+    EXPECT_EQ(text("Text16"), QStringLiteral("11034000"));
     // Of the last and only: none.
     click("Button6");
     EXPECT_EQ(page.selectedTransponder(), -1);
@@ -253,22 +255,24 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     click("Button5");
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(rows(satellites()).first(), "Astra 1KR");
+    EXPECT_EQ(rows(satellites()).first(), QStringLiteral("Astra 1KR"));
 
     // Del Sat: the satellite that moved into its place, or the new last.
     click("Button3");
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E", "Hispasat 30.0W", "Thor 0.8W"}));
+    EXPECT_EQ(
+        rows(satellites()),
+        QStringList({QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(text("Text9"), "Hotbird 13.0E");
+    EXPECT_EQ(text("Text9"), QStringLiteral("Hotbird 13.0E"));
     page.selectSatellite(2);
     click("Button3");
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
     click("Button3");
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     // The last satellite stays.
     click("Button3");
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -307,18 +311,21 @@ TEST_F(SatelliteEditPage, RefusalsSayWhyAndChangeNothing)
     type("Text12", "70000");
     click("Button7");
     ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
-    EXPECT_EQ(prompter.messages[0].text,
-              "The number in \"tsel:\" does not fit its field: it must lie between 0 and 255. Nothing was changed.");
-    EXPECT_EQ(prompter.messages[1].text,
-              "The number in \"TID :\" does not fit its field: it must lie between 0 and 65535. Nothing was "
-              "changed.");
+    EXPECT_EQ(
+        prompter.messages[0].text,
+        QStringLiteral(
+            "The number in \"tsel:\" does not fit its field: it must lie between 0 and 255. Nothing was changed."));
+    EXPECT_EQ(
+        prompter.messages[1].text,
+        QStringLiteral("The number in \"TID :\" does not fit its field: it must lie between 0 and 65535. Nothing was "
+                       "changed."));
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
     EXPECT_EQ(page.selectedSatellite(), 0);
     // The typed texts stay for mending.
-    EXPECT_EQ(text("Text12"), "70000");
+    EXPECT_EQ(text("Text12"), QStringLiteral("70000"));
 }
 
 TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
@@ -329,8 +336,8 @@ TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
     const auto before = *document.set();
     click("Button4");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, "MAX Satellites (255) !!!");
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("MAX Satellites (255) !!!"));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(rows(satellites()).size(), 255);
 }
@@ -351,8 +358,8 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
         click(name);
     ASSERT_EQ(prompter.messages.size(), 4u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_TRUE(m.text.startsWith("DVBS.dat was not read to its end.")) << m.text.toStdString();
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("DVBS.dat was not read to its end."))) << m.text.toStdString();
     }
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
@@ -400,8 +407,9 @@ TEST_F(SatelliteEditPage, ADamagedAntennaFileRefusesOnlySatelliteAddAndDelete)
         click(name);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_TRUE(m.text.startsWith("antenna_list.dat was not read to its end.")) << m.text.toStdString();
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("antenna_list.dat was not read to its end.")))
+            << m.text.toStdString();
     }
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
@@ -414,9 +422,10 @@ TEST_F(SatelliteEditPage, UpdateSatWithoutAntennaFileStoresTheSatelliteAndSaysSo
     type("Text9", "Hotbird 13E");
     click("Button5");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].text,
-              "The satellite was updated. Its antenna settings were not stored: no antenna_list.dat is loaded.");
+              QStringLiteral(
+                  "The satellite was updated. Its antenna settings were not stored: no antenna_list.dat is loaded."));
     EXPECT_EQ(sat(1).name, "Hotbird 13E");
     EXPECT_TRUE(ant().empty());
     EXPECT_EQ(page.selectedSatellite(), 1);
@@ -447,18 +456,19 @@ TEST_F(SatelliteFilesTest, OpensThePairFromTwoFoldersOnceBothAreRead)
     b.position = 260;
     b.antenna.lnbType = 11;
     other.satellites = {a, b};
-    const QString antPath = write(tmp.filePath("one"), "antenna_list.dat", fx::buildAntenna(other));
-    const QString dvbsPath = write(tmp.filePath("two"), "DVBS.dat", fx::buildDvbs(other));
+    const QString antPath = write(tmp.filePath(QStringLiteral("one")), "antenna_list.dat", fx::buildAntenna(other));
+    const QString dvbsPath = write(tmp.filePath(QStringLiteral("two")), "DVBS.dat", fx::buildDvbs(other));
 
     prompter.paths = {antPath, dvbsPath};
     click("Button1");
-    EXPECT_EQ(prompter.dialogTitles, QStringList({"Open antenna_list.dat File", "Open DVBS.dat File"}));
-    EXPECT_EQ(prompter.lastFilter, "DVBS.dat (DVBS.dat)");
+    EXPECT_EQ(prompter.dialogTitles,
+              QStringList({QStringLiteral("Open antenna_list.dat File"), QStringLiteral("Open DVBS.dat File")}));
+    EXPECT_EQ(prompter.lastFilter, QStringLiteral("DVBS.dat (DVBS.dat)"));
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(rows(satellites()), QStringList({"Amos 4.0W", "Badr 26.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Amos 4.0W"), QStringLiteral("Badr 26.0E")}));
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(choice("Combo2"), "9750");
-    EXPECT_EQ(text("Text4"), "2");
+    EXPECT_EQ(choice("Combo2"), QStringLiteral("9750"));
+    EXPECT_EQ(text("Text4"), QStringLiteral("2"));
     EXPECT_EQ(dvbs(), fx::buildDvbs(other));
 }
 
@@ -469,7 +479,7 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
     fx::Set other;
     other.satellites.resize(1);
     const QString antPath = write(tmp.path(), "antenna_list.dat", fx::buildAntenna(other));
-    const QString upper = write(tmp.filePath("upper"), "ANTENNA_LIST.DAT", fx::buildAntenna(other));
+    const QString upper = write(tmp.filePath(QStringLiteral("upper")), "ANTENNA_LIST.DAT", fx::buildAntenna(other));
     const QString empty = write(tmp.path(), "DVBS.dat", ByteImage());
     const QString wrongName = write(tmp.path(), "dvbs.dat", fx::buildDvbs(other));
 
@@ -485,7 +495,7 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
         {"a wrong second name", {antPath, wrongName}, {}},
         {"an empty DVBS.dat", {antPath, empty},
          QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(empty)},
-        {"a missing file", {tmp.filePath("gone/antenna_list.dat")}, QStringLiteral("*")},
+        {"a missing file", {tmp.filePath(QStringLiteral("gone/antenna_list.dat"))}, QStringLiteral("*")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,10 +508,10 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
             ASSERT_EQ(prompter.messages.size(), 1u);
             if (c.message != QLatin1String("*")) {
                 EXPECT_EQ(prompter.messages[0].text, c.message);
-                EXPECT_EQ(prompter.messages[0].title, "Failure");
+                EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Failure"));
                 EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
             } else {
-                EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+                EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
             }
         }
         EXPECT_EQ(dvbs(), before.dvbs);
@@ -519,8 +529,9 @@ TEST_F(SatelliteFilesTest, OpeningADamagedPairWarnsOnce)
                       write(tmp.path(), "DVBS.dat", image)};
     click("Button1");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter.messages[0].text.contains("DVBS.dat: ")) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("DVBS.dat: ")))
+        << prompter.messages[0].text.toStdString();
     EXPECT_EQ(rows(satellites()).size(), 2);
 }
 
@@ -530,30 +541,33 @@ TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
     page.selectSatellite(0);
     type("Text9", "Astra");
     click("Button5");
-    const QString folder = tmp.filePath("out");
+    const QString folder = tmp.filePath(QStringLiteral("out"));
     QDir().mkpath(folder);
     write(folder, "other.bin", ByteImage(std::vector<std::uint8_t>{1, 2, 3}));
 
-    prompter.paths = {QDir(folder).filePath("Name is not used")};
+    prompter.paths = {QDir(folder).filePath(QStringLiteral("Name is not used"))};
     click("Button15");
-    EXPECT_EQ(prompter.dialogTitles.last(), "Select Location");
-    EXPECT_EQ(prompter.lastFilter, " (*.*)");
-    EXPECT_EQ(prompter.lastFileName, "Name is not used");
+    EXPECT_EQ(prompter.dialogTitles.last(), QStringLiteral("Select Location"));
+    EXPECT_EQ(prompter.lastFilter, QStringLiteral(" (*.*)"));
+    EXPECT_EQ(prompter.lastFileName, QStringLiteral("Name is not used"));
     EXPECT_TRUE(prompter.messages.empty());
     QString error;
-    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("DVBS.dat"), &error), dvbs());
-    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("antenna_list.dat"), &error), ant());
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("DVBS.dat")), &error), dvbs());
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("antenna_list.dat")), &error), ant());
     auto files = QDir(folder).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files, QStringList({"DVBS.dat", "antenna_list.dat", "other.bin"}));
+    EXPECT_EQ(
+        files,
+        QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("other.bin")}));
 
     // Without antenna_list.dat loaded, the folder's copy stays as it is.
     show(load(fx::small(), false));
-    const QString keep = write(tmp.filePath("keep"), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
-    prompter.paths = {QDir(tmp.filePath("keep")).filePath("x")};
+    const QString keep
+        = write(tmp.filePath(QStringLiteral("keep")), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
+    prompter.paths = {QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("x"))};
     click("Button15");
     EXPECT_EQ(*readWholeFile(keep, &error), ByteImage(std::vector<std::uint8_t>{7}));
-    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath("keep")).filePath("DVBS.dat")));
+    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("DVBS.dat"))));
     // Cancel writes nothing.
     click("Button15");
     EXPECT_TRUE(prompter.messages.empty());
@@ -563,16 +577,17 @@ TEST_F(SatelliteFilesTest, ASaveThatFailsSaysWhyAndStops)
 {
     show(load(fx::small()));
     // A folder where DVBS.dat is a folder: it cannot be written, whoever runs.
-    const QString folder = tmp.filePath("blocked");
-    QDir().mkpath(QDir(folder).filePath("DVBS.dat"));
-    prompter.paths = {QDir(folder).filePath("x")};
+    const QString folder = tmp.filePath(QStringLiteral("blocked"));
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("DVBS.dat")));
+    prompter.paths = {QDir(folder).filePath(QStringLiteral("x"))};
     click("Button15");
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(QDir(folder).filePath("DVBS.dat"))))
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(
+        prompter.messages[0].text.endsWith(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("DVBS.dat")))))
         << prompter.messages[0].text.toStdString();
-    EXPECT_TRUE(QFileInfo(QDir(folder).filePath("DVBS.dat")).isDir());
-    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("antenna_list.dat")));
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("DVBS.dat"))).isDir());
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("antenna_list.dat"))));
 }
 
 } // namespace

@@ -69,36 +69,49 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
         QStringList items;
         const char *selected;
     };
-    QStringList diseqc = {"OFF", "1.0 - LNB 1", "1.0 - LNB 2", "1.0 - LNB 3", "1.0 - LNB 4", "Mini - LNB 1",
-                          "Mini - LNB 2"};
+    QStringList diseqc = {QStringLiteral("OFF"),         QStringLiteral("1.0 - LNB 1"), QStringLiteral("1.0 - LNB 2"),
+                          QStringLiteral("1.0 - LNB 3"), QStringLiteral("1.0 - LNB 4"), QStringLiteral("Mini - LNB 1"),
+                          QStringLiteral("Mini - LNB 2")};
     for (int i = 1; i <= 16; ++i)
         diseqc << QStringLiteral("1.1 - LNB %1").arg(i);
-    diseqc << QStringList{"SW21-DISH1", "SW21-DISH2", "SW42-DISH1", "SW42-DISH2", "SW44-DISH1",
-                          "SW44-DISH2", "SW64-DISH1", "SW64-DISH2", "SW64-DISH3", "Combination"};
+    diseqc << QStringList{QStringLiteral("SW21-DISH1"), QStringLiteral("SW21-DISH2"), QStringLiteral("SW42-DISH1"),
+                          QStringLiteral("SW42-DISH2"), QStringLiteral("SW44-DISH1"), QStringLiteral("SW44-DISH2"),
+                          QStringLiteral("SW64-DISH1"), QStringLiteral("SW64-DISH2"), QStringLiteral("SW64-DISH3"),
+                          QStringLiteral("Combination")};
     QStringList uncommitted;
     for (int i = 1; i <= 16; ++i)
         uncommitted << QStringLiteral("Switch %1").arg(i);
     const Case cases[] = {
-        {"Combo1", {"Off", "On"}, "Off"},
+        {"Combo1", {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
         {"Combo2",
-         {"Universal", "Unicable", "10000/10445", "OSC-DP", "DP-Twin 1", "DP-Twin 1", "DP-QUAD 1", "DP-QUAD 2",
-          "USER DEF.", "5150", "9750", "10000", "10600", "10750", "11250", "11300", "11475"},
+         {QStringLiteral("Universal"), QStringLiteral("Unicable"), QStringLiteral("10000/10445"),
+          QStringLiteral("OSC-DP"), QStringLiteral("DP-Twin 1"), QStringLiteral("DP-Twin 1"),
+          QStringLiteral("DP-QUAD 1"), QStringLiteral("DP-QUAD 2"), QStringLiteral("USER DEF."), QStringLiteral("5150"),
+          QStringLiteral("9750"), QStringLiteral("10000"), QStringLiteral("10600"), QStringLiteral("10750"),
+          QStringLiteral("11250"), QStringLiteral("11300"), QStringLiteral("11475")},
          "Universal"},
-        {"Combo3", {"Off", "On"}, "On"},
-        {"Combo4", {"Off", "On"}, "Off"},
-        {"Combo5", {"0V", "12V"}, "0V"},
+        {"Combo3", {QStringLiteral("Off"), QStringLiteral("On")}, "On"},
+        {"Combo4", {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
+        {"Combo5", {QStringLiteral("0V"), QStringLiteral("12V")}, "0V"},
         {"Combo6", diseqc, "OFF"},
-        {"Combo18", {"Switch A", "Switch B", "Switch C", "Switch D"}, "Switch A"},
+        {"Combo18",
+         {QStringLiteral("Switch A"), QStringLiteral("Switch B"), QStringLiteral("Switch C"),
+          QStringLiteral("Switch D")},
+         "Switch A"},
         {"Combo19", uncommitted, "Switch 1"},
-        {"Combo20", {"Commit/Uncomm", "Uncomm/Commit"}, "Commit/Uncomm"},
-        {"Combo7", {"OFF", "DiSEqC 1.2", "USALS"}, "OFF"},
-        {"Combo8", {"E", "W"}, "E"},
-        {"Combo9", {"Auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9", "3/5", "4/5", "9/10"}, "Auto"},
-        {"Combo10", {"H", "V"}, "H"},
-        {"Combo11", {"0", "1"}, "0"},
-        {"Combo12", {"DVB-S", "DVB-S2"}, "DVB-S"},
-        {"Combo13", {"QPSK", "8PSK"}, "QPSK"},
-        {"Combo14", {"E", "W"}, "E"},
+        {"Combo20", {QStringLiteral("Commit/Uncomm"), QStringLiteral("Uncomm/Commit")}, "Commit/Uncomm"},
+        {"Combo7", {QStringLiteral("OFF"), QStringLiteral("DiSEqC 1.2"), QStringLiteral("USALS")}, "OFF"},
+        {"Combo8", {QStringLiteral("E"), QStringLiteral("W")}, "E"},
+        {"Combo9",
+         {QStringLiteral("Auto"), QStringLiteral("1/2"), QStringLiteral("2/3"), QStringLiteral("3/4"),
+          QStringLiteral("5/6"), QStringLiteral("7/8"), QStringLiteral("8/9"), QStringLiteral("3/5"),
+          QStringLiteral("4/5"), QStringLiteral("9/10")},
+         "Auto"},
+        {"Combo10", {QStringLiteral("H"), QStringLiteral("V")}, "H"},
+        {"Combo11", {QStringLiteral("0"), QStringLiteral("1")}, "0"},
+        {"Combo12", {QStringLiteral("DVB-S"), QStringLiteral("DVB-S2")}, "DVB-S"},
+        {"Combo13", {QStringLiteral("QPSK"), QStringLiteral("8PSK")}, "QPSK"},
+        {"Combo14", {QStringLiteral("E"), QStringLiteral("W")}, "E"},
     };
     for (const auto &c : cases) {
         auto *combo = find<QComboBox>(c.name);
@@ -130,16 +143,19 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(fx::small()));
 
-    EXPECT_EQ(rows(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(rows(satellites()),
+              QStringList(
+                  {QStringLiteral("Astra 19.2E"), QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(label("Label1"), "2");
-    EXPECT_EQ(text("Text2"), "209");
-    EXPECT_EQ(text("Text3"), "420");
-    EXPECT_EQ(text("Text4"), "3");
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
-    const QStringList expected = {"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"};
+    EXPECT_EQ(label("Label1"), QStringLiteral("2"));
+    EXPECT_EQ(text("Text2"), QStringLiteral("209"));
+    EXPECT_EQ(text("Text3"), QStringLiteral("420"));
+    EXPECT_EQ(text("Text4"), QStringLiteral("3"));
+    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
+    const QStringList expected
+        = {QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"), QStringLiteral("Transponders : 0")};
     EXPECT_EQ(page.statusTexts(), expected);
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
@@ -153,26 +169,30 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     clickRow(satellites(), 0);
 
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(rows(transponders()), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(rows(transponders()),
+              QStringList({QStringLiteral("11836000"), QStringLiteral("12603000"), QStringLiteral("10714000")}));
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), "10714000");
-    EXPECT_EQ(text("Text9"), "Astra 19.2E");
-    EXPECT_EQ(text("Text10"), "19.2");
-    EXPECT_EQ(choice("Combo8"), "E");
-    EXPECT_EQ(label("Label1"), "0");
-    EXPECT_EQ(label("Label4"), "3");
+    EXPECT_EQ(text("Text16"), QStringLiteral("10714000"));
+    EXPECT_EQ(text("Text9"), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(text("Text10"), QStringLiteral("19.2"));
+    EXPECT_EQ(choice("Combo8"), QStringLiteral("E"));
+    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
+    EXPECT_EQ(label("Label4"), QStringLiteral("3"));
     // Its antenna record: DiSEqC 1.0 on the first LNB, no combination.
-    EXPECT_EQ(text("Text5"), "0");
-    EXPECT_EQ(choice("Combo2"), "Universal");
-    EXPECT_EQ(choice("Combo3"), "On");
-    EXPECT_EQ(choice("Combo6"), "1.0 - LNB 1");
-    EXPECT_EQ(choice("Combo7"), "OFF");
+    EXPECT_EQ(text("Text5"), QStringLiteral("0"));
+    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
+    EXPECT_EQ(choice("Combo3"), QStringLiteral("On"));
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("1.0 - LNB 1"));
+    EXPECT_EQ(choice("Combo7"), QStringLiteral("OFF"));
     EXPECT_FALSE(enabled("Combo18"));
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
     EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}),
-              QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 0"),
+                           QStringLiteral("Transponders : 3")}));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 0"),
+                           QStringLiteral("Transponders : 3")}));
 }
 
 TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
@@ -182,27 +202,27 @@ TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
     clickRow(transponders(), 1);
 
     EXPECT_EQ(page.selectedTransponder(), 1);
-    EXPECT_EQ(text("Text16"), "12603000");
+    EXPECT_EQ(text("Text16"), QStringLiteral("12603000"));
     // Ids above 32767 are shown unsigned.
-    EXPECT_EQ(text("Text11"), "40000");
-    EXPECT_EQ(text("Text12"), "40000");
-    EXPECT_EQ(text("Text13"), "27500000");
-    EXPECT_EQ(choice("Combo9"), "3/4");
-    EXPECT_EQ(choice("Combo10"), "V");
-    EXPECT_EQ(choice("Combo11"), "0");
-    EXPECT_EQ(choice("Combo12"), "DVB-S2");
-    EXPECT_EQ(choice("Combo13"), "8PSK"); // stored as 2
-    EXPECT_EQ(text("Text14"), "0");
-    EXPECT_EQ(text("Text15"), "19.2");
-    EXPECT_EQ(choice("Combo14"), "E");
+    EXPECT_EQ(text("Text11"), QStringLiteral("40000"));
+    EXPECT_EQ(text("Text12"), QStringLiteral("40000"));
+    EXPECT_EQ(text("Text13"), QStringLiteral("27500000"));
+    EXPECT_EQ(choice("Combo9"), QStringLiteral("3/4"));
+    EXPECT_EQ(choice("Combo10"), QStringLiteral("V"));
+    EXPECT_EQ(choice("Combo11"), QStringLiteral("0"));
+    EXPECT_EQ(choice("Combo12"), QStringLiteral("DVB-S2"));
+    EXPECT_EQ(choice("Combo13"), QStringLiteral("8PSK")); // stored as 2
+    EXPECT_EQ(text("Text14"), QStringLiteral("0"));
+    EXPECT_EQ(text("Text15"), QStringLiteral("19.2"));
+    EXPECT_EQ(choice("Combo14"), QStringLiteral("E"));
 
     clickRow(transponders(), 0);
-    EXPECT_EQ(text("Text16"), "11836000");
-    EXPECT_EQ(text("Text12"), "1101");
-    EXPECT_EQ(choice("Combo10"), "H");
-    EXPECT_EQ(choice("Combo12"), "DVB-S");
-    EXPECT_EQ(choice("Combo13"), "QPSK");
-    EXPECT_EQ(label("Label4"), "3");
+    EXPECT_EQ(text("Text16"), QStringLiteral("11836000"));
+    EXPECT_EQ(text("Text12"), QStringLiteral("1101"));
+    EXPECT_EQ(choice("Combo10"), QStringLiteral("H"));
+    EXPECT_EQ(choice("Combo12"), QStringLiteral("DVB-S"));
+    EXPECT_EQ(choice("Combo13"), QStringLiteral("QPSK"));
+    EXPECT_EQ(label("Label4"), QStringLiteral("3"));
 }
 
 TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponderSide)
@@ -217,16 +237,18 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
-    EXPECT_EQ(text("Text10"), "30.0");
-    EXPECT_EQ(choice("Combo8"), "W");
-    EXPECT_EQ(choice("Combo2"), "USER DEF.");
-    EXPECT_EQ(text("Text7"), "9750");
+    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(text("Text10"), QStringLiteral("30.0"));
+    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
+    EXPECT_EQ(choice("Combo2"), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text("Text7"), QStringLiteral("9750"));
     // Nothing of the previous satellite's transponder stays.
     for (const char *name : {"Text16", "Text11", "Text12", "Text13", "Text14", "Text15"})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(label("Label4"), "0");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"}));
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(label("Label4"), QStringLiteral("0"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"),
+                           QStringLiteral("Transponders : 0")}));
 }
 
 TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
@@ -258,14 +280,14 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
             const auto &c = cases[i];
             SCOPED_TRACE(testing::Message() << "record " << i);
             clickRow(satellites(), i);
-            EXPECT_EQ(choice("Combo6"), c.diseqcText);
-            EXPECT_EQ(choice("Combo7"), c.motorText);
+            EXPECT_EQ(choice("Combo6"), QString::fromUtf8(c.diseqcText));
+            EXPECT_EQ(choice("Combo7"), QString::fromUtf8(c.motorText));
             for (const char *name : {"Combo18", "Combo19", "Combo20"})
                 EXPECT_EQ(enabled(name), c.switches) << name;
             if (c.switches) {
-                EXPECT_EQ(choice("Combo18"), c.committed);
-                EXPECT_EQ(choice("Combo19"), c.uncommitted);
-                EXPECT_EQ(choice("Combo20"), c.order);
+                EXPECT_EQ(choice("Combo18"), QString::fromUtf8(c.committed));
+                EXPECT_EQ(choice("Combo19"), QString::fromUtf8(c.uncommitted));
+                EXPECT_EQ(choice("Combo20"), QString::fromUtf8(c.order));
             }
         }
     }
@@ -281,14 +303,14 @@ TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
     show(*result.set);
 
     clickRow(satellites(), 1); // a combination record
-    EXPECT_EQ(choice("Combo6"), "Combination");
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
     clickRow(satellites(), 2);
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
     for (const char *name : {"Text5", "Text6", "Text7", "Text8"})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice("Combo6"), "OFF");
-    EXPECT_EQ(choice("Combo7"), "OFF");
-    EXPECT_EQ(choice("Combo2"), "Universal");
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("OFF"));
+    EXPECT_EQ(choice("Combo7"), QStringLiteral("OFF"));
+    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
     EXPECT_FALSE(enabled("Combo18"));
 }
 
@@ -296,7 +318,7 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
 {
     show(load(fx::small()));
     clickRow(satellites(), 1);
-    ASSERT_EQ(choice("Combo6"), "Combination");
+    ASSERT_EQ(choice("Combo6"), QStringLiteral("Combination"));
 
     fx::Set one;
     fx::Satellite sat;
@@ -307,39 +329,41 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(one));
 
-    EXPECT_EQ(rows(satellites()), QStringList({"Thor 0.8W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(label("Label1"), "0");
-    EXPECT_EQ(label("Label4"), "0");
-    EXPECT_EQ(text("Text2"), "7");
-    EXPECT_EQ(text("Text4"), "1");
+    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
+    EXPECT_EQ(label("Label4"), QStringLiteral("0"));
+    EXPECT_EQ(text("Text2"), QStringLiteral("7"));
+    EXPECT_EQ(text("Text4"), QStringLiteral("1"));
     for (const char *name : {"Text16", "Text12", "Text15"})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice("Combo6"), "OFF");
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(choice("Combo6"), QStringLiteral("OFF"));
     EXPECT_FALSE(enabled("Combo18"));
     ASSERT_GE(status.count(), 1);
-    EXPECT_EQ(status.last()[0].toString(), "Satellites  : 1");
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 0");
-    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
+    EXPECT_EQ(status.last()[0].toString(), QStringLiteral("Satellites  : 1"));
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 0"));
+    EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 
     page.selectSatellite(0);
-    EXPECT_EQ(text("Text10"), "0.8");
-    EXPECT_EQ(choice("Combo8"), "W");
+    EXPECT_EQ(text("Text10"), QStringLiteral("0.8"));
+    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
 
     // A set without DVBS.dat, then none at all, shows no satellite.
     auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
     ASSERT_TRUE(withoutDvbs.set.has_value());
     show(*withoutDvbs.set);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text9"), "");
-    EXPECT_EQ(text("Text2"), "7"); // the site position is antenna_list.dat's
+    EXPECT_EQ(text("Text9"), QStringLiteral(""));
+    EXPECT_EQ(text("Text2"), QStringLiteral("7")); // the site position is antenna_list.dat's
     document.replace(nullptr);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text2"), "");
-    EXPECT_EQ(text("Text4"), "");
-    EXPECT_EQ(label("Label1"), "0");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 0", "Sat.Index : -1", "Transponders : 0"}));
+    EXPECT_EQ(text("Text2"), QStringLiteral(""));
+    EXPECT_EQ(text("Text4"), QStringLiteral(""));
+    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 0"), QStringLiteral("Sat.Index : -1"),
+                           QStringLiteral("Transponders : 0")}));
 }
 
 TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
@@ -350,10 +374,10 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     page.selectSatellite(1);
     EXPECT_EQ(page.selectedSatellite(), 1);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text("Text16"), "10992000");
-    EXPECT_EQ(label("Label1"), "1");
+    EXPECT_EQ(text("Text16"), QStringLiteral("10992000"));
+    EXPECT_EQ(label("Label1"), QStringLiteral("1"));
     ASSERT_GE(status.count(), 1);
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 1");
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 1"));
 
     // Choosing the chosen satellite again shows it afresh.
     page.selectSatellite(0);
@@ -361,15 +385,15 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     ASSERT_EQ(page.selectedTransponder(), 0);
     page.selectSatellite(0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), "10714000");
+    EXPECT_EQ(text("Text16"), QStringLiteral("10714000"));
 
     page.selectSatellite(3);
     EXPECT_EQ(page.selectedSatellite(), -1);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(text("Text9"), "");
-    EXPECT_EQ(text("Text16"), "");
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : -1");
-    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
+    EXPECT_EQ(text("Text9"), QStringLiteral(""));
+    EXPECT_EQ(text("Text16"), QStringLiteral(""));
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : -1"));
+    EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 }
 
 TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
@@ -388,14 +412,15 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     }
     show(load(set));
     ASSERT_EQ(count(satellites()), 256);
-    EXPECT_EQ(rows(satellites()).last(), "Sat 255");
+    EXPECT_EQ(rows(satellites()).last(), QStringLiteral("Sat 255"));
 
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
-    EXPECT_EQ(rows(transponders()), QStringList({"10955000", "10955001", "10955002"}));
-    EXPECT_EQ(text("Text10"), "12.7");
-    EXPECT_EQ(choice("Combo8"), "E");
-    EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");
+    EXPECT_EQ(rows(transponders()),
+              QStringList({QStringLiteral("10955000"), QStringLiteral("10955001"), QStringLiteral("10955002")}));
+    EXPECT_EQ(text("Text10"), QStringLiteral("12.7"));
+    EXPECT_EQ(choice("Combo8"), QStringLiteral("E"));
+    EXPECT_EQ(page.statusTexts()[1], QStringLiteral("Sat.Index : 255"));
 }
 
 // The page must fit the smallest main window; the picture is for a look.
@@ -406,7 +431,7 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
         MainWindow window(std::make_unique<test::FakePrompter>());
         window.resize(MainWindow::kMinimumSize);
         window.show();
-        auto *pages = window.findChild<QTabWidget *>("SSTab1");
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
         ASSERT_NE(pages, nullptr);
         pages->setCurrentIndex(1);
         area = pages->currentWidget()->size();

@@ -47,11 +47,11 @@ protected:
 
 TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 {
-    prompter->paths.push_back(dir.filePath("all_channel.dat"));
+    prompter->paths.push_back(dir.filePath(QStringLiteral("all_channel.dat")));
     click("Button31");
     ASSERT_TRUE(prompter->messages.empty());
     find<QTabWidget>("SSTab1")->setCurrentIndex(1);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // A new satellite behind a DiSEqC switch combination, with two
     // transponders.
@@ -83,8 +83,8 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
         pick("Combo13", t.modulation);
         click("Button7");
     }
-    EXPECT_EQ(rows("List5"), QStringList({"10721000", "11471000"}));
-    EXPECT_EQ(window->statusPanel(5), "Transponders : 2");
+    EXPECT_EQ(rows("List5"), QStringList({QStringLiteral("10721000"), QStringLiteral("11471000")}));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Transponders : 2"));
 
     // One of them updated, another satellite deleted.
     clickRow("List5", 0);
@@ -94,8 +94,10 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     clickRow("List3", 1);
     click("Button3");
     ASSERT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+    EXPECT_EQ(
+        rows("List3"),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // The page as it looks, for a look at both sizes.
     clickRow("List3", 2);
@@ -107,14 +109,16 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window.png")));
 
     // Saved with the set, opened again.
-    prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
+    prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("Name is not used")));
     click("Button32");
     ASSERT_TRUE(prompter->messages.empty());
-    prompter->paths.push_back(QDir(saved.path()).filePath("all_channel.dat"));
+    prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("all_channel.dat")));
     click("Button31");
     ASSERT_TRUE(prompter->messages.empty());
 
-    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    EXPECT_EQ(
+        rows("List3"),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
     const auto *set = window->fileSet();
     ASSERT_NE(set, nullptr);
     const auto &sats = set->satellites.satellites;
@@ -147,11 +151,11 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 
     // The page shows it as it was typed.
     clickRow("List3", 2);
-    EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), "Combination");
-    EXPECT_EQ(find<QComboBox>("Combo19")->currentText(), "Switch 4");
-    EXPECT_EQ(find<QComboBox>("Combo7")->currentText(), "DiSEqC 1.2");
-    EXPECT_EQ(find<QLineEdit>("Text8")->text(), "12");
-    EXPECT_EQ(rows("List5"), QStringList({"10723000", "11471000"}));
+    EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), QStringLiteral("Combination"));
+    EXPECT_EQ(find<QComboBox>("Combo19")->currentText(), QStringLiteral("Switch 4"));
+    EXPECT_EQ(find<QComboBox>("Combo7")->currentText(), QStringLiteral("DiSEqC 1.2"));
+    EXPECT_EQ(find<QLineEdit>("Text8")->text(), QStringLiteral("12"));
+    EXPECT_EQ(rows("List5"), QStringList({QStringLiteral("10723000"), QStringLiteral("11471000")}));
     // The services' satellite names follow the satellites.
     EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
 }
@@ -162,43 +166,52 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
 {
     QTemporaryDir lone, pair;
-    ASSERT_TRUE(QFile::copy(dir.filePath("all_channel.dat"), QDir(lone.path()).filePath("all_channel.dat")));
-    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(pair.path()).filePath("DVBS.dat")));
-    ASSERT_TRUE(QFile::copy(dir.filePath("antenna_list.dat"), QDir(pair.path()).filePath("antenna_list.dat")));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("all_channel.dat")),
+                            QDir(lone.path()).filePath(QStringLiteral("all_channel.dat"))));
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("DVBS.dat")), QDir(pair.path()).filePath(QStringLiteral("DVBS.dat"))));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("antenna_list.dat")),
+                            QDir(pair.path()).filePath(QStringLiteral("antenna_list.dat"))));
     auto readAll = [](const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     auto savedFiles = [this](const QString &folder) {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
         click("Button32");
         auto files = QDir(folder).entryList(QDir::Files);
         files.sort();
         return files;
     };
 
-    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     click("Button31");
     find<QTabWidget>("SSTab1")->setCurrentIndex(1);
-    prompter->paths.push_back(QDir(pair.path()).filePath("antenna_list.dat"));
-    prompter->paths.push_back(QDir(pair.path()).filePath("DVBS.dat"));
+    prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("antenna_list.dat")));
+    prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("DVBS.dat")));
     click("Button1");
     ASSERT_TRUE(prompter->messages.empty());
     EXPECT_EQ(rows("List3").size(), 3);
     const QTemporaryDir out;
-    EXPECT_EQ(savedFiles(out.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
-    EXPECT_EQ(readAll(QDir(out.path()).filePath("DVBS.dat")), readAll(QDir(pair.path()).filePath("DVBS.dat")));
-    EXPECT_EQ(readAll(QDir(out.path()).filePath("antenna_list.dat")).size(), 32804);
+    EXPECT_EQ(savedFiles(out.path()),
+              QStringList(
+                  {QStringLiteral("DVBS.dat"), QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat")}));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath(QStringLiteral("DVBS.dat"))),
+              readAll(QDir(pair.path()).filePath(QStringLiteral("DVBS.dat"))));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath(QStringLiteral("antenna_list.dat"))).size(), 32804);
 
     // DVBS.dat beside all_channel.dat, no antenna_list.dat: "Add Sat" starts one.
-    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(lone.path()).filePath("DVBS.dat")));
-    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("DVBS.dat")), QDir(lone.path()).filePath(QStringLiteral("DVBS.dat"))));
+    prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     click("Button31");
     type("Text9", "Eutelsat 7B");
     click("Button4");
     ASSERT_TRUE(prompter->messages.empty());
     const QTemporaryDir out2;
-    EXPECT_EQ(savedFiles(out2.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
+    EXPECT_EQ(savedFiles(out2.path()),
+              QStringList(
+                  {QStringLiteral("DVBS.dat"), QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat")}));
     EXPECT_EQ(window->fileSet()->antenna.records.size(), 4u);
     EXPECT_TRUE(prompter->messages.empty());
 }

@@ -60,8 +60,8 @@ TEST_F(TransferIndicatorTest, RunsWhileEachSessionLogsInAndRestsWhenItCloses)
     if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir root;
-    QDir(root.path()).mkdir("DISK2");
-    fx::writeFileSet(QDir(root.path()).filePath("DISK2").toStdString(), fx::small());
+    QDir(root.path()).mkdir(QStringLiteral("DISK2"));
+    fx::writeFileSet(QDir(root.path()).filePath(QStringLiteral("DISK2")).toStdString(), fx::small());
     test::Peer ftp;
     ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
 
@@ -72,7 +72,7 @@ TEST_F(TransferIndicatorTest, RunsWhileEachSessionLogsInAndRestsWhenItCloses)
 
     // Three files, one session each.
     ASSERT_EQ(seen.size(), 9u);
-    const int hidden = -indicator->findChild<QLabel *>("Picture1")->width();
+    const int hidden = -indicator->findChild<QLabel *>(QStringLiteral("Picture1"))->width();
     for (std::size_t s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
         const auto &connecting = seen[s * 3];
@@ -111,8 +111,8 @@ TEST_F(TransferIndicatorTest, MovesWithoutBlockingWhileAServerKeepsItWaiting)
     QObject::connect(&other, &QTimer::timeout, [&] { ++ticksOfAnotherTimer; });
     other.start(5);
 
-    ASSERT_TRUE(window->receiverLink()->ftp().start(test::settingsFor(silent.serverPort()), "all_channel.dat",
-                                                     FtpDirection::Download));
+    ASSERT_TRUE(window->receiverLink()->ftp().start(test::settingsFor(silent.serverPort()),
+                                                    QStringLiteral("all_channel.dat"), FtpDirection::Download));
     ASSERT_TRUE(test::waitUntil([&] { return indicator->picture() == Picture::Connecting; }, 5000));
     const int start = indicator->stripLeft();
     std::vector<int> lefts;
@@ -143,7 +143,7 @@ TEST(TransferIndicator, ComesInAgainFromTheLeftOncePastTheRightEdge)
     TransferIndicator indicator;
     indicator.show();
     indicator.setPhase(FtpPhase::Connecting);
-    const int width = indicator.findChild<QLabel *>("Picture1")->width();
+    const int width = indicator.findChild<QLabel *>(QStringLiteral("Picture1"))->width();
     EXPECT_EQ(indicator.stripLeft(), -width);
     int maxLeft = -width;
     bool wrapped = false;

@@ -46,6 +46,8 @@ public:
         QTest::keyClicks(e, value);
         EXPECT_EQ(e->text(), value) << name;
     }
+    // A value written in the test's source, UTF-8 like every source file.
+    void type(const char *name, const char *value) const { type(name, QString::fromUtf8(value)); }
     void pick(const char *name, const QString &item) const
     {
         auto *c = find<QComboBox>(name);
@@ -53,6 +55,7 @@ public:
         ASSERT_GE(i, 0) << name << " has no " << item.toStdString();
         c->setCurrentIndex(i);
     }
+    void pick(const char *name, const char *item) const { pick(name, QString::fromUtf8(item)); }
     void click(const char *name) const
     {
         auto *w = find<QWidget>(name);
