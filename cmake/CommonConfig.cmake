@@ -6,8 +6,8 @@
 # (core/names.h); an implicit conversion between const char * or QByteArray
 # and QString would decode them as UTF-8 without a word. With these
 # definitions every such conversion is written out: QStringLiteral for the
-# program's own texts, the name codec for receiver names, and
-# QString::fromUtf8/fromLatin1 or toUtf8 where the other side says so.
+# program's own texts, text/name_text.h for the receiver's single-byte text,
+# and QString::fromUtf8/fromLatin1 or toUtf8 where the other side says so.
 add_library(kestrovan_common INTERFACE)
 target_compile_definitions(kestrovan_common INTERFACE
   QT_NO_CAST_FROM_ASCII

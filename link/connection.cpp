@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "core/typed_number.h"
 
 #include <cstdint>
@@ -50,12 +50,6 @@ ConnectionSettings cleanSettings(ConnectionSettings settings)
     return settings;
 }
 
-bool singleByteHolds(const QString &text)
-{
-    const std::u16string chars = text.toStdU16String();
-    return decodeName(encodeName(chars)) == chars;
-}
-
 namespace {
 
 // A user name or password that would reach the receiver as "?".
@@ -65,9 +59,9 @@ std::optional<LinkMessage> loginTextProblem(const ConnectionSettings &settings)
         return LinkMessage{LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
                            QStringLiteral("The %1 holds a character that cannot be sent to the AZBox.").arg(field)};
     };
-    if (!singleByteHolds(settings.user))
+    if (!nameHolds(settings.user))
         return refusal(QStringLiteral("user name"));
-    if (!singleByteHolds(settings.password))
+    if (!nameHolds(settings.password))
         return refusal(QStringLiteral("password"));
     return std::nullopt;
 }

@@ -42,9 +42,6 @@ QString hostName(const QString &text);
 // prompt without control characters, the host trimmed.
 ConnectionSettings cleanSettings(ConnectionSettings settings);
 
-// Whether the receiver's single-byte text holds every character of it.
-bool singleByteHolds(const QString &text);
-
 // Why the settings cannot be used for an FTP session, or for a Telnet
 // session (with a login: the prompt and the login's texts are needed too);
 // nothing when they can.

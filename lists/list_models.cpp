@@ -1,19 +1,10 @@
 #include "list_models.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <unordered_map>
 
 namespace kestrovan::lists {
-
-namespace {
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-} // namespace
 
 NameListModel::NameListModel(Document &document, Table table, QObject *parent)
     : QAbstractTableModel(parent), document_(document), table_(table)
@@ -80,8 +71,8 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
         return {};
     const auto &row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return shown(row.name);
-    case kKeyRole: return QString(QString::number(row.position) + QLatin1Char(':') + shown(row.name));
+    case Qt::DisplayRole: return nameText(row.name);
+    case kKeyRole: return QString(QString::number(row.position) + QLatin1Char(':') + nameText(row.name));
     case kRecordRole: return static_cast<qulonglong>(row.position);
     default: return {};
     }
@@ -235,7 +226,7 @@ QVariant RefListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !ref)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return shown(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
+    case Qt::DisplayRole: return nameText(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
     case kKeyRole:
         // The key and how many rows above carry it: a service listed twice
         // stays two rows. Counted when a key is first asked for.
@@ -324,7 +315,7 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
     if (!service)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return shown(service->name);
+    case Qt::DisplayRole: return nameText(service->name);
     case kKeyRole: return QString::number(service->lokacija);
     case kRecordRole: return static_cast<qulonglong>(service->lokacija);
     default: return {};

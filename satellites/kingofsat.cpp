@@ -1,7 +1,7 @@
 #include "kingofsat.h"
 
 #include "core/dvbs_format.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "number_text.h"
 
 #include <QFile>
@@ -132,7 +132,7 @@ PageParse parseKingOfSatPage(const QString &text)
     while (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\t')))
         name.chop(1);
     name.replace(QLatin1Char('?'), QLatin1Char('\''));
-    page.name = encodeName(name.toStdU16String());
+    page.name = nameBytes(name);
     if (page.name.size() > dvbs::kSatNameSize)
         page.name.resize(dvbs::kSatNameSize);
 
@@ -173,7 +173,7 @@ QStringList readIniLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    const QString text = QString::fromStdU16String(decodeName(std::string_view(bytes.constData(), bytes.size())));
+    const QString text = nameText(bytes);
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n"));
     QStringList lines = text.split(breaks);
     // A last line break ends the last line; it starts none.

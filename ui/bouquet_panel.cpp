@@ -1,6 +1,6 @@
 #include "bouquet_panel.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "services/service_model.h"
 #include "ui/balloon_tip.h"
 #include "ui/channel_edit.h"
@@ -29,16 +29,6 @@ using lists::NameListModel;
 using lists::RefListModel;
 
 namespace {
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-std::string stored(const QString &text)
-{
-    return encodeName(text.toStdU16String());
-}
 
 } // namespace
 
@@ -255,7 +245,7 @@ void BouquetPanel::insertBouquet()
         // A new bouquet needs services to choose from.
         if (!serviceModel_ || serviceModel_->rowCount() == 0)
             return;
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         if (edit([&](ByteImage &image) { return lists::insertBouquet(image, position, bytes); }).change.empty())
             return;
         selectBouquet(position);
@@ -270,7 +260,7 @@ void BouquetPanel::addBouquet()
         return;
     const int row = selectedBouquetRow();
     nameDialog_->ask(row < 0 ? QString() : bouquetNameAt(row), [this](const QString &name) {
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         const auto result = edit([&](ByteImage &image) { return lists::appendBouquet(image, bytes); });
         if (result.change.empty())
             return;
@@ -285,7 +275,7 @@ void BouquetPanel::renameBouquet()
     if (position < 0)
         return;
     nameDialog_->ask(bouquetNameAt(selectedBouquetRow()), [this, position](const QString &name) {
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         if (edit([&](ByteImage &image) { return lists::renameBouquet(image, position, bytes); }).change.empty())
             return;
         selectBouquet(position);
@@ -538,7 +528,7 @@ bool BouquetPanel::itemKey(int key, Qt::KeyboardModifiers m)
 void BouquetPanel::showItemTip(const QPoint &pos)
 {
     tip_.follow(itemView_, pos, QStringLiteral("User Bouquet details"),
-                [this](int row) { return shown(itemModel_->tip(row)); });
+                [this](int row) { return nameText(itemModel_->tip(row)); });
 }
 
 bool BouquetPanel::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,6 @@
 #include "group_panel.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
 #include "ui/channel_edit.h"
@@ -201,7 +201,7 @@ void GroupPanel::insertGenre()
     if (groupModel_->rowCount() > 0 && genre < 1)
         return;
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this, genre](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         const auto records = allRecords();
         if (edit([&](ByteImage &image) { return lists::insertGenre(image, genre, bytes, records); }).change.empty())
             return;
@@ -215,7 +215,7 @@ void GroupPanel::addGenre()
         return;
     const int genre = selectedGroup();
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         if (edit([&](ByteImage &image) { return lists::addGenre(image, bytes); }).change.empty())
             return;
         selectGroup(groupModel_->rowCount());
@@ -228,7 +228,7 @@ void GroupPanel::renameGenre()
     if (kind_ != Kind::Genre || genre < 1)
         return;
     nameDialog_->ask(groupNameAt(genre - 1), [this, genre](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         if (edit([&](ByteImage &image) { return lists::renameGenre(image, genre, bytes); }).change.empty())
             return;
         selectGroup(genre);

@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "link/file_set.h"
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
@@ -217,7 +217,7 @@ bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
     // Files that were not read to their end are named once the set shows.
     if (!warning.empty())
         prompter_->message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                           QString::fromStdU16String(decodeName(warning)));
+                           nameText(warning));
     return true;
 }
 
@@ -325,7 +325,7 @@ void MainWindow::received(const ReceiveResult &result)
         const QString file = QString::fromStdString(d.file);
         showMessage(QStringLiteral("Failure"),
                     file + QStringLiteral(" did not arrive whole from the AZBox (")
-                        + QString::fromStdU16String(decodeName(d.where))
+                        + nameText(d.where)
                         + QStringLiteral("). The files loaded before are kept; the received copy is kept in the "
                                          "tmp folder and can be opened with \"Open Files\".\r\n\r\n")
                         + QDir::toNativeSeparators(QDir(tmpFolder()).filePath(file)));

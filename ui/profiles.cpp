@@ -1,6 +1,6 @@
 #include "profiles.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "link/program_folder.h"
 
 #include <QFile>
@@ -19,17 +19,12 @@ namespace {
 constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
-QString decode(const QByteArray &bytes)
-{
-    return QString::fromStdU16String(decodeName(std::string_view(bytes.constData(), bytes.size())));
-}
-
 // The text as one line of the file: CR and LF would split the profile.
 QByteArray encodeLine(QString text)
 {
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
-    const std::string bytes = encodeName(text.toStdU16String());
+    const std::string bytes = nameBytes(text);
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -150,16 +145,16 @@ std::optional<std::vector<Profile>> profilesFromBytes(const QByteArray &bytes)
     profiles.reserve(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < lines.size(); i += kLinesPerProfile) {
         Profile p;
-        p.name = decode(lines[i]);
+        p.name = nameText(lines[i]);
         // A lone CR or another control character in these would end a
         // line on the way to the receiver.
-        p.host = withoutControls(decode(lines[i + 1]));
-        p.user = withoutControls(decode(lines[i + 2]));
-        p.password = withoutControls(decode(lines[i + 3]));
-        p.ftpPort = leadingNumber(withoutControls(decode(lines[i + 4])));
-        p.telnetPort = leadingNumber(withoutControls(decode(lines[i + 5])));
-        p.passive = leadingNumber(decode(lines[i + 6])) != 0;
-        p.prompt = decode(lines[i + 7]);
+        p.host = withoutControls(nameText(lines[i + 1]));
+        p.user = withoutControls(nameText(lines[i + 2]));
+        p.password = withoutControls(nameText(lines[i + 3]));
+        p.ftpPort = leadingNumber(withoutControls(nameText(lines[i + 4])));
+        p.telnetPort = leadingNumber(withoutControls(nameText(lines[i + 5])));
+        p.passive = leadingNumber(nameText(lines[i + 6])) != 0;
+        p.prompt = nameText(lines[i + 7]);
         const QByteArray &color = lines[i + 8];
         if (!color.trimmed().isEmpty()) {
             p.color = wholeNumber(color);

@@ -1,6 +1,6 @@
 #include "service_list_panel.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "ui/balloon_tip.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
@@ -19,15 +19,6 @@
 #include <algorithm>
 
 namespace kestrovan {
-
-namespace {
-
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-} // namespace
 
 ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *parent)
     : QWidget(parent), document_(document), tip_(tip)
@@ -138,7 +129,7 @@ void ServiceListPanel::refillSatelliteFilter()
         return;
     QStringList choices;
     for (const auto &name : list->satelliteChoices())
-        choices << fromName(name);
+        choices << nameText(name);
     QStringList shown;
     for (int i = 0; i < satelliteFilter_->count(); ++i)
         shown << satelliteFilter_->itemText(i);
@@ -156,7 +147,7 @@ void ServiceListPanel::refillSatelliteFilter()
         return;
     // The rows of the choice may be others now; a list that shows the same
     // services keeps its order.
-    auto rows = list->filter(encodeName(satelliteFilter_->currentText().toStdU16String()),
+    auto rows = list->filter(nameBytes(satelliteFilter_->currentText()),
                              typeFilter_->currentText().toStdString());
     auto visible = model_->rows();
     std::sort(rows.begin(), rows.end());
@@ -173,7 +164,7 @@ void ServiceListPanel::showNewSet()
     satelliteFilter_->clear();
     if (const auto *list = model_->list())
         for (const auto &name : list->satelliteChoices())
-            satelliteFilter_->addItem(fromName(name));
+            satelliteFilter_->addItem(nameText(name));
     else
         satelliteFilter_->addItem(QString::fromLatin1(kAllSatellites));
     satelliteFilter_->setCurrentIndex(0);
@@ -195,7 +186,7 @@ void ServiceListPanel::applySatelliteAndTypeFilter()
         model_->setRows({});
         return;
     }
-    const auto sat = encodeName(satelliteFilter_->currentText().toStdU16String());
+    const auto sat = nameBytes(satelliteFilter_->currentText());
     const auto type = typeFilter_->currentText().toStdString();
     view_->horizontalHeader()->setSortIndicatorShown(false);
     model_->setRows(list->filter(sat, type));
@@ -270,7 +261,7 @@ void ServiceListPanel::findByName(const QString &prefix)
 void ServiceListPanel::showChannelTip(const QPoint &pos)
 {
     tip_.follow(view_, pos, QStringLiteral("Channel Info"), [this](int row) {
-        return QString::fromStdU16String(decodeName(channelInfoText(*model_->rowAt(row))));
+        return nameText(channelInfoText(*model_->rowAt(row)));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
+#include "text/name_text.h"
 #include "ui/balloon_tip.h"
 #include "ui/elided_label.h"
 #include "ui/main_window.h"
@@ -462,7 +463,7 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
         QStringList dragged;
         for (const auto &br : brs)
             if (!br.isEmpty())
-                dragged << QString::fromUtf8(document().set()->services.rows()[br.toUInt() - 1].name);
+                dragged << nameText(document().set()->services.rows()[br.toUInt() - 1].name);
         dragged.sort();
         EXPECT_EQ(dragged, chosen);
     }
