@@ -1,7 +1,8 @@
 // The profile records, Profiles.ini and the edits of the profile list,
 // without any window.
 #include "tests/support/qt_helpers.h"
-#include "ui/profiles.h"
+#include "link/connection.h"
+#include "ui/profile_colors.h"
 
 #include <QDir>
 #include <QFile>
