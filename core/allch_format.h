@@ -208,6 +208,8 @@ struct StreamSatellite {
     std::string name; // non-zero bytes of the 63-byte name field
     std::uint32_t transponderCount = 0;
 };
+// A transponder header of all_channel.dat's satellite stream: where its
+// services lie, not its tuning values (those are DVBS.dat's).
 struct StreamTransponder {
     std::size_t offset = 0; // of the TransponderHeader (after its 8-byte lead)
     std::size_t satellite = 0; // index into StreamWalk::satellites
