@@ -329,6 +329,18 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     list.refreshRecords(set.allCh, offsets);
     expectSortsAsShown(list, shuffled, "after renames");
 
+    // Most services renamed by one edit.
+    offsets.clear();
+    for (std::size_t row = 0; row < 400; ++row) {
+        const auto at = list.rows()[row].lokacija;
+        const auto name = kTrickyNames[(row * 5) % kTrickyNames.size()] + (row % 2 ? "" : "b");
+        putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
+        set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
+        offsets.push_back(at);
+    }
+    list.refreshRecords(set.allCh, offsets);
+    expectSortsAsShown(list, shuffled, "after most services were renamed");
+
     // Satellites renamed, reordered and fewer.
     list.setSatelliteNames({"Zed", "astra", "", "\xC4STRA", "beta"});
     expectSortsAsShown(list, shuffled, "after the satellites changed");
