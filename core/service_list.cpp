@@ -24,8 +24,8 @@ namespace {
 // Every field of a row that its record holds.
 void readRowFields(const ByteImage &allCh, ServiceRow &r)
 {
-    const auto f = allch::readServiceRecord(allCh, r.lokacija);
-    r.name = f.name;
+    auto f = allch::readServiceRecord(allCh, r.lokacija);
+    r.name = std::move(f.name);
     r.providerId = f.providerId;
     r.typeWord = f.typeWord;
     r.satellite = f.satellite;
@@ -55,7 +55,21 @@ void ServiceList::nameKey(const ServiceRow &r)
     // The name table has no entry 0: a key whose low 24 bits are zero names
     // nothing.
     if (const auto key = r.flag & 0xFFFFFF)
-        byRef_[key] = r.name;
+        namesByKey()[key] = r.name;
+}
+
+std::unordered_map<std::uint32_t, std::string> &ServiceList::namesByKey() const
+{
+    // Made when a name is first looked up or changed: the row of a key that
+    // several rows hold is the last one, as the rows were read.
+    if (!byRefMade_) {
+        byRef_.reserve(rows_.size());
+        for (const auto &r : rows_)
+            if (const auto key = r.flag & 0xFFFFFF)
+                byRef_[key] = r.name;
+        byRefMade_ = true;
+    }
+    return byRef_;
 }
 
 int ServiceList::rowOfRecord(std::size_t lokacija) const
@@ -98,14 +112,12 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
             list.satelliteChoices_.push_back(sat.name);
 
     list.rows_.reserve(walk.services.size());
-    list.byRef_.reserve(walk.services.size());
     for (const auto &s : walk.services) {
         ServiceRow r;
         r.flag = s.flag;
         r.lokacija = static_cast<std::uint32_t>(s.offset);
         r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
         readRowFields(allCh, r);
-        list.nameKey(r);
         list.rows_.push_back(std::move(r));
     }
     return list;
@@ -125,8 +137,9 @@ std::string ServiceList::satelliteName(const ServiceRow &row) const
 
 std::string ServiceList::nameByRef(std::uint32_t flag) const
 {
-    const auto it = byRef_.find(flag & 0xFFFFFF);
-    return it == byRef_.end() ? std::string() : it->second;
+    const auto &byRef = namesByKey();
+    const auto it = byRef.find(flag & 0xFFFFFF);
+    return it == byRef.end() ? std::string() : it->second;
 }
 
 namespace {

@@ -128,6 +128,7 @@ public:
 
 private:
     void nameKey(const ServiceRow &row);
+    std::unordered_map<std::uint32_t, std::string> &namesByKey() const;
     // A number whose order is the order of a row's cells in a column: the
     // rank of its text (equal texts share one, the empty text has 0), or its
     // number (0 for an empty cell).
@@ -149,7 +150,8 @@ private:
     std::vector<std::string> providerNames_;
     std::vector<std::string> satNames_;
     std::vector<std::string> satelliteChoices_;
-    std::unordered_map<std::uint32_t, std::string> byRef_;
+    mutable std::unordered_map<std::uint32_t, std::string> byRef_;
+    mutable bool byRefMade_ = false;
     std::string problem_;
 };
 
