@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -28,13 +29,27 @@ std::optional<ByteImage> readWholeFile(const QString &path, QString *error)
         *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // Straight into the image; a file that grows while it is read is taken
+    // as far as it reaches.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    std::size_t filled = 0;
+    qint64 got = 0;
+    while (filled < bytes.size()
+           && (got = file.read(reinterpret_cast<char *>(bytes.data() + filled),
+                               static_cast<qint64>(bytes.size() - filled))) > 0)
+        filled += static_cast<std::size_t>(got);
+    if (filled == bytes.size()) {
+        char more[4096];
+        while ((got = file.read(more, sizeof more)) > 0)
+            bytes.insert(bytes.end(), more, more + got);
+        filled = bytes.size();
+    }
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return std::nullopt;
     }
-    return ByteImage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                     static_cast<std::size_t>(bytes.size()));
+    bytes.resize(filled);
+    return ByteImage(std::move(bytes));
 }
 
 bool writeImage(QFileDevice &file, const ByteImage &image, QString *error)
