@@ -315,6 +315,11 @@ void MainWindow::received(const ReceiveResult &result)
         BusyCursor busy;
         opened = openFileSet(tmpFolder(), arrived);
     }
+    // Files whose size the server could not tell may have been cut short
+    // on the way, which the user has to know however the load went.
+    const QStringList unchecked = result.sizesNotChecked();
+    if (!unchecked.isEmpty() && !opened.set)
+        opened.message.text += QStringLiteral("\r\n\r\n") + sizesNotCheckedText(unchecked);
     // A file the receiver sent that does not read to its end did not arrive
     // whole: the set loaded before stays.
     if (const Damage *cut = opened.set ? opened.set->firstCut() : nullptr) {
@@ -328,7 +333,9 @@ void MainWindow::received(const ReceiveResult &result)
                         + QDir::toNativeSeparators(QDir(tmpFolder()).filePath(file)));
         return;
     }
-    replaceSet(std::move(opened), QStringLiteral("From AZBox"));
+    if (replaceSet(std::move(opened), QStringLiteral("From AZBox")) && !unchecked.isEmpty())
+        prompter_->message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                           sizesNotCheckedText(unchecked));
 }
 
 void MainWindow::sendFiles()
