@@ -281,4 +281,113 @@ TEST_F(HostilePeers, AServerThatStopsAnsweringEndsTheReceiveOnce)
     expectReceiverUntouched();
 }
 
+// A rename refused while the sent files take their names: every file that
+// was replaced is put back and the user is told so; where even that is
+// refused, the message names what is new, what is old and what is left,
+// exactly as the receiver's folder shows it. No reload follows.
+TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
+{
+    struct Case {
+        const char *what;
+        QStringList options;
+        QString told; // after the first paragraph of the message
+        QStringList folder;
+    };
+    const QString unchanged = "The files on the AZBox were left as they were.";
+    const std::vector<Case> cases = {
+        {"450 to the second file's rename",
+         {"--refuse-rnto-once", "antenna_list.dat", "--rnto-reply", "450 Requested file action not taken."},
+         unchanged,
+         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}},
+        {"550 to the third file's rename",
+         {"--refuse-rnto-once", "all_channel.dat"},
+         unchanged,
+         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}},
+        {"the backup cannot take its name back",
+         {"--refuse-rnto", "antenna_list.dat"},
+         "Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.old.\r\n"
+         "Left as they were: DVBS.dat, all_channel.dat.\r\n"
+         "Backups left on the AZBox: antenna_list.dat.old.\r\n"
+         "The AZBox was not told to reload: send the files again, or give each backup its name back "
+         "(\"x.old\" to \"x\"), before restarting it.",
+         {"all_channel.dat=old", "antenna_list.dat.old=old", "DVBS.dat=old"}},
+        {"the new file cannot be moved out of the way",
+         {"--refuse-rnto-once", "all_channel.dat", "--refuse-rnto", "DVBS.dat.part"},
+         "Replaced on the AZBox: DVBS.dat.\r\n"
+         "Left as they were: antenna_list.dat, all_channel.dat.\r\n"
+         "Backups left on the AZBox: DVBS.dat.old.\r\n"
+         "The AZBox was not told to reload: send the files again, or give each backup its name back "
+         "(\"x.old\" to \"x\"), before restarting it.",
+         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=new", "DVBS.dat.old=old"}},
+    };
+    startShell("split");
+    receiveThenChangeTheReceiversSet();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetReceiver();
+        QFile::remove(record());
+        prompter->messages.clear();
+        startFtp("none", c.options);
+        click("Button24");
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(),
+                  QStringList{"Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n" + c.told});
+        EXPECT_EQ(receiverFolder(), c.folder);
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        EXPECT_TRUE(enabled("Button24"));
+    }
+}
+
+// A server that neither renames nor deletes, and stalls the direct upload
+// of all_channel.dat: the message counts the files uploaded directly as
+// replaced, names the one cut off and the temporary files it kept.
+TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
+{
+    startShell("split");
+    receiveThenChangeTheReceiversSet();
+    resetReceiver();
+    startFtp("no-rename", {"--refuse-dele", "--stall-upload", "all_channel.dat"});
+    click("Button24");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messageTexts(),
+              QStringList{"Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
+                          "The server does not rename files: they were uploaded directly.\r\n"
+                          "Replaced on the AZBox: DVBS.dat, antenna_list.dat.\r\n"
+                          "all_channel.dat on the AZBox may be incomplete.\r\n"
+                          "Temporary files left on the AZBox: DVBS.dat.part, antenna_list.dat.part, "
+                          "all_channel.dat.part.\r\n"
+                          "The AZBox was not told to reload: send the files again before restarting it."});
+    EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=other", "all_channel.dat.part=new", "antenna_list.dat=new",
+                                             "antenna_list.dat.part=new", "DVBS.dat=new", "DVBS.dat.part=new"}));
+    EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+}
+
+// A shell that never answers, or hangs up, after the password, once the
+// whole set is on the receiver: the user is told that the files arrived
+// and that the receiver was not told to reload.
+TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
+{
+    receiveThenChangeTheReceiversSet();
+    struct Case {
+        const char *mode;
+        QString lead;
+    };
+    for (const Case &c : {Case{"mute-after-password", "No answer from the host - IP address "},
+                          Case{"close-after-password", "Connection closed by the host - IP address "}}) {
+        SCOPED_TRACE(c.mode);
+        resetReceiver();
+        prompter->messages.clear();
+        startShell(QString::fromLatin1(c.mode));
+        click("Button24");
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(),
+                  QStringList{"Failure|" + c.lead + hostText(shell)
+                              + "The files were sent: the new set is on the AZBox, but the AZBox was not told to "
+                                "reload it. Restart the AZBox by hand, or use \"Restart\" on the Options tab once "
+                                "it answers."});
+        EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=new", "antenna_list.dat=new", "DVBS.dat=new"}));
+        EXPECT_FALSE(prompter->messages.back().text.contains("azbox")) << "no password";
+    }
+}
+
 } // namespace
