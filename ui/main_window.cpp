@@ -200,6 +200,9 @@ bool MainWindow::loadFolder(const QString &folder, const QString &shownPath)
 
 bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
 {
+    // A save into the folder that was cut off has just been completed.
+    if (!result.notice.isEmpty())
+        prompter_->message(this, Prompter::Icon::Information, result.notice.title, result.notice.text);
     if (!result.set) {
         showMessage(result.message.title, result.message.text);
         return false;
