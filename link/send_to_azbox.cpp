@@ -137,14 +137,13 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
         replaced(result);
         break;
     case Stage::CleanUp:
-        // A session that could not delete them leaves them all.
-        result_.leftOver << (result.outcome == FtpOutcome::NoSession ? cleanUpNames_ : result.left);
+        result_.leftOver << leftAfterCleanUp(result);
         fail(pendingOutcome_, withReceiverState(pendingFailure_));
         break;
     case Stage::DirectCleanUp:
         // What could not be deleted is left over; the files themselves go
         // up under their names now.
-        result_.leftOver << (result.outcome == FtpOutcome::NoSession ? cleanUpNames_ : result.left);
+        result_.leftOver << leftAfterCleanUp(result);
         stage_ = Stage::DirectUpload;
         next_ = 0;
         uploadNext();
@@ -152,6 +151,13 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
     default:
         break; // not a transfer of this send
     }
+}
+
+QStringList SendToAZBox::leftAfterCleanUp(const FtpResult &result) const
+{
+    // The deletes tell what is left; a session that never got to them (no
+    // login, no answer to the change of folder) leaves them all.
+    return result.ok() || !result.left.isEmpty() ? result.left : cleanUpNames_;
 }
 
 void SendToAZBox::uploaded(const FtpResult &result)

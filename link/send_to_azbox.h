@@ -117,6 +117,7 @@ private:
     void onReloadFinished(const TelnetResult &result);
     // Deletes the temporary files uploaded so far, then ends with the message.
     void cleanUp(const FtpResult &failure, SendOutcome outcome);
+    QStringList leftAfterCleanUp(const FtpResult &result) const;
     bool startTask(const FtpTask &task, Stage stage);
     void fail(SendOutcome outcome, const LinkMessage &message);
     void end(SendOutcome outcome);
