@@ -28,10 +28,28 @@ bool ReceiveResult::allArrived() const
     return !files.empty() && std::all_of(files.begin(), files.end(), [](const auto &f) { return f.arrived(); });
 }
 
+QStringList ReceiveResult::sizesNotChecked() const
+{
+    QStringList names;
+    for (const ReceivedFile &f : files)
+        if (f.arrived() && !f.sizeChecked)
+            names << f.name;
+    return names;
+}
+
+QString sizesNotCheckedText(const QStringList &names)
+{
+    return QStringLiteral("The AZBox's FTP server does not tell the size of ") + names.join(QStringLiteral(", "))
+           + QStringLiteral(
+               ": a file cut short on the way cannot be told from a whole one. Check that the lists are complete "
+               "before you send them back, or receive the files again.");
+}
+
 bool ReceiveResult::anyFailed() const
 {
     return std::any_of(files.begin(), files.end(), [](const auto &f) {
-        return f.outcome == FtpOutcome::NoSession || f.outcome == FtpOutcome::Failed;
+        return f.outcome == FtpOutcome::NoSession || f.outcome == FtpOutcome::Failed
+               || f.outcome == FtpOutcome::NoAnswer;
     });
 }
 
@@ -72,7 +90,10 @@ void ReceiveFromAZBox::next()
         }
     }
     const auto index = static_cast<qsizetype>(result_.files.size());
-    if (index == fileNames().size()) {
+    // A server that stopped answering is not asked for the other files: its
+    // silence is told once.
+    const bool silent = index > 0 && result_.files.back().outcome == FtpOutcome::NoAnswer;
+    if (index == fileNames().size() || silent) {
         running_ = false;
         emit busyChanged(false);
         emit finished(result_);
@@ -96,7 +117,7 @@ void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
         return;
     waiting_ = false;
     emit statusClosed();
-    result_.files.push_back({result.fileName, result.localPath, result.outcome});
+    result_.files.push_back({result.fileName, result.localPath, result.outcome, result.sizeChecked});
     if (result.outcome == FtpOutcome::FileMissing)
         emit message({LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                       result.fileName + QStringLiteral(" - Empty file !!!")});

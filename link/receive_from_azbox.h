@@ -1,5 +1,6 @@
 // Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
-// fetched in turn from "/DISK2" into the tmp folder, one FTP session each.
+// fetched in turn from "/DISK2" into the tmp folder, one FTP session each; a
+// server that stops answering ends the receive at that file.
 // The files are not parsed here: the result says which arrived whole, and
 // the caller loads those and replaces its set only when the load succeeds.
 #pragma once
@@ -16,6 +17,7 @@ struct ReceivedFile {
     QString name;
     QString localPath;  // in the tmp folder; as it was before when not arrived
     FtpOutcome outcome = FtpOutcome::NoSession;
+    bool sizeChecked = false; // arrived, and the server's size agreed
     bool arrived() const { return outcome == FtpOutcome::Done; }
 };
 
@@ -28,7 +30,13 @@ struct ReceiveResult {
     // True when a file failed for another reason than the receiver not
     // having it (no login, no connection, a transfer cut off).
     bool anyFailed() const;
+    // The files that arrived without the server telling their size.
+    QStringList sizesNotChecked() const;
 };
+
+// What the user is told after a set whose sizes could not be checked was
+// loaded.
+QString sizesNotCheckedText(const QStringList &names);
 
 class ReceiveFromAZBox : public QObject {
     Q_OBJECT

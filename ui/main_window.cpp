@@ -202,6 +202,9 @@ bool MainWindow::loadFolder(const QString &folder, const QString &shownPath)
 
 bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
 {
+    // A save into the folder that was cut off has just been completed.
+    if (!result.notice.isEmpty())
+        prompter_->message(this, Prompter::Icon::Information, result.notice.title, result.notice.text);
     if (!result.set) {
         showMessage(result.message.title, result.message.text);
         return false;
@@ -317,6 +320,11 @@ void MainWindow::received(const ReceiveResult &result)
         BusyCursor busy;
         opened = openFileSet(tmpFolder(), arrived);
     }
+    // Files whose size the server could not tell may have been cut short
+    // on the way, which the user has to know however the load went.
+    const QStringList unchecked = result.sizesNotChecked();
+    if (!unchecked.isEmpty() && !opened.set)
+        opened.message.text += QStringLiteral("\r\n\r\n") + sizesNotCheckedText(unchecked);
     // A file the receiver sent that does not read to its end did not arrive
     // whole: the set loaded before stays.
     if (const Damage *cut = opened.set ? opened.set->firstCut() : nullptr) {
@@ -330,7 +338,9 @@ void MainWindow::received(const ReceiveResult &result)
                         + QDir::toNativeSeparators(QDir(tmpFolder()).filePath(file)));
         return;
     }
-    replaceSet(std::move(opened), QStringLiteral("From AZBox"));
+    if (replaceSet(std::move(opened), QStringLiteral("From AZBox")) && !unchecked.isEmpty())
+        prompter_->message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                           sizesNotCheckedText(unchecked));
 }
 
 void MainWindow::sendFiles()
