@@ -2,6 +2,8 @@
 
 #include "program_folder.h"
 
+#include "core/names.h"
+
 #include <QDir>
 #include <QTimer>
 
@@ -43,6 +45,50 @@ QString sizesNotCheckedText(const QStringList &names)
            + QStringLiteral(
                ": a file cut short on the way cannot be told from a whole one. Check that the lists are complete "
                "before you send them back, or receive the files again.");
+}
+
+ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)
+{
+    ReceivedSet outcome;
+    // Without all_channel.dat nothing is loaded; the link has said why.
+    if (!result.arrived(QStringLiteral("all_channel.dat")))
+        return outcome;
+    if (result.anyFailed()) {
+        outcome.opened.message = {QStringLiteral("Failure"),
+                                  QStringLiteral("Not every file arrived from the AZBox: the files loaded before "
+                                                 "are kept.")};
+        return outcome;
+    }
+    QStringList arrived;
+    for (const auto &f : result.files)
+        if (f.arrived())
+            arrived << f.name;
+    outcome.opened = openFileSet(folder, arrived);
+    // Files whose size the server could not tell may have been cut short
+    // on the way, which the user has to know however the load went.
+    const QStringList unchecked = result.sizesNotChecked();
+    if (!outcome.opened.set) {
+        if (!unchecked.isEmpty())
+            outcome.opened.message.text += QStringLiteral("\r\n\r\n") + sizesNotCheckedText(unchecked);
+        return outcome;
+    }
+    // A file the receiver sent that does not read to its end did not arrive
+    // whole: the set loaded before stays.
+    if (const Damage *cut = outcome.opened.set->firstCut()) {
+        const QString file = QString::fromStdString(cut->file);
+        outcome.opened.set.reset();
+        outcome.opened.message = {
+            QStringLiteral("Failure"),
+            file + QStringLiteral(" did not arrive whole from the AZBox (")
+                + QString::fromStdU16String(decodeName(cut->where))
+                + QStringLiteral("). The files loaded before are kept; the received copy is kept in the tmp folder "
+                                 "and can be opened with \"Open Files\".\r\n\r\n")
+                + QDir::toNativeSeparators(QDir(folder).filePath(file))};
+        return outcome;
+    }
+    if (!unchecked.isEmpty())
+        outcome.afterLoad = {QStringLiteral("Kestrovan"), sizesNotCheckedText(unchecked)};
+    return outcome;
 }
 
 bool ReceiveResult::anyFailed() const

@@ -5,6 +5,7 @@
 // the caller loads those and replaces its set only when the load succeeds.
 #pragma once
 
+#include "file_set.h"
 #include "ftp_transfer.h"
 
 #include <QObject>
@@ -37,6 +38,21 @@ struct ReceiveResult {
 // What the user is told after a set whose sizes could not be checked was
 // loaded.
 QString sizesNotCheckedText(const QStringList &names);
+
+// What a finished receive means for the loaded set.
+struct ReceivedSet {
+    // The set to load in place of the loaded one; without it, the message
+    // says why the loaded set stays (empty where the link has said why).
+    OpenResult opened;
+    // Told once the new set shows.
+    FileSetMessage afterLoad;
+};
+
+// Reads the files of a finished receive from `folder` (the tmp folder they
+// were fetched into). A set comes back only when every file the receiver
+// had arrived whole and the set parsed: a file that failed on the way, or
+// one the receiver sent that does not read to its end, keeps the loaded set.
+ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder);
 
 class ReceiveFromAZBox : public QObject {
     Q_OBJECT
