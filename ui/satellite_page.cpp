@@ -869,6 +869,19 @@ std::optional<ByteImage> readChosen(const QString &path, QString *title, QString
 
 } // namespace
 
+bool SatellitePage::finishInterruptedSave(const QString &path)
+{
+    // A save into the file's folder that was cut off is completed first.
+    const SaveCompletion completion = completeInterruptedSave(QFileInfo(path).absolutePath());
+    if (!completion.failure.isEmpty()) {
+        showFailure(completion.failure.title, completion.failure.text);
+        return false;
+    }
+    if (!completion.notice.isEmpty())
+        prompter_.message(this, Prompter::Icon::Information, completion.notice.title, completion.notice.text);
+    return true;
+}
+
 void SatellitePage::openSatelliteFiles()
 {
     // Both files are read before either replaces what is loaded, so the
@@ -876,7 +889,8 @@ void SatellitePage::openSatelliteFiles()
     const QString antPath =
         prompter_.openFileName(this, QStringLiteral("Open antenna_list.dat File"), programFolder(),
                                QStringLiteral("antenna_list.dat (antenna_list.dat)"), QString());
-    if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive))
+    if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive)
+        || !finishInterruptedSave(antPath))
         return;
     QString title, text;
     auto ant = readChosen(antPath, &title, &text);
@@ -886,7 +900,8 @@ void SatellitePage::openSatelliteFiles()
     }
     const QString dvbsPath = prompter_.openFileName(this, QStringLiteral("Open DVBS.dat File"), programFolder(),
                                                     QStringLiteral("DVBS.dat (DVBS.dat)"), QString());
-    if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive))
+    if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive)
+        || !finishInterruptedSave(dvbsPath))
         return;
     auto dvbs = readChosen(dvbsPath, &title, &text);
     if (!dvbs) {
@@ -911,24 +926,15 @@ void SatellitePage::saveSatelliteFiles()
                                                 QStringLiteral(" (*.*)"), QStringLiteral("Name is not used"));
     if (path.isEmpty())
         return;
-    const QDir folder = QFileInfo(path).absoluteDir();
     const auto *set = document_.set();
     if (!set)
         return;
-    // DVBS.dat first; an image that holds no file leaves the folder's file
-    // as it is.
-    for (const char *file : {kDvbsFile, kAntennaFile}) {
-        const auto image = imageToWrite(*set, file);
-        if (!image)
-            continue;
-        const QString target = folder.filePath(QString::fromLatin1(file));
-        QString error;
-        if (!writeWholeFile(target, *image, &error)) {
-            showFailure(QStringLiteral("Kestrovan"),
-                        error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(target));
-            return;
-        }
-    }
+    // The pair is saved as the set is, both or neither; an image that holds
+    // no file leaves the folder's file as it is.
+    const FileSetMessage failure = saveFileSet(*set, QFileInfo(path).absolutePath(),
+                                               {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)});
+    if (!failure.isEmpty())
+        showFailure(failure.title, failure.text);
 }
 
 KingOfSatChooser *SatellitePage::chooser() const

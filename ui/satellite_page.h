@@ -108,6 +108,9 @@ signals:
     void importStatusClosed();
 
 private:
+    // Completes a save into the folder of a chosen file that was cut off;
+    // false, with the failure shown, when it cannot be.
+    bool finishInterruptedSave(const QString &path);
     QWidget *buildListFrame();
     QWidget *buildAntennaFrame();
     QWidget *buildSatelliteFrame();
