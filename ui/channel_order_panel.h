@@ -28,7 +28,6 @@ public:
     QTableView *tvView();
     QTableView *radioView();
     DragListView *tvDragView() { return tvView_; }
-    DragListView *radioDragView() { return radioView_; }
     QMenu *tvMenu() { return tvMenu_; }
     QMenu *radioMenu() { return radioMenu_; }
 

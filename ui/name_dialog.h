@@ -23,7 +23,6 @@ public:
     NameDialog(const char *objectName, const QString &title, QWidget *parent);
 
     QLineEdit *textBox() { return text_; }
-    ImageButton *okButton() { return ok_; }
     ImageButton *cancelButton() { return cancel_; }
     // True while it waits for an answer.
     bool pending() const { return static_cast<bool>(action_); }

@@ -249,11 +249,6 @@ bool OptionsPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QAbstractItemModel *OptionsPage::profileNameModel()
-{
-    return names_;
-}
-
 void OptionsPage::attachChooser(QComboBox *combo)
 {
     combo->setModel(names_);

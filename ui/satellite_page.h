@@ -63,9 +63,6 @@ public:
     // antenna_list.dat holds no record r.
     void showAntennaRecordOf(int r);
 
-    QListView *satelliteList() { return satelliteList_; }
-    QListView *transponderList() { return transponderList_; }
-
     // "Open : antenna_list.dat  &&  DVBS.dat": the two files, each chosen in
     // its own dialog, replace the loaded ones once both are read.
     void openSatelliteFiles();

@@ -490,7 +490,7 @@ TEST_F(FavTab, ALoadStartsEveryListAfresh)
 {
     open(dir.path());
     auto *tv = order()->tvDragView();
-    auto *radio = order()->radioDragView();
+    auto *radio = qobject_cast<DragListView *>(order()->radioView());
     auto *genres = page()->genrePanel()->groupView();
     choose(tv, {1, 3}, 3);
     choose(radio, {0}, 0);
