@@ -4,6 +4,7 @@
 #include "services/service_model.h"
 #include "ui/balloon_tip.h"
 #include "ui/channel_edit.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
@@ -49,12 +50,12 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
     itemView_ = new DragListView;
-    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(itemView_, ids::bouquetItemList, itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
     itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
     itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
     bouquetView_ = new DragListView;
-    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole, &document_);
+    setUpReportList(bouquetView_, ids::bouquetList, bouquetModel_, -1, lists::kKeyRole, &document_);
     bouquetView_->setSelectionMode(QAbstractItemView::SingleSelection);
     bouquetView_->setDropSources({bouquetView_});
     itemView_->setDropSources({itemView_});
@@ -64,61 +65,61 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     bouquetView_->installEventFilter(this);
 
     updateButton_ = new ImageButton(QStringLiteral("Update Ch. in FAV"));
-    updateButton_->setObjectName("Button19");
+    updateButton_->setObjectName(ids::updateBouquetItemsButton);
     upButton_ = new ImageButton(QStringLiteral("Up"));
-    upButton_->setObjectName("Button20");
+    upButton_->setObjectName(ids::bouquetUpButton);
     downButton_ = new ImageButton(QStringLiteral("Down"));
-    downButton_->setObjectName("Button21");
+    downButton_->setObjectName(ids::bouquetDownButton);
     for (auto *b : {upButton_, downButton_})
         b->setMinimumWidth(60);
 
-    itemMenu_ = makeListMenu("D4", this);
-    connect(addMenuItem(itemMenu_, "D4_3", QStringLiteral("Delete Item"), QKeySequence(Qt::Key_Delete)),
+    itemMenu_ = makeListMenu(ids::bouquetItemMenu, this);
+    connect(addMenuItem(itemMenu_, ids::deleteItemAction, QStringLiteral("Delete Item"), QKeySequence(Qt::Key_Delete)),
             &QAction::triggered, this, &BouquetPanel::deleteItems);
     itemMenu_->addSeparator();
-    connect(addMenuItem(itemMenu_, "D4_0", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+    connect(addMenuItem(itemMenu_, ids::cutItemsAction, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &BouquetPanel::cutItems);
-    connect(addMenuItem(itemMenu_, "D4_1", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+    connect(addMenuItem(itemMenu_, ids::copyItemsAction, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
             &QAction::triggered, this, &BouquetPanel::copyItems);
-    connect(addMenuItem(itemMenu_, "D4_2", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+    connect(addMenuItem(itemMenu_, ids::pasteItemsAction, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
             &QAction::triggered, this, &BouquetPanel::pasteItems);
     itemMenu_->addSeparator();
-    connect(addMenuItem(itemMenu_, "D4_4", QStringLiteral("Locate In Service List"),
+    connect(addMenuItem(itemMenu_, ids::locateItemAction, QStringLiteral("Locate In Service List"),
                         QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, &BouquetPanel::locateItem);
 
-    bouquetMenu_ = makeListMenu("D5", this);
-    connect(addMenuItem(bouquetMenu_, "D5_1", QStringLiteral("Remove Bouquet"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
+    bouquetMenu_ = makeListMenu(ids::bouquetMenu, this);
+    connect(addMenuItem(bouquetMenu_, ids::removeBouquetAction, QStringLiteral("Remove Bouquet"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
             &QAction::triggered, this, &BouquetPanel::removeBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_2", QStringLiteral("Insert Bouquets"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
+    connect(addMenuItem(bouquetMenu_, ids::insertBouquetAction, QStringLiteral("Insert Bouquets"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
             &QAction::triggered, this, &BouquetPanel::insertBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_3", QStringLiteral("Add Bouquets")), &QAction::triggered, this,
+    connect(addMenuItem(bouquetMenu_, ids::addBouquetAction, QStringLiteral("Add Bouquets")), &QAction::triggered, this,
             &BouquetPanel::addBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, "D5_4", QStringLiteral("Rename Bouquets"), QKeySequence(Qt::CTRL | Qt::Key_R)),
+    connect(addMenuItem(bouquetMenu_, ids::renameBouquetAction, QStringLiteral("Rename Bouquets"), QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, &BouquetPanel::renameBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, "D5_5", QStringLiteral("Cut Bouquet      (Ctrl+X)")), &QAction::triggered, this,
+    connect(addMenuItem(bouquetMenu_, ids::cutBouquetAction, QStringLiteral("Cut Bouquet      (Ctrl+X)")), &QAction::triggered, this,
             &BouquetPanel::cutBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_6", QStringLiteral("Copy Bouquet   (Ctrl+C)")), &QAction::triggered, this,
+    connect(addMenuItem(bouquetMenu_, ids::copyBouquetAction, QStringLiteral("Copy Bouquet   (Ctrl+C)")), &QAction::triggered, this,
             &BouquetPanel::copyBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_7", QStringLiteral("Paste Bouquet   (Ctrl+V)")), &QAction::triggered, this,
+    connect(addMenuItem(bouquetMenu_, ids::pasteBouquetAction, QStringLiteral("Paste Bouquet   (Ctrl+V)")), &QAction::triggered, this,
             &BouquetPanel::pasteBouquet);
     popUpOnRightRelease(itemView_, itemMenu_);
     popUpOnRightRelease(bouquetView_, bouquetMenu_);
 
-    nameDialog_ = new NameDialog("Form3", QString(), this);
+    nameDialog_ = new NameDialog(ids::bouquetNameDialog, QString(), this);
 
     sizeReferenceColumns(itemView_);
     auto *items = new QVBoxLayout;
-    items->addWidget(listCaption(QStringLiteral("User Bouquet details"), "Text21(9)"));
+    items->addWidget(listCaption(QStringLiteral("User Bouquet details"), ids::caption(9)));
     items->addWidget(itemView_, 1);
     auto *itemButtons = new QHBoxLayout;
     itemButtons->addWidget(updateButton_);
     itemButtons->addStretch();
     items->addLayout(itemButtons);
     auto *bouquets = new QVBoxLayout;
-    bouquets->addWidget(listCaption(QStringLiteral("Bouquets"), "Text21(10)"));
+    bouquets->addWidget(listCaption(QStringLiteral("Bouquets"), ids::caption(10)));
     bouquets->addWidget(bouquetView_, 1);
     auto *moves = new QHBoxLayout;
     moves->addWidget(upButton_);

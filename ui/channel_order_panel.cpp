@@ -2,6 +2,7 @@
 
 #include "lists/ref_edit.h"
 #include "ui/channel_edit.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
 #include "ui/list_menu.h"
@@ -23,15 +24,15 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
     tvModel_ = new RefListModel(document_, RefListModel::Source::TvOrder, this);
     radioModel_ = new RefListModel(document_, RefListModel::Source::RadioOrder, this);
     tvView_ = new DragListView;
-    setUpReportList(tvView_, "ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(tvView_, ids::tvOrderList, tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     radioView_ = new DragListView;
-    setUpReportList(radioView_, "ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(radioView_, ids::radioOrderList, radioModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
 
-    tvMenu_ = makeListMenu("D6", this);
-    connect(addMenuItem(tvMenu_, "D6_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
+    tvMenu_ = makeListMenu(ids::tvOrderMenu, this);
+    connect(addMenuItem(tvMenu_, ids::tvLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered, this,
             [this] { locate(tvView_); });
-    radioMenu_ = makeListMenu("D7", this);
-    connect(addMenuItem(radioMenu_, "D7_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
+    radioMenu_ = makeListMenu(ids::radioOrderMenu, this);
+    connect(addMenuItem(radioMenu_, ids::radioLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered, this,
             [this] { locate(radioView_); });
 
     for (auto *view : {tvView_, radioView_}) {
@@ -48,10 +49,10 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
     sizeReferenceColumns(tvView_);
     sizeReferenceColumns(radioView_);
     auto *tv = new QVBoxLayout;
-    tv->addWidget(listCaption(QStringLiteral("All Channel TV"), "Text21(11)"));
+    tv->addWidget(listCaption(QStringLiteral("All Channel TV"), ids::caption(11)));
     tv->addWidget(tvView_, 1);
     auto *radio = new QVBoxLayout;
-    radio->addWidget(listCaption(QStringLiteral("All Channel Radio"), "Text21(12)"));
+    radio->addWidget(listCaption(QStringLiteral("All Channel Radio"), ids::caption(12)));
     radio->addWidget(radioView_, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -10,6 +10,7 @@
 #include "satellites/satellite_models.h"
 #include "satellites/satellites_xml.h"
 #include "ui/busy_bar.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/kingofsat_chooser.h"
 #include "ui/prompter.h"
@@ -45,10 +46,10 @@ constexpr int kMotorDiseqc12Item = 1;
 constexpr const char *kListSize = "listSize";
 
 template <std::size_t N>
-QComboBox *optionCombo(const char *objectName, const std::array<std::string_view, N> &items)
+QComboBox *optionCombo(QLatin1StringView objectName, const std::array<std::string_view, N> &items)
 {
     auto *combo = new QComboBox;
-    combo->setObjectName(QString::fromLatin1(objectName));
+    combo->setObjectName(objectName);
     // Each item carries the list position that stores its code; a stored
     // code outside the list gets an item of its own after them.
     int position = 0;
@@ -61,15 +62,15 @@ QComboBox *optionCombo(const char *objectName, const std::array<std::string_view
     return combo;
 }
 
-QLineEdit *field(const char *objectName)
+QLineEdit *field(QLatin1StringView objectName)
 {
     auto *edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setObjectName(objectName);
     edit->setMinimumWidth(40);
     return edit;
 }
 
-QLineEdit *displayField(const char *objectName)
+QLineEdit *displayField(QLatin1StringView objectName)
 {
     auto *edit = field(objectName);
     edit->setReadOnly(true);
@@ -81,10 +82,10 @@ QLabel *fieldLabel(const char *text)
     return new QLabel(QString::fromLatin1(text));
 }
 
-QGroupBox *frame(const char *objectName, const QString &title)
+QGroupBox *frame(QLatin1StringView objectName, const QString &title)
 {
     auto *box = new QGroupBox(title);
-    box->setObjectName(QString::fromLatin1(objectName));
+    box->setObjectName(objectName);
     return box;
 }
 
@@ -245,10 +246,10 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
     showNewSet();
 }
 
-ImageButton *SatellitePage::button(const char *objectName, const char *caption, void (SatellitePage::*action)())
+ImageButton *SatellitePage::button(QLatin1StringView objectName, const char *caption, void (SatellitePage::*action)())
 {
     auto *b = new ImageButton(QString::fromLatin1(caption));
-    b->setObjectName(QString::fromLatin1(objectName));
+    b->setObjectName(objectName);
     // Narrower than its natural width where the page is small.
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(b, &QAbstractButton::clicked, this, action);
@@ -257,13 +258,13 @@ ImageButton *SatellitePage::button(const char *objectName, const char *caption, 
 
 QWidget *SatellitePage::buildListFrame()
 {
-    auto *box = frame("Frame2", QString());
+    auto *box = frame(ids::listFrame, QString());
 
     satelliteList_ = new QListView;
-    satelliteList_->setObjectName("List3");
+    satelliteList_->setObjectName(ids::satelliteList);
     satelliteList_->setModel(satelliteModel_);
     transponderList_ = new QListView;
-    transponderList_->setObjectName("List5");
+    transponderList_->setObjectName(ids::transponderList);
     transponderList_->setModel(transponderModel_);
     for (auto *list : {satelliteList_, transponderList_}) {
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -275,10 +276,10 @@ QWidget *SatellitePage::buildListFrame()
     satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(19, u'x')));
     transponderList_->setMinimumWidth(metrics.horizontalAdvance(QString(12, u'0')));
     satCountLabel_ = new QLabel("0");
-    satCountLabel_->setObjectName("Label1");
+    satCountLabel_->setObjectName(ids::satelliteCount);
     satCountLabel_->setToolTip("Number of satellites, or the index of the chosen one");
     tpCountLabel_ = new QLabel("0");
-    tpCountLabel_->setObjectName("Label4");
+    tpCountLabel_->setObjectName(ids::transponderCount);
     tpCountLabel_->setToolTip("Number of transponders of the chosen satellite");
 
     auto heading = [](const char *title, QLabel *count) {
@@ -293,12 +294,12 @@ QWidget *SatellitePage::buildListFrame()
         row->addWidget(count);
         return row;
     };
-    addSatButton_ = button("Button4", "Add Sat", &SatellitePage::addSatellite);
-    updateSatButton_ = button("Button5", "Update SAT", &SatellitePage::updateSatellite);
-    deleteSatButton_ = button("Button3", "Del Sat", &SatellitePage::deleteSatellite);
-    addTpButton_ = button("Button7", "Add TP", &SatellitePage::addTransponder);
-    updateTpButton_ = button("Button8", "Update TP", &SatellitePage::updateTransponder);
-    deleteTpButton_ = button("Button6", "Del TP", &SatellitePage::deleteTransponder);
+    addSatButton_ = button(ids::addSatelliteButton, "Add Sat", &SatellitePage::addSatellite);
+    updateSatButton_ = button(ids::updateSatelliteButton, "Update SAT", &SatellitePage::updateSatellite);
+    deleteSatButton_ = button(ids::deleteSatelliteButton, "Del Sat", &SatellitePage::deleteSatellite);
+    addTpButton_ = button(ids::addTransponderButton, "Add TP", &SatellitePage::addTransponder);
+    updateTpButton_ = button(ids::updateTransponderButton, "Update TP", &SatellitePage::updateTransponder);
+    deleteTpButton_ = button(ids::deleteTransponderButton, "Del TP", &SatellitePage::deleteTransponder);
 
     // The satellite buttons under the satellites, the transponder buttons
     // under the transponders.
@@ -323,16 +324,16 @@ QWidget *SatellitePage::buildListFrame()
 
 QWidget *SatellitePage::buildFileFrame()
 {
-    auto *box = frame("Frame8", QString());
-    openSatFilesButton_ = button("Button1", "Open : antenna_list.dat  &&  DVBS.dat", &SatellitePage::openSatelliteFiles);
-    saveSatFilesButton_ = button("Button15", "Save : antenna_list.dat  &&  DVBS.dat", &SatellitePage::saveSatelliteFiles);
-    importXmlButton_ = button("Button10", "Import from satellites.xml", &SatellitePage::importSatellitesXml);
-    importXmlOldButton_ = button("Button9", "Import OLD", &SatellitePage::importSatellitesXmlOld);
-    importKingOfSatButton_ = button("Button11", "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
+    auto *box = frame(ids::fileFrame, QString());
+    openSatFilesButton_ = button(ids::openSatelliteFilesButton, "Open : antenna_list.dat  &&  DVBS.dat", &SatellitePage::openSatelliteFiles);
+    saveSatFilesButton_ = button(ids::saveSatelliteFilesButton, "Save : antenna_list.dat  &&  DVBS.dat", &SatellitePage::saveSatelliteFiles);
+    importXmlButton_ = button(ids::importXmlButton, "Import from satellites.xml", &SatellitePage::importSatellitesXml);
+    importXmlOldButton_ = button(ids::importXmlOldButton, "Import OLD", &SatellitePage::importSatellitesXmlOld);
+    importKingOfSatButton_ = button(ids::importKingOfSatButton, "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
     updateTpsFromKingOfSatButton_ =
-        button("Button22", "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
+        button(ids::updateTpsFromKingOfSatButton, "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
     importBusyBar_ = new BusyBar;
-    importBusyBar_->setObjectName("VistaProgress1");
+    importBusyBar_->setObjectName(ids::importBusyBar);
     auto *layout = new QGridLayout(box);
     layout->setVerticalSpacing(3);
     layout->addWidget(openSatFilesButton_, 0, 0, 1, 2);
@@ -358,29 +359,29 @@ SatellitePage::~SatellitePage()
 
 QWidget *SatellitePage::buildAntennaFrame()
 {
-    auto *box = frame("Frame3", "Antenna");
+    auto *box = frame(ids::antennaFrame, "Antenna");
 
-    longitudeEdit_ = field("Text2");
-    latitudeEdit_ = field("Text3");
-    maxSatEdit_ = displayField("Text4");
-    netIndexEdit_ = displayField("Text5");
-    nitSearchCombo_ = optionCombo("Combo1", codes::kOnOff);
-    tselEdit_ = field("Text6");
-    lnbTypeCombo_ = optionCombo("Combo2", codes::kLnbType);
-    lnbFreqEdit_ = field("Text7");
-    powerCombo_ = optionCombo("Combo3", codes::kOnOff);
+    longitudeEdit_ = field(ids::longitude);
+    latitudeEdit_ = field(ids::latitude);
+    maxSatEdit_ = displayField(ids::maxSatellites);
+    netIndexEdit_ = displayField(ids::netIndex);
+    nitSearchCombo_ = optionCombo(ids::nitSearch, codes::kOnOff);
+    tselEdit_ = field(ids::tsel);
+    lnbTypeCombo_ = optionCombo(ids::lnbType, codes::kLnbType);
+    lnbFreqEdit_ = field(ids::lnbFrequency);
+    powerCombo_ = optionCombo(ids::power, codes::kOnOff);
     powerCombo_->setCurrentIndex(kPowerStart);
-    tone22kCombo_ = optionCombo("Combo4", codes::kOnOff);
-    switch12vCombo_ = optionCombo("Combo5", codes::kSwitch12V);
-    diseqcCombo_ = optionCombo("Combo6", codes::kDiseqc);
-    committedCombo_ = optionCombo("Combo18", codes::kCommittedSwitch);
+    tone22kCombo_ = optionCombo(ids::tone22k, codes::kOnOff);
+    switch12vCombo_ = optionCombo(ids::switch12v, codes::kSwitch12V);
+    diseqcCombo_ = optionCombo(ids::diseqc, codes::kDiseqc);
+    committedCombo_ = optionCombo(ids::committedSwitch, codes::kCommittedSwitch);
     committedCombo_->setToolTip("Committed switch");
-    uncommittedCombo_ = optionCombo("Combo19", codes::kUncommittedSwitch);
+    uncommittedCombo_ = optionCombo(ids::uncommittedSwitch, codes::kUncommittedSwitch);
     uncommittedCombo_->setToolTip("Uncommitted switch");
-    combinationOrderCombo_ = optionCombo("Combo20", codes::kCombinationOrder);
+    combinationOrderCombo_ = optionCombo(ids::combinationOrder, codes::kCombinationOrder);
     combinationOrderCombo_->setToolTip("Order of the two switches");
-    motorCombo_ = optionCombo("Combo7", codes::kMotor);
-    motorPositionEdit_ = field("Text8");
+    motorCombo_ = optionCombo(ids::motor, codes::kMotor);
+    motorPositionEdit_ = field(ids::motorPosition);
 
     // Label and field pairs, two to a row where they are short.
     auto *grid = new QGridLayout(box);
@@ -424,10 +425,10 @@ QWidget *SatellitePage::buildAntennaFrame()
 
 QWidget *SatellitePage::buildSatelliteFrame()
 {
-    auto *box = frame("Frame1", "Satellite");
-    satNameEdit_ = field("Text9");
-    satPositionEdit_ = field("Text10");
-    satEastWestCombo_ = optionCombo("Combo8", codes::kEastWest);
+    auto *box = frame(ids::satelliteFrame, "Satellite");
+    satNameEdit_ = field(ids::satelliteName);
+    satPositionEdit_ = field(ids::satellitePosition);
+    satEastWestCombo_ = optionCombo(ids::satelliteEastWest, codes::kEastWest);
     auto *form = fieldForm(box);
     form->addRow("Name :", satNameEdit_);
     form->addRow("Position :", positionRow(satPositionEdit_, satEastWestCombo_));
@@ -436,20 +437,20 @@ QWidget *SatellitePage::buildSatelliteFrame()
 
 QWidget *SatellitePage::buildTransponderFrame()
 {
-    auto *box = frame("Frame4", "Transponder");
-    tpFrequencyEdit_ = field("Text16");
-    tpNidEdit_ = field("Text11");
-    tpTidEdit_ = field("Text12");
-    tpSymbolRateEdit_ = field("Text13");
-    fecCombo_ = optionCombo("Combo9", codes::kFec);
-    polCombo_ = optionCombo("Combo10", codes::kPolarisation);
-    pilotCombo_ = optionCombo("Combo11", codes::kPilot);
-    systemCombo_ = optionCombo("Combo12", codes::kSystem);
-    modulationCombo_ = optionCombo("Combo13", codes::kModulation);
-    tpWeFlagEdit_ = field("Text14");
+    auto *box = frame(ids::transponderFrame, "Transponder");
+    tpFrequencyEdit_ = field(ids::tpFrequency);
+    tpNidEdit_ = field(ids::tpNid);
+    tpTidEdit_ = field(ids::tpTid);
+    tpSymbolRateEdit_ = field(ids::tpSymbolRate);
+    fecCombo_ = optionCombo(ids::tpFec, codes::kFec);
+    polCombo_ = optionCombo(ids::tpPolarisation, codes::kPolarisation);
+    pilotCombo_ = optionCombo(ids::tpPilot, codes::kPilot);
+    systemCombo_ = optionCombo(ids::tpSystem, codes::kSystem);
+    modulationCombo_ = optionCombo(ids::tpModulation, codes::kModulation);
+    tpWeFlagEdit_ = field(ids::tpWeFlag);
     // The position is the satellite's: shown, not edited here.
-    tpPositionEdit_ = displayField("Text15");
-    tpEastWestCombo_ = optionCombo("Combo14", codes::kEastWest);
+    tpPositionEdit_ = displayField(ids::tpPosition);
+    tpEastWestCombo_ = optionCombo(ids::tpEastWest, codes::kEastWest);
     tpEastWestCombo_->setEnabled(false);
 
     auto *form = fieldForm(box);

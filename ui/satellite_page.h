@@ -110,7 +110,7 @@ private:
     QWidget *buildSatelliteFrame();
     QWidget *buildTransponderFrame();
     QWidget *buildFileFrame();
-    ImageButton *button(const char *objectName, const char *caption, void (SatellitePage::*action)());
+    ImageButton *button(QLatin1StringView objectName, const char *caption, void (SatellitePage::*action)());
 
     // Runs an edit through the document; a refusal is shown. `moves` says
     // which records the edit adds, deletes or moves; `structural` is true

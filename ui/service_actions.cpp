@@ -18,15 +18,12 @@ ServiceActions::ServiceActions(Document &document, Prompter &prompter, ServiceLi
     : QObject(parent), document_(document), prompter_(prompter), panel_(panel)
 {
     setObjectName("serviceActions");
-    auto item = [this](const char *name, auto slot) {
-        if (auto *a = panel_.serviceMenu()->findChild<QAction *>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, slot);
-    };
-    item("D3_0", [this] { edit(); });
-    item("D3_1", [this] { changeFlag(allch::flag::locked, true); });
-    item("D3_2", [this] { changeFlag(allch::flag::locked, false); });
-    item("D3_3", [this] { changeFlag(allch::flag::hd, true); });
-    item("D3_4", [this] { changeFlag(allch::flag::hd, false); });
+    const auto &items = panel_.menuItems();
+    connect(items.edit, &QAction::triggered, this, [this] { edit(); });
+    connect(items.lock, &QAction::triggered, this, [this] { changeFlag(allch::flag::locked, true); });
+    connect(items.unlock, &QAction::triggered, this, [this] { changeFlag(allch::flag::locked, false); });
+    connect(items.insertHdFlag, &QAction::triggered, this, [this] { changeFlag(allch::flag::hd, true); });
+    connect(items.removeHdFlag, &QAction::triggered, this, [this] { changeFlag(allch::flag::hd, false); });
     // A new set (or none) leaves nothing for an open dialog to write to.
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
