@@ -9,9 +9,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QAnyStringView>
+#include <QLatin1StringView>
 
 #include <functional>
 #include <ostream>
+#include <string_view>
 
 namespace kestrovan::test {
 
@@ -67,3 +70,13 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 void PrintTo(const QByteArray &bytes, std::ostream *os);
+
+// Object names and other Latin-1 views, in messages and in failures.
+inline std::ostream &operator<<(std::ostream &os, QLatin1StringView text)
+{
+    return os << std::string_view(text.data(), static_cast<std::size_t>(text.size()));
+}
+inline std::ostream &operator<<(std::ostream &os, QAnyStringView text)
+{
+    return os << text.toString().toStdString();
+}

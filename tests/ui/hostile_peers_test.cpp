@@ -3,6 +3,7 @@
 // uploads short. The window stays responsive, shows what happened and leaves
 // both sides as they were.
 #include "link_window.h"
+#include "ui/control_ids.h"
 
 #include <QPlainTextEdit>
 
@@ -29,14 +30,14 @@ protected:
     {
         ftp.stop();
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path(), fault)) << ftp.error().toStdString();
-        setField("Text120", QString::number(ftp.port()));
+        setField(ids::ftpPort, QString::number(ftp.port()));
     }
     void startShell(const QString &mode)
     {
         ASSERT_TRUE(test::startScriptPeer(shell, mode, record())) << shell.error().toStdString();
-        setField("Text119", QString::number(shell.port()));
+        setField(ids::telnetPort, QString::number(shell.port()));
     }
-    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>("Rich102"); }
+    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(ids::telnetConsole); }
     QString record() const { return work.filePath("record"); }
     QStringList messageTexts() const
     {
@@ -63,9 +64,9 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 {
     struct Case {
         const char *mode;
-        const char *button;
+        QLatin1StringView button;
     };
-    for (const Case &c : {Case{"flood-after-password", "Button30"}, Case{"flood-after-user", "Button25"}}) {
+    for (const Case &c : {Case{"flood-after-password", ids::testLoginButton}, Case{"flood-after-user", ids::restartButton}}) {
         SCOPED_TRACE(c.mode);
         shell.stop();
         prompter->messages.clear();
@@ -95,7 +96,7 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 {
     startFtp("none");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
     ASSERT_TRUE(prompter->messages.empty());
@@ -103,12 +104,12 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
     startFtp("trickle");
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     test::LoopWatch loop;
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 100);
     EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(window->findChild<QWidget *>("Button16")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::receiveButton)->isEnabled());
 }
 
 // A server that cannot tell sizes and ends each download half-way with 226:
@@ -117,12 +118,12 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 TEST_F(HostilePeers, FilesCutShortByAServerWithoutSizesAreNotLoaded)
 {
     startFtp("none");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp("no-size-cut");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     // The first half file the load meets is refused with its reason.
     ASSERT_EQ(prompter->messages.size(), 1u);
@@ -144,18 +145,18 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
         GTEST_SKIP() << why.toStdString();
     startFtp("none");
     startShell("split");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp("truncate");
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
                                           "The files on the AZBox were left as they were."});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
-    EXPECT_TRUE(window->findChild<QWidget *>("Button24")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::sendButton)->isEnabled());
 }
 
 } // namespace
