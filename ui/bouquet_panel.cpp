@@ -3,7 +3,6 @@
 #include "core/names.h"
 #include "services/service_model.h"
 #include "ui/balloon_tip.h"
-#include "ui/channel_edit.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/image_button.h"
@@ -45,7 +44,7 @@ std::string stored(const QString &text)
 
 BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip, lists::ListClipboards &clipboards,
                            QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter), tip_(tip), clipboards_(clipboards)
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), tip_(tip), clipboards_(clipboards)
 {
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
@@ -177,10 +176,6 @@ QTableView *BouquetPanel::itemView()
     return itemView_;
 }
 
-EditResult BouquetPanel::edit(const std::function<EditResult(ByteImage &)> &change)
-{
-    return editChannels(document_, prompter_, this, change);
-}
 std::vector<std::string> BouquetPanel::satNames() const
 {
     const auto *set = document_.set();
@@ -240,7 +235,7 @@ void BouquetPanel::removeBouquet()
                            QStringLiteral("Are you sure you want to delete Bouquet : ") + bouquetNameAt(row)
                                + QStringLiteral(" ?\r\n\r\n")))
         return;
-    if (edit([&](ByteImage &image) { return lists::removeBouquet(image, position); }).change.empty())
+    if (runner_.run(edits::removeBouquet(position)).change.empty())
         return;
     // The row that took its place, or the new last one.
     selectBouquetRow(std::min(row, bouquetModel_->rowCount() - 1));
@@ -257,7 +252,7 @@ void BouquetPanel::insertBouquet()
         if (!serviceModel_ || serviceModel_->rowCount() == 0)
             return;
         const auto bytes = stored(name);
-        if (edit([&](ByteImage &image) { return lists::insertBouquet(image, position, bytes); }).change.empty())
+        if (runner_.run(edits::insertBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
         bouquetView_->setFocus();
@@ -272,7 +267,7 @@ void BouquetPanel::addBouquet()
     const int row = selectedBouquetRow();
     nameDialog_->ask(row < 0 ? QString() : bouquetNameAt(row), [this](const QString &name) {
         const auto bytes = stored(name);
-        const auto result = edit([&](ByteImage &image) { return lists::appendBouquet(image, bytes); });
+        const auto result = runner_.run(edits::appendBouquet(bytes));
         if (result.change.empty())
             return;
         selectBouquet(result.change.bouquet);
@@ -287,7 +282,7 @@ void BouquetPanel::renameBouquet()
         return;
     nameDialog_->ask(bouquetNameAt(selectedBouquetRow()), [this, position](const QString &name) {
         const auto bytes = stored(name);
-        if (edit([&](ByteImage &image) { return lists::renameBouquet(image, position, bytes); }).change.empty())
+        if (runner_.run(edits::renameBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
     });
@@ -318,8 +313,7 @@ void BouquetPanel::pasteBouquet()
     if (before < 0)
         return;
     const int at = lists::bouquetCount(set->allCh) == 0 ? 0 : before;
-    const auto clip = clipboards_.bouquet;
-    if (edit([&](ByteImage &image) { return lists::pasteBouquet(image, before, clip); }).change.empty())
+    if (runner_.run(edits::pasteBouquet(before, clipboards_.bouquet)).change.empty())
         return;
     selectBouquet(at);
     bouquetView_->setFocus();
@@ -332,7 +326,7 @@ void BouquetPanel::moveBouquetUp()
         return;
     const int from = bouquetModel_->positionOf(row);
     const int to = bouquetModel_->positionOf(row - 1);
-    if (!edit([&](ByteImage &image) { return lists::exchangeBouquets(image, from, to); }).change.empty())
+    if (!runner_.run(edits::exchangeBouquets(from, to)).change.empty())
         selectBouquet(to);
 }
 
@@ -343,7 +337,7 @@ void BouquetPanel::moveBouquetDown()
         return;
     const int from = bouquetModel_->positionOf(row);
     const int to = bouquetModel_->positionOf(row + 1);
-    if (!edit([&](ByteImage &image) { return lists::exchangeBouquets(image, from, to); }).change.empty())
+    if (!runner_.run(edits::exchangeBouquets(from, to)).change.empty())
         selectBouquet(to);
 }
 
@@ -352,8 +346,7 @@ void BouquetPanel::updateItems()
     const int position = selectedBouquet();
     if (position < 0)
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::rewriteBouquetItems(image, position, sats); });
+    runner_.run(edits::rewriteBouquetItems(position, satNames()));
 }
 
 void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
@@ -381,7 +374,7 @@ void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
         return;
     }
     // A bouquet dropped on the one after it comes back to its own place.
-    if (to == from || !edit([&](ByteImage &image) { return lists::moveBouquet(image, from, to); }).change.empty())
+    if (to == from || !runner_.run(edits::moveBouquet(from, to)).change.empty())
         selectBouquet(to);
     bouquetView_->setFocus();
 }
@@ -405,9 +398,7 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
     if (source == itemView_) {
         const auto selected = itemView_->selectedRowNumbers();
         const int dragRow = itemView_->currentIndex().row();
-        edit([&](ByteImage &image) {
-            return lists::moveBouquetItems(image, position, selected, dragRow, hit, sats, outcome);
-        });
+        runner_.run(edits::moveBouquetItems(position, selected, dragRow, hit, sats, &outcome));
     } else if (serviceView_ && source == serviceView_ && mime) {
         // The services the drag carries, by their numbers in the service list.
         std::vector<lists::RefItem> rows;
@@ -422,7 +413,7 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
         }
         if (rows.empty())
             return;
-        edit([&](ByteImage &image) { return lists::addToBouquet(image, position, hit, rows, sats, outcome); });
+        runner_.run(edits::addToBouquet(position, hit, std::move(rows), sats, &outcome));
         if (outcome.full)
             prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
                               QString::fromLatin1(lists::kMaxItems));
@@ -454,8 +445,7 @@ void BouquetPanel::deleteItems()
                            QStringLiteral("Are you sure you want to delete %1 services from this bouquet ?\r\n\r\n")
                                .arg(rows.size())))
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::removeBouquetItems(image, position, rows, sats); });
+    runner_.run(edits::removeBouquetItems(position, rows, satNames()));
 }
 
 void BouquetPanel::cutItems()
@@ -470,10 +460,8 @@ void BouquetPanel::pasteItems()
     if (clipboards_.items.empty() || position < 0)
         return;
     const int before = itemView_->chosenRow();
-    const auto rows = clipboards_.items;
-    const auto sats = satNames();
     lists::ListOutcome outcome;
-    edit([&](ByteImage &image) { return lists::addToBouquet(image, position, before, rows, sats, outcome); });
+    runner_.run(edits::addToBouquet(position, before, clipboards_.items, satNames(), &outcome));
     if (outcome.full)
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
                           QString::fromLatin1(lists::kMaxItems));
@@ -487,8 +475,7 @@ void BouquetPanel::removeItemAt(int row)
     if (!prompter_.confirm(this, QStringLiteral("Confirm"),
                            QStringLiteral("Are you sure you want to delete 1 services from this bouquet ?\r\n\r\n")))
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::removeBouquetItems(image, position, {row}, sats); });
+    runner_.run(edits::removeBouquetItems(position, {row}, satNames()));
 }
 
 void BouquetPanel::locateItem()

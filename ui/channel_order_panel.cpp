@@ -1,7 +1,6 @@
 #include "channel_order_panel.h"
 
 #include "lists/ref_edit.h"
-#include "ui/channel_edit.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
@@ -19,7 +18,7 @@ namespace kestrovan {
 using lists::RefListModel;
 
 ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter)
+    : QWidget(parent), document_(document), runner_(document, prompter, this)
 {
     tvModel_ = new RefListModel(document_, RefListModel::Source::TvOrder, this);
     radioModel_ = new RefListModel(document_, RefListModel::Source::RadioOrder, this);
@@ -85,14 +84,10 @@ void ChannelOrderPanel::reorder(DragListView *view, int hit)
     if (!set)
         return;
     const auto list = view == tvView_ ? lists::OrderList::Tv : lists::OrderList::Radio;
-    const auto selected = view->selectedRowNumbers();
     const int dragRow = view->currentIndex().row();
-    const auto sats = set->satelliteNames();
     lists::ListOutcome outcome;
     outcome.select = -2;
-    editChannels(document_, prompter_, this, [&](ByteImage &image) {
-        return lists::reorderOrderList(image, list, selected, dragRow, hit, sats, outcome);
-    });
+    runner_.run(edits::reorderOrderList(list, view->selectedRowNumbers(), dragRow, hit, set->satelliteNames(), &outcome));
     // Only the last moved row stays selected.
     if (outcome.select != -2)
         view->selectOnly(outcome.select);

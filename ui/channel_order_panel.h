@@ -5,6 +5,7 @@
 
 #include "core/document.h"
 #include "lists/list_models.h"
+#include "ui/edit_runner.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ private:
     void locate(DragListView *view);
 
     Document &document_;
-    Prompter &prompter_;
+    EditRunner runner_;
     lists::RefListModel *tvModel_;
     lists::RefListModel *radioModel_;
     DragListView *tvView_; // ListView8

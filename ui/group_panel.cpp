@@ -3,7 +3,6 @@
 #include "core/names.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
-#include "ui/channel_edit.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
@@ -38,7 +37,7 @@ struct BusyCursor {
 
 GroupPanel::GroupPanel(Document &document, Prompter &prompter, Kind kind, lists::ListClipboards &clipboards,
                        QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter), kind_(kind),
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), kind_(kind),
       group_(kind == Kind::Genre ? lists::Group::Genre : lists::Group::Country), clipboards_(clipboards)
 {
     const bool genre = kind == Kind::Genre;
@@ -155,10 +154,6 @@ QStringList GroupPanel::statusTexts() const
             QStringLiteral("Country : %1").arg(groupModel_->rowCount())};
 }
 
-EditResult GroupPanel::edit(const std::function<EditResult(ByteImage &)> &change)
-{
-    return editChannels(document_, prompter_, this, change);
-}
 std::vector<std::size_t> GroupPanel::allRecords() const
 {
     std::vector<std::size_t> records;
@@ -186,8 +181,7 @@ void GroupPanel::removeGenre()
     const int genre = selectedGroup();
     if (kind_ != Kind::Genre || genre < 1)
         return;
-    const auto records = allRecords();
-    if (edit([&](ByteImage &image) { return lists::removeGenre(image, genre, records); }).change.empty())
+    if (runner_.run(edits::removeGenre(genre, allRecords())).change.empty())
         return;
     // The genre that took its place, or the new last one.
     selectGroup(std::min(genre, groupModel_->rowCount()));
@@ -203,8 +197,7 @@ void GroupPanel::insertGenre()
         return;
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this, genre](const QString &name) {
         const auto bytes = encodeName(name.toStdU16String());
-        const auto records = allRecords();
-        if (edit([&](ByteImage &image) { return lists::insertGenre(image, genre, bytes, records); }).change.empty())
+        if (runner_.run(edits::insertGenre(genre, bytes, allRecords())).change.empty())
             return;
         selectGroup(genre);
     });
@@ -217,7 +210,7 @@ void GroupPanel::addGenre()
     const int genre = selectedGroup();
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this](const QString &name) {
         const auto bytes = encodeName(name.toStdU16String());
-        if (edit([&](ByteImage &image) { return lists::addGenre(image, bytes); }).change.empty())
+        if (runner_.run(edits::addGenre(bytes)).change.empty())
             return;
         selectGroup(groupModel_->rowCount());
     });
@@ -230,7 +223,7 @@ void GroupPanel::renameGenre()
         return;
     nameDialog_->ask(groupNameAt(genre - 1), [this, genre](const QString &name) {
         const auto bytes = encodeName(name.toStdU16String());
-        if (edit([&](ByteImage &image) { return lists::renameGenre(image, genre, bytes); }).change.empty())
+        if (runner_.run(edits::renameGenre(genre, bytes)).change.empty())
             return;
         selectGroup(genre);
     });
@@ -249,7 +242,7 @@ void GroupPanel::assign(const std::vector<std::size_t> &records)
     const int id = selectedGroup();
     if (id < 1 || records.empty())
         return;
-    edit([&](ByteImage &image) { return lists::assignGroup(image, group_, id, records); });
+    runner_.run(edits::assignGroup(group_, id, records));
 }
 
 void GroupPanel::dropOnMembers(const QObject *source, const QMimeData *mime)
@@ -298,7 +291,7 @@ void GroupPanel::removeMemberAt(int row)
                                : QStringLiteral(
                                      "Are you sure you want to delete 1 services from this Country ?\r\n\r\n")))
         return;
-    if (edit([&](ByteImage &image) { return lists::removeFromGroup(image, group_, record); }).change.empty())
+    if (runner_.run(edits::removeFromGroup(group_, record)).change.empty())
         return;
     // The member that took its place, or the new last one.
     memberView_->selectOnly(std::min(row, memberModel_->rowCount() - 1));

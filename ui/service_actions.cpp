@@ -1,7 +1,6 @@
 #include "service_actions.h"
 
 #include "core/allch_format.h"
-#include "core/names.h"
 #include "ui/prompter.h"
 #include "ui/service_dialog.h"
 #include "ui/service_list_panel.h"
@@ -15,7 +14,7 @@
 namespace kestrovan {
 
 ServiceActions::ServiceActions(Document &document, Prompter &prompter, ServiceListPanel &panel, QObject *parent)
-    : QObject(parent), document_(document), prompter_(prompter), panel_(panel)
+    : QObject(parent), document_(document), prompter_(prompter), runner_(document, prompter, &panel), panel_(panel)
 {
     setObjectName("serviceActions");
     const auto &items = panel_.menuItems();
@@ -89,14 +88,8 @@ void ServiceActions::apply()
             dialog_->focusField(problem->field);
         return;
     }
-    const auto target = dialog_->target();
-    const auto result = document_.editChannels(
-        [&](ByteImage &allCh) { return services::editService(allCh, target, values); });
-    if (result.refused()) {
-        prompter_.message(dialog_, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
+    if (runner_.run(edits::editService(dialog_->target(), values), dialog_).refused())
         return;
-    }
     if (dialog_)
         dialog_->accept();
 }
@@ -111,11 +104,7 @@ void ServiceActions::changeFlag(int bit, bool on)
     targets.reserve(rows.size());
     for (const auto *row : rows)
         targets.push_back(targetOf(*row));
-    const auto result = document_.editChannels(
-        [&](ByteImage &allCh) { return services::changeServiceFlag(allCh, targets, bit, on); });
-    if (result.refused())
-        prompter_.message(panel_.window(), Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
+    runner_.run(edits::changeServiceFlag(std::move(targets), bit, on), panel_.window());
 }
 
 void ServiceActions::closeDialog()
