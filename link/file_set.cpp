@@ -18,6 +18,20 @@ namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// One file of a set read whole; the message when it cannot be read or is
+// empty.
+std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
+{
+    QString error;
+    auto image = readWholeFile(path, &error);
+    if (!image)
+        *failure = {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)};
+    else if (image->empty())
+        *failure = {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)};
+    else
+        return image;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -90,12 +104,10 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
         const QString path = pathOf(kSetFiles[i]);
         if (!files.contains(QString::fromLatin1(kSetFiles[i])))
             continue;
-        QString error;
-        images[i] = readWholeFile(path, &error);
+        FileSetMessage failure;
+        images[i] = readSetFile(path, &failure);
         if (!images[i])
-            return {std::nullopt, {"Kestrovan", error + QStringLiteral("\r\n\r\n") + native(path)}};
-        if (images[i]->empty())
-            return {std::nullopt, {"Failure", QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)}};
+            return {std::nullopt, failure};
     }
 
     auto loaded = loadSet(std::move(images[0]), std::move(images[2]), std::move(images[1]));
@@ -107,6 +119,28 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
         return {std::nullopt, {QString::fromStdString(r.title), text}};
     }
     return {std::move(loaded.set), {}};
+}
+
+SatelliteFileRead readSatelliteFile(const QString &path)
+{
+    SatelliteFileRead read;
+    read.image = readSetFile(path, &read.message);
+    return read;
+}
+
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder)
+{
+    const QDir dir(folder);
+    for (const char *file : {kDvbsFile, kAntennaFile}) {
+        const auto image = imageToWrite(set, file);
+        if (!image)
+            continue;
+        const QString target = dir.filePath(QString::fromLatin1(file));
+        QString error;
+        if (!writeWholeFile(target, *image, &error))
+            return {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(target)};
+    }
+    return {};
 }
 
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)

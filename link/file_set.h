@@ -37,6 +37,19 @@ OpenResult openFileSet(const QString &folder, const QStringList &files);
 // message of the first failure, or an empty message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder);
 
+// DVBS.dat and antenna_list.dat opened by themselves: one of the pair read
+// whole, or the message why not (it cannot be read, or it is empty).
+struct SatelliteFileRead {
+    std::optional<ByteImage> image;
+    FileSetMessage message;
+};
+SatelliteFileRead readSatelliteFile(const QString &path);
+// Writes DVBS.dat, then antenna_list.dat, of the set into the folder, each
+// beside its target and renamed; a file the set does not hold leaves the
+// folder's as it is. Stops at the first failure and returns its message, or
+// an empty message.
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder);
+
 // Reads a whole file; an error text when it cannot.
 std::optional<ByteImage> readWholeFile(const QString &path, QString *error);
 // Writes an image into an open file and flushes it to the disk; an error
