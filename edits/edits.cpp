@@ -22,7 +22,8 @@ Edit reorderOrderList(lists::OrderList list, std::vector<int> selected, int drag
 
 Edit insertBouquet(int before, std::string name)
 {
-    return Edit([before, name = std::move(name)](ByteImage &allCh) { return lists::insertBouquet(allCh, before, name); });
+    return Edit(
+        [before, name = std::move(name)](ByteImage &allCh) { return lists::insertBouquet(allCh, before, name); });
 }
 
 Edit appendBouquet(std::string name)
@@ -53,7 +54,8 @@ Edit exchangeBouquets(int a, int b)
 
 Edit pasteBouquet(int before, lists::BouquetClip clip)
 {
-    return Edit([before, clip = std::move(clip)](ByteImage &allCh) { return lists::pasteBouquet(allCh, before, clip); });
+    return Edit(
+        [before, clip = std::move(clip)](ByteImage &allCh) { return lists::pasteBouquet(allCh, before, clip); });
 }
 
 Edit rewriteBouquetItems(int position, Names satNames)
@@ -104,9 +106,8 @@ Edit renameGenre(int genre, std::string name)
 
 Edit removeGenre(int genre, std::vector<std::size_t> records)
 {
-    return Edit([genre, records = std::move(records)](ByteImage &allCh) {
-        return lists::removeGenre(allCh, genre, records);
-    });
+    return Edit(
+        [genre, records = std::move(records)](ByteImage &allCh) { return lists::removeGenre(allCh, genre, records); });
 }
 
 Edit assignGroup(lists::Group group, int id, std::vector<std::size_t> records)
@@ -151,7 +152,8 @@ Edit updateSatellite(int s, satellites::SatelliteEdit fields, std::string *notic
 
 Edit deleteSatellite(int s)
 {
-    return Edit(RecordMoves::Satellites, [s](SatelliteImages images) { return satellites::deleteSatellite(images, s); });
+    return Edit(RecordMoves::Satellites,
+                [s](SatelliteImages images) { return satellites::deleteSatellite(images, s); });
 }
 
 Edit addTransponder(int s, satellites::TransponderEdit fields)

@@ -77,8 +77,8 @@ Edit rewriteBouquetItems(int position, std::vector<std::string> satNames);
 Edit addToBouquet(int position, int before, std::vector<lists::RefItem> rows, std::vector<std::string> satNames,
                   lists::ListOutcome *outcome);
 // Items dragged within their bouquet and dropped on row `hit`.
-Edit moveBouquetItems(int position, std::vector<int> selected, int dragRow, int hit,
-                      std::vector<std::string> satNames, lists::ListOutcome *outcome);
+Edit moveBouquetItems(int position, std::vector<int> selected, int dragRow, int hit, std::vector<std::string> satNames,
+                      lists::ListOutcome *outcome);
 // "Delete Item", and "Cut" after its copy.
 Edit removeBouquetItems(int position, std::vector<int> rows, std::vector<std::string> satNames);
 

@@ -18,15 +18,9 @@ namespace kestrovan::satellites {
 
 namespace {
 
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
+QString fromName(const std::string &bytes) { return QString::fromStdU16String(decodeName(bytes)); }
 
-QString programFile(const char *name)
-{
-    return QDir(programFolder()).filePath(QString::fromLatin1(name));
-}
+QString programFile(const char *name) { return QDir(programFolder()).filePath(QString::fromLatin1(name)); }
 
 QString emptyFileText(const QString &path)
 {
@@ -104,8 +98,7 @@ void ImportRunner::tell(ImportMessage::Icon icon, const QString &title, const QS
 
 void ImportRunner::fail(const QString &title, const QString &text)
 {
-    tell(title == QLatin1String("Failure") ? ImportMessage::Icon::Exclamation : ImportMessage::Icon::None, title,
-         text);
+    tell(title == QLatin1String("Failure") ? ImportMessage::Icon::Exclamation : ImportMessage::Icon::None, title, text);
 }
 
 EditResult ImportRunner::apply(RecordMoves moves, const std::function<EditResult(SatelliteImages)> &edit)

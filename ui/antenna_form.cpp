@@ -121,8 +121,8 @@ void AntennaForm::showRecord(const satellites::AntennaFields &f)
 
 void AntennaForm::clearRecord()
 {
-    for (auto *combo : {nitSearchCombo_, lnbTypeCombo_, tone22kCombo_, switch12vCombo_, diseqcCombo_,
-                        committedCombo_, uncommittedCombo_, combinationOrderCombo_, motorCombo_})
+    for (auto *combo : {nitSearchCombo_, lnbTypeCombo_, tone22kCombo_, switch12vCombo_, diseqcCombo_, committedCombo_,
+                        uncommittedCombo_, combinationOrderCombo_, motorCombo_})
         reset(combo);
     reset(powerCombo_, kPowerStart);
     for (auto *edit : {netIndexEdit_, tselEdit_, lnbFreqEdit_, motorPositionEdit_})

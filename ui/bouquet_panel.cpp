@@ -44,12 +44,14 @@ std::string stored(const QString &text)
 
 BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip, lists::ListClipboards &clipboards,
                            QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), tip_(tip), clipboards_(clipboards)
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), tip_(tip),
+      clipboards_(clipboards)
 {
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
     itemView_ = new DragListView;
-    setUpReportList(itemView_, ids::bouquetItemList, itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(itemView_, ids::bouquetItemList, itemModel_, lists::kRefVisibleColumns, lists::kKeyRole,
+                    &document_);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
     itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
     itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
@@ -88,22 +90,25 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
             &QAction::triggered, this, &BouquetPanel::locateItem);
 
     bouquetMenu_ = makeListMenu(ids::bouquetMenu, this);
-    connect(addMenuItem(bouquetMenu_, ids::removeBouquetAction, QStringLiteral("Remove Bouquet"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
+    connect(addMenuItem(bouquetMenu_, ids::removeBouquetAction, QStringLiteral("Remove Bouquet"),
+                        QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
             &QAction::triggered, this, &BouquetPanel::removeBouquet);
-    connect(addMenuItem(bouquetMenu_, ids::insertBouquetAction, QStringLiteral("Insert Bouquets"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
+    connect(addMenuItem(bouquetMenu_, ids::insertBouquetAction, QStringLiteral("Insert Bouquets"),
+                        QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
             &QAction::triggered, this, &BouquetPanel::insertBouquet);
     connect(addMenuItem(bouquetMenu_, ids::addBouquetAction, QStringLiteral("Add Bouquets")), &QAction::triggered, this,
             &BouquetPanel::addBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, ids::renameBouquetAction, QStringLiteral("Rename Bouquets"), QKeySequence(Qt::CTRL | Qt::Key_R)),
+    connect(addMenuItem(bouquetMenu_, ids::renameBouquetAction, QStringLiteral("Rename Bouquets"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, &BouquetPanel::renameBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, ids::cutBouquetAction, QStringLiteral("Cut Bouquet      (Ctrl+X)")), &QAction::triggered, this,
-            &BouquetPanel::cutBouquet);
-    connect(addMenuItem(bouquetMenu_, ids::copyBouquetAction, QStringLiteral("Copy Bouquet   (Ctrl+C)")), &QAction::triggered, this,
-            &BouquetPanel::copyBouquet);
-    connect(addMenuItem(bouquetMenu_, ids::pasteBouquetAction, QStringLiteral("Paste Bouquet   (Ctrl+V)")), &QAction::triggered, this,
-            &BouquetPanel::pasteBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::cutBouquetAction, QStringLiteral("Cut Bouquet      (Ctrl+X)")),
+            &QAction::triggered, this, &BouquetPanel::cutBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::copyBouquetAction, QStringLiteral("Copy Bouquet   (Ctrl+C)")),
+            &QAction::triggered, this, &BouquetPanel::copyBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::pasteBouquetAction, QStringLiteral("Paste Bouquet   (Ctrl+V)")),
+            &QAction::triggered, this, &BouquetPanel::pasteBouquet);
     popUpOnRightRelease(itemView_, itemMenu_);
     popUpOnRightRelease(bouquetView_, bouquetMenu_);
 

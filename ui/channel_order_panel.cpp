@@ -25,14 +25,15 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
     tvView_ = new DragListView;
     setUpReportList(tvView_, ids::tvOrderList, tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     radioView_ = new DragListView;
-    setUpReportList(radioView_, ids::radioOrderList, radioModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(radioView_, ids::radioOrderList, radioModel_, lists::kRefVisibleColumns, lists::kKeyRole,
+                    &document_);
 
     tvMenu_ = makeListMenu(ids::tvOrderMenu, this);
-    connect(addMenuItem(tvMenu_, ids::tvLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered, this,
-            [this] { locate(tvView_); });
+    connect(addMenuItem(tvMenu_, ids::tvLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered,
+            this, [this] { locate(tvView_); });
     radioMenu_ = makeListMenu(ids::radioOrderMenu, this);
-    connect(addMenuItem(radioMenu_, ids::radioLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered, this,
-            [this] { locate(radioView_); });
+    connect(addMenuItem(radioMenu_, ids::radioLocateAction, QStringLiteral("Locate In Service List")),
+            &QAction::triggered, this, [this] { locate(radioView_); });
 
     for (auto *view : {tvView_, radioView_}) {
         view->setColumnWidth(int(lists::RefColumn::Service), 130);
@@ -87,7 +88,8 @@ void ChannelOrderPanel::reorder(DragListView *view, int hit)
     const int dragRow = view->currentIndex().row();
     lists::ListOutcome outcome;
     outcome.select = -2;
-    runner_.run(edits::reorderOrderList(list, view->selectedRowNumbers(), dragRow, hit, set->satelliteNames(), &outcome));
+    runner_.run(
+        edits::reorderOrderList(list, view->selectedRowNumbers(), dragRow, hit, set->satelliteNames(), &outcome));
     // Only the last moved row stays selected.
     if (outcome.select != -2)
         view->selectOnly(outcome.select);

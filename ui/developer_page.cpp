@@ -171,14 +171,18 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
     auto *aidsLayout = new QVBoxLayout(aids);
     auto *serviceBox = new QGroupBox(QStringLiteral("Service list"));
     auto *serviceLayout = new QVBoxLayout(serviceBox);
-    serviceLayout->addWidget(button(ids::developer::copyServiceExtractButton, QStringLiteral("Clipboard"), &DeveloperPage::copyServiceExtract));
-    serviceLayout->addWidget(button(ids::developer::satelliteFilterTestButton, QStringLiteral("Command3"), &DeveloperPage::testSatelliteFilter));
-    serviceLayout->addWidget(
-        imageButton(ids::developer::restrictToFilterSatelliteButton, QStringLiteral("Button14"), &DeveloperPage::restrictToFilterSatellite));
+    serviceLayout->addWidget(button(ids::developer::copyServiceExtractButton, QStringLiteral("Clipboard"),
+                                    &DeveloperPage::copyServiceExtract));
+    serviceLayout->addWidget(button(ids::developer::satelliteFilterTestButton, QStringLiteral("Command3"),
+                                    &DeveloperPage::testSatelliteFilter));
+    serviceLayout->addWidget(imageButton(ids::developer::restrictToFilterSatelliteButton, QStringLiteral("Button14"),
+                                         &DeveloperPage::restrictToFilterSatellite));
     auto *satBox = new QGroupBox(QStringLiteral("Satellites"));
     auto *satLayout = new QVBoxLayout(satBox);
-    satLayout->addWidget(button(ids::developer::listSatellitesButton, QStringLiteral("Command2"), &DeveloperPage::listSatellites));
-    satLayout->addWidget(button(ids::developer::dumpSatelliteFilesButton, QStringLiteral("SNIMI"), &DeveloperPage::dumpSatelliteFiles));
+    satLayout->addWidget(
+        button(ids::developer::listSatellitesButton, QStringLiteral("Command2"), &DeveloperPage::listSatellites));
+    satLayout->addWidget(
+        button(ids::developer::dumpSatelliteFilesButton, QStringLiteral("SNIMI"), &DeveloperPage::dumpSatelliteFiles));
     satLayout->addWidget(dumpStatus_);
     aidsLayout->addWidget(serviceBox);
     aidsLayout->addWidget(satBox);

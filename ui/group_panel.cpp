@@ -44,36 +44,41 @@ GroupPanel::GroupPanel(Document &document, Prompter &prompter, Kind kind, lists:
     groupModel_ = new NameListModel(document_, genre ? NameListModel::Table::Genres : NameListModel::Table::Countries,
                                     this);
     memberModel_ = new MemberListModel(document_, group_, this);
-    groupView_ = makeReportList(genre ? ids::genreList : ids::countryList, groupModel_, -1, lists::kKeyRole, &document_);
+    groupView_ =
+        makeReportList(genre ? ids::genreList : ids::countryList, groupModel_, -1, lists::kKeyRole, &document_);
     groupView_->setSelectionMode(QAbstractItemView::SingleSelection);
     memberView_ = new DragListView;
-    setUpReportList(memberView_, genre ? ids::genreMemberList : ids::countryMemberList, memberModel_, -1, lists::kKeyRole, &document_);
+    setUpReportList(memberView_, genre ? ids::genreMemberList : ids::countryMemberList, memberModel_, -1,
+                    lists::kKeyRole, &document_);
     memberView_->setToolTip(QStringLiteral("Duble click to remove item"));
     // Members come only from the service list; where they land plays no part.
     memberView_->setDragsRows(false);
     memberView_->setShowsDropLine(false);
 
     memberMenu_ = makeListMenu(genre ? ids::genreMemberMenu : ids::countryMemberMenu, this);
-    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberDeleteAction : ids::countryMemberDeleteAction, QStringLiteral("Delete Item")), &QAction::triggered,
-            this, &GroupPanel::removeMember);
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberDeleteAction : ids::countryMemberDeleteAction,
+                        QStringLiteral("Delete Item")),
+            &QAction::triggered, this, &GroupPanel::removeMember);
     memberMenu_->addSeparator()->setObjectName(genre ? ids::genreMemberFirstBreak : ids::countryMemberFirstBreak);
-    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberPasteAction : ids::countryMemberPasteAction, QStringLiteral("Paste (from FAV)")),
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberPasteAction : ids::countryMemberPasteAction,
+                        QStringLiteral("Paste (from FAV)")),
             &QAction::triggered, this, &GroupPanel::pasteFromBouquet);
     memberMenu_->addSeparator()->setObjectName(genre ? ids::genreMemberSecondBreak : ids::countryMemberSecondBreak);
-    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberLocateAction : ids::countryMemberLocateAction, QStringLiteral("Locate In Service List")),
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberLocateAction : ids::countryMemberLocateAction,
+                        QStringLiteral("Locate In Service List")),
             &QAction::triggered, this, &GroupPanel::locateMember);
     popUpOnRightRelease(memberView_, memberMenu_);
     if (genre) {
         groupMenu_ = makeListMenu(ids::genreMenu, this);
-        connect(addMenuItem(groupMenu_, ids::removeGenreAction, QStringLiteral("Remove Genre")), &QAction::triggered, this,
-                &GroupPanel::removeGenre);
-        connect(addMenuItem(groupMenu_, ids::insertGenreAction, QStringLiteral("Insert Genre")), &QAction::triggered, this,
-                &GroupPanel::insertGenre);
+        connect(addMenuItem(groupMenu_, ids::removeGenreAction, QStringLiteral("Remove Genre")), &QAction::triggered,
+                this, &GroupPanel::removeGenre);
+        connect(addMenuItem(groupMenu_, ids::insertGenreAction, QStringLiteral("Insert Genre")), &QAction::triggered,
+                this, &GroupPanel::insertGenre);
         connect(addMenuItem(groupMenu_, ids::addGenreAction, QStringLiteral("Add Genre")), &QAction::triggered, this,
                 &GroupPanel::addGenre);
         groupMenu_->addSeparator()->setObjectName(ids::genreMenuBreak);
-        connect(addMenuItem(groupMenu_, ids::renameGenreAction, QStringLiteral("Rename Genre")), &QAction::triggered, this,
-                &GroupPanel::renameGenre);
+        connect(addMenuItem(groupMenu_, ids::renameGenreAction, QStringLiteral("Rename Genre")), &QAction::triggered,
+                this, &GroupPanel::renameGenre);
         popUpOnRightRelease(groupView_, groupMenu_);
         nameDialog_ = new NameDialog(ids::genreNameDialog, QStringLiteral("Kestrovan"), this);
     }
@@ -83,8 +88,8 @@ GroupPanel::GroupPanel(Document &document, Prompter &prompter, Kind kind, lists:
                                    ids::caption(genre ? 7 : 0)));
     members->addWidget(memberView_, 1);
     auto *groups = new QVBoxLayout;
-    groups->addWidget(listCaption(genre ? QStringLiteral("Genre") : QStringLiteral("Country"),
-                                  ids::caption(genre ? 8 : 1)));
+    groups->addWidget(
+        listCaption(genre ? QStringLiteral("Genre") : QStringLiteral("Country"), ids::caption(genre ? 8 : 1)));
     groups->addWidget(groupView_, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -126,10 +126,12 @@ void MainWindow::buildMenus()
     action(nullptr, ids::organizeListAction, QStringLiteral("Organize List"), [this] { pages_->setCurrentIndex(0); });
     auto *open = file->actions().at(0);
     auto *save = file->actions().at(1);
-    auto *receive = action(nullptr, ids::receiveAction, QStringLiteral("Receive Files from AZBox"), [this] { receiveFiles(); });
+    auto *receive =
+        action(nullptr, ids::receiveAction, QStringLiteral("Receive Files from AZBox"), [this] { receiveFiles(); });
     auto *send = action(nullptr, ids::sendAction, QStringLiteral("Send Files to AZBox"), [this] { sendFiles(); });
     transferControls_ << open << save << receive << send;
-    action(nullptr, ids::organizeSatAction, QStringLiteral("Organize Sat && TP"), [this] { pages_->setCurrentIndex(1); });
+    action(nullptr, ids::organizeSatAction, QStringLiteral("Organize Sat && TP"),
+           [this] { pages_->setCurrentIndex(1); });
     action(nullptr, ids::optionsAction, QStringLiteral("Options"), [this] { pages_->setCurrentIndex(2); });
     action(nullptr, ids::aboutAction, QStringLiteral("About"), [this] { AboutDialog::showCredits(this); });
 }

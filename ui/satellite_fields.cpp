@@ -13,10 +13,7 @@ namespace {
 // The combo property that holds how many items the option list has.
 constexpr const char *kListSize = "listSize";
 
-int listSize(const QComboBox *combo)
-{
-    return combo->property(kListSize).toInt();
-}
+int listSize(const QComboBox *combo) { return combo->property(kListSize).toInt(); }
 
 } // namespace
 
@@ -51,10 +48,7 @@ QLineEdit *displayField(QLatin1StringView id)
     return edit;
 }
 
-QLabel *fieldLabel(const char *text)
-{
-    return new QLabel(QString::fromLatin1(text));
-}
+QLabel *fieldLabel(const char *text) { return new QLabel(QString::fromLatin1(text)); }
 
 QGroupBox *frame(QLatin1StringView id, const QString &title)
 {
@@ -105,19 +99,10 @@ void reset(QComboBox *combo, int item)
         combo->removeItem(listSize(combo));
 }
 
-int value(const QComboBox *combo)
-{
-    return combo->currentData().toInt();
-}
+int value(const QComboBox *combo) { return combo->currentData().toInt(); }
 
-QString shown(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+QString shown(const std::string &text) { return QString::fromStdString(text); }
 
-std::string typed(const QString &text)
-{
-    return text.toStdString();
-}
+std::string typed(const QString &text) { return text.toStdString(); }
 
 } // namespace kestrovan::fields

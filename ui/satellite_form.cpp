@@ -51,9 +51,6 @@ void SatelliteForm::fillPosition(satellites::TransponderEdit &e) const
     e.west = value(eastWestCombo_) == 1;
 }
 
-QString SatelliteForm::positionLabel() const
-{
-    return positionEdit_->text() + eastWestCombo_->currentText();
-}
+QString SatelliteForm::positionLabel() const { return positionEdit_->text() + eastWestCombo_->currentText(); }
 
 } // namespace kestrovan

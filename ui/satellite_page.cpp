@@ -520,20 +520,14 @@ void SatellitePage::saveSatelliteFiles()
         showFailure(failure);
 }
 
-bool SatellitePage::importRunning() const
-{
-    return imports_->running();
-}
+bool SatellitePage::importRunning() const { return imports_->running(); }
 
 KingOfSatChooser *SatellitePage::chooser() const
 {
     return chooser_.data();
 }
 
-void SatellitePage::setPageLimits(const satellites::PageLimits &limits)
-{
-    imports_->setPageLimits(limits);
-}
+void SatellitePage::setPageLimits(const satellites::PageLimits &limits) { imports_->setPageLimits(limits); }
 
 void SatellitePage::setImportRunning(bool running)
 {
@@ -561,10 +555,7 @@ void SatellitePage::importSatellitesXml()
     imports_->importXml(path);
 }
 
-void SatellitePage::importSatellitesXmlOld()
-{
-    imports_->importXmlThroughFields();
-}
+void SatellitePage::importSatellitesXmlOld() { imports_->importXmlThroughFields(); }
 
 void SatellitePage::importFromKingOfSat()
 {

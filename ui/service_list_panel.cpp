@@ -229,10 +229,7 @@ std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
     return out;
 }
 
-QString ServiceListPanel::satelliteChoice() const
-{
-    return satelliteFilter_->currentText();
-}
+QString ServiceListPanel::satelliteChoice() const { return satelliteFilter_->currentText(); }
 
 bool ServiceListPanel::locate(std::uint32_t flag)
 {

@@ -76,7 +76,4 @@ inline std::ostream &operator<<(std::ostream &os, QLatin1StringView text)
 {
     return os << std::string_view(text.data(), static_cast<std::size_t>(text.size()));
 }
-inline std::ostream &operator<<(std::ostream &os, QAnyStringView text)
-{
-    return os << text.toString().toStdString();
-}
+inline std::ostream &operator<<(std::ostream &os, QAnyStringView text) { return os << text.toString().toStdString(); }

@@ -166,18 +166,27 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         EXPECT_EQ(pages->count(), wanted ? 4 : 3);
         EXPECT_EQ(window.developerPage() != nullptr, wanted);
         EXPECT_EQ(window.findChild<QTabWidget *>("devTabs") != nullptr, wanted);
-        for (QLatin1StringView button : {ids::developer::listSatellitesButton, ids::developer::satelliteFilterTestButton, ids::developer::dumpSatelliteFilesButton, ids::developer::copyServiceExtractButton, ids::developer::listAllChannelButton, ids::developer::readLamedbButton, ids::developer::restrictToFilterSatelliteButton})
+        for (QLatin1StringView button :
+             {ids::developer::listSatellitesButton, ids::developer::satelliteFilterTestButton,
+              ids::developer::dumpSatelliteFilesButton, ids::developer::copyServiceExtractButton,
+              ids::developer::listAllChannelButton, ids::developer::readLamedbButton,
+              ids::developer::restrictToFilterSatelliteButton})
             EXPECT_EQ(window.findChild<QAbstractButton *>(button) != nullptr, wanted) << button;
-        for (QLatin1StringView list : {ids::developer::antennaRecords, ids::developer::providerRecords, ids::developer::transponderCounts, ids::developer::genreRecords, ids::developer::countryRecords, ids::developer::bouquetRecords, ids::developer::allRefEntries, ids::developer::satelliteTable, ids::developer::lamedbUnused,
-                                 ids::developer::lamedbProviders})
+        for (QLatin1StringView list :
+             {ids::developer::antennaRecords, ids::developer::providerRecords, ids::developer::transponderCounts,
+              ids::developer::genreRecords, ids::developer::countryRecords, ids::developer::bouquetRecords,
+              ids::developer::allRefEntries, ids::developer::satelliteTable, ids::developer::lamedbUnused,
+              ids::developer::lamedbProviders})
             EXPECT_EQ(window.findChild<QListWidget *>(list) != nullptr, wanted) << list;
         EXPECT_EQ(window.findChild<QPlainTextEdit *>(ids::developer::lamedbText) != nullptr, wanted);
         EXPECT_EQ(window.findChild<QLabel *>(ids::developer::clickedIndex) != nullptr, wanted);
         if (wanted) {
             EXPECT_EQ(pages->tabText(3), "Developer");
-            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::copyServiceExtractButton)->text(), "Clipboard");
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::copyServiceExtractButton)->text(),
+                      "Clipboard");
             EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::dumpSatelliteFilesButton)->text(), "SNIMI");
-            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::restrictToFilterSatelliteButton)->text(), "Button14");
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::restrictToFilterSatelliteButton)->text(),
+                      "Button14");
         }
     }
 }
@@ -185,8 +194,8 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
 TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 {
     click(ids::developer::listSatellitesButton);
-    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({"Astra 19.2E", "192", "19.2E", "EUTELSAT W2 - Europe", "0", "0.0E",
-                                            "Westsat", "-50", "5.0W"}));
+    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({"Astra 19.2E", "192", "19.2E", "EUTELSAT W2 - Europe",
+                                                                  "0", "0.0E", "Westsat", "-50", "5.0W"}));
     click(ids::developer::listSatellitesButton); // cleared first
     EXPECT_EQ(items(ids::developer::satelliteTable).size(), 9);
     EXPECT_EQ(snapshot(), images);
@@ -231,7 +240,8 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
 
     // Each popup entry: no box, no dialog, no change.
     QStringList opened;
-    for (QLatin1StringView entry : {ids::lockAction, ids::unlockAction, ids::insertHdFlagAction, ids::removeHdFlagAction, ids::editServiceAction}) {
+    for (QLatin1StringView entry : {ids::lockAction, ids::unlockAction, ids::insertHdFlagAction,
+                                    ids::removeHdFlagAction, ids::editServiceAction}) {
         SCOPED_TRACE(entry);
         auto *action = panel->serviceMenu()->findChild<QAction *>(entry);
         ASSERT_NE(action, nullptr);
@@ -376,7 +386,8 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({"k\n\tp\n"}));
     EXPECT_EQ(items(ids::developer::lamedbProviders), QStringList({""}));
     EXPECT_TRUE(items(ids::developer::lamedbUnused).isEmpty());
-    EXPECT_EQ(text(ids::developer::lamedbText), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n");
+    EXPECT_EQ(text(ids::developer::lamedbText),
+              "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n");
 
     // Text that is no database: the lists are cleared, the labels stay.
     test::writeFile(DeveloperPage::lamedbPath(), "hello");
@@ -413,18 +424,22 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     click(ids::developer::listAllChannelButton);
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(text("allChHeader"), "9 * 0 * 0 * 0 * 0 * 0 * 0");
-    EXPECT_EQ(items(ids::developer::providerRecords), QStringList({"0 * 0 * 0 * ", "0 * 1 * 3 * ARD", "0 * 2 * 9 * ZDFvision"}));
+    EXPECT_EQ(items(ids::developer::providerRecords),
+              QStringList({"0 * 0 * 0 * ", "0 * 1 * 3 * ARD", "0 * 2 * 9 * ZDFvision"}));
     EXPECT_EQ(items(ids::developer::genreRecords), QStringList({"1 * 4 * News", "2 * 5 * Sport", "3 * 4 * Kids"}));
     EXPECT_EQ(items(ids::developer::countryRecords), QStringList({"1 * 11 * Deutschland", "2 * 7 * Austria"}));
     EXPECT_EQ(items(ids::developer::bouquetRecords), QStringList({"0 * 10 * Favourites", "1 * 5 * Sport"}));
-    EXPECT_EQ(items(ids::developer::allRefEntries), QStringList({"0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * "
-                                            + QString::number(fx::services(other)[0].flag)}));
+    EXPECT_EQ(items(ids::developer::allRefEntries),
+              QStringList({"0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * " + QString::number(fx::services(other)[0].flag)}));
 
     // A click in the provider, genre or country records shows its index.
     const struct {
         QLatin1StringView list;
         int row;
-    } clicks[] = {{ids::developer::providerRecords, 2}, {ids::developer::genreRecords, 1}, {ids::developer::countryRecords, 0}, {ids::developer::providerRecords, 0}};
+    } clicks[] = {{ids::developer::providerRecords, 2},
+                  {ids::developer::genreRecords, 1},
+                  {ids::developer::countryRecords, 0},
+                  {ids::developer::providerRecords, 0}};
     for (const auto &c : clicks) {
         clickItem(c.list, c.row);
         EXPECT_EQ(text(ids::developer::clickedIndex), QString::number(c.row)) << c.list;

@@ -66,7 +66,8 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
         const char *mode;
         QLatin1StringView button;
     };
-    for (const Case &c : {Case{"flood-after-password", ids::testLoginButton}, Case{"flood-after-user", ids::restartButton}}) {
+    for (const Case &c :
+         {Case{"flood-after-password", ids::testLoginButton}, Case{"flood-after-user", ids::restartButton}}) {
         SCOPED_TRACE(c.mode);
         shell.stop();
         prompter->messages.clear();

@@ -62,12 +62,14 @@ protected:
     void openThrough(const QString &path)
     {
         prompter->paths.push_back(path);
-        QTest::mouseClick(find<QWidget>(ids::openFilesButton), Qt::LeftButton, {}, find<QWidget>(ids::openFilesButton)->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::openFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::openFilesButton)->rect().center());
     }
     void saveInto(const QString &folder)
     {
         prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
-        QTest::mouseClick(find<QWidget>(ids::saveFilesButton), Qt::LeftButton, {}, find<QWidget>(ids::saveFilesButton)->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::saveFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::saveFilesButton)->rect().center());
     }
     QString allChPath() { return dir.filePath("all_channel.dat"); }
     Document &document() { return window->document(); }
@@ -160,8 +162,8 @@ TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
     find<QTabWidget>(ids::listTabs)->setCurrentIndex(0);
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     // The first bouquet comes up chosen with its items.
-    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : %1")
-                                          .arg(find<QTableView>(ids::bouquetItemList)->model()->rowCount()));
+    EXPECT_EQ(window->statusPanel(4),
+              QStringLiteral("Items in Bouquet : %1").arg(find<QTableView>(ids::bouquetItemList)->model()->rowCount()));
     EXPECT_EQ(find<QTableView>(ids::bouquetList)->selectionModel()->selectedRows().value(0).row(), 0);
 
     // A set without DVBS.dat leaves nothing of the earlier satellites.
@@ -187,7 +189,8 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
         find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
         WidgetDriver::clickRow(find<QListView>(ids::satelliteList), satellite);
         find<QLineEdit>(ids::satelliteName)->setText(name);
-        QTest::mouseClick(find<QWidget>(ids::updateSatelliteButton), Qt::LeftButton, {}, find<QWidget>(ids::updateSatelliteButton)->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::updateSatelliteButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::updateSatelliteButton)->rect().center());
         find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     };
     sats->setCurrentIndex(2);

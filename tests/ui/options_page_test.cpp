@@ -469,9 +469,11 @@ TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
     // The "Options" page inside a window of 873 by 600 pixels.
     page->resize(850, 500);
     QCoreApplication::processEvents();
-    for (QLatin1StringView name : {ids::profileList, ids::profileButtonFrame, ids::profileListFrame, ids::connectionFrame, ids::profileName, ids::host, ids::user, ids::password,
-                             ids::ftpPort, ids::telnetPort, ids::passiveCheck, ids::prompt, ids::colorSwatch, ids::addProfileButton, ids::removeProfileButton,
-                             ids::updateProfileButton, ids::setForeColorButton, ids::testConnectionButton, ids::testLoginButton}) {
+    for (QLatin1StringView name :
+         {ids::profileList, ids::profileButtonFrame, ids::profileListFrame, ids::connectionFrame, ids::profileName,
+          ids::host, ids::user, ids::password, ids::ftpPort, ids::telnetPort, ids::passiveCheck, ids::prompt,
+          ids::colorSwatch, ids::addProfileButton, ids::removeProfileButton, ids::updateProfileButton,
+          ids::setForeColorButton, ids::testConnectionButton, ids::testLoginButton}) {
         auto *w = find<QWidget>(name);
         const QRect r(w->mapTo(page.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(w->isVisible()) << name;

@@ -162,8 +162,9 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
     show(load(set));
     page.selectSatellite(0);
 
-    const std::pair<QLatin1StringView, const char *> shown[] = {{ids::lnbType, "0"},   {ids::motor, "5"}, {ids::committedSwitch, "4"},
-                                                          {ids::combinationOrder, "0"},  {ids::tpFec, "12"}, {ids::tpModulation, "0"}};
+    const std::pair<QLatin1StringView, const char *> shown[] = {
+        {ids::lnbType, "0"},          {ids::motor, "5"},  {ids::committedSwitch, "4"},
+        {ids::combinationOrder, "0"}, {ids::tpFec, "12"}, {ids::tpModulation, "0"}};
     for (const auto &[name, item] : shown) {
         EXPECT_EQ(choice(name), item) << name;
         EXPECT_GE(combo(name)->currentIndex(), 0) << name;
@@ -278,7 +279,8 @@ TEST_F(SatelliteEditPage, WithoutASelectionTheButtonsDoNothing)
     show(load(fx::small()));
     page.selectSatellite(-1);
     const auto before = *document.set();
-    for (QLatin1StringView name : {ids::deleteSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton, ids::addTransponderButton, ids::updateTransponderButton})
+    for (QLatin1StringView name : {ids::deleteSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton,
+                                   ids::addTransponderButton, ids::updateTransponderButton})
         click(name);
     // A satellite without transponders: no transponder to update or delete.
     page.selectSatellite(2);
@@ -348,7 +350,8 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
     page.selectSatellite(0);
     const auto before = *document.set();
 
-    for (QLatin1StringView name : {ids::addSatelliteButton, ids::deleteSatelliteButton, ids::addTransponderButton, ids::deleteTransponderButton})
+    for (QLatin1StringView name :
+         {ids::addSatelliteButton, ids::deleteSatelliteButton, ids::addTransponderButton, ids::deleteTransponderButton})
         click(name);
     ASSERT_EQ(prompter.messages.size(), 4u);
     for (const auto &m : prompter.messages) {

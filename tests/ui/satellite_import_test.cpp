@@ -123,8 +123,11 @@ protected:
     {
         EXPECT_EQ(page->importRunning(), running);
         EXPECT_EQ(find<BusyBar>(ids::importBusyBar)->running(), running);
-        for (QLatin1StringView name : {ids::openSatelliteFilesButton, ids::saveSatelliteFilesButton, ids::deleteSatelliteButton, ids::addSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton, ids::addTransponderButton,
-                                 ids::updateTransponderButton, ids::importXmlOldButton, ids::importXmlButton, ids::importKingOfSatButton, ids::updateTpsFromKingOfSatButton, ids::satelliteList})
+        for (QLatin1StringView name :
+             {ids::openSatelliteFilesButton, ids::saveSatelliteFilesButton, ids::deleteSatelliteButton,
+              ids::addSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton,
+              ids::addTransponderButton, ids::updateTransponderButton, ids::importXmlOldButton, ids::importXmlButton,
+              ids::importKingOfSatButton, ids::updateTpsFromKingOfSatButton, ids::satelliteList})
             EXPECT_EQ(find<QWidget>(name)->isEnabled(), !running) << name;
     }
     bool startPeer()

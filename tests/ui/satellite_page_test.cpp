@@ -224,7 +224,8 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     EXPECT_EQ(choice(ids::lnbType), "USER DEF.");
     EXPECT_EQ(text(ids::lnbFrequency), "9750");
     // Nothing of the previous satellite's transponder stays.
-    for (QLatin1StringView name : {ids::tpFrequency, ids::tpNid, ids::tpTid, ids::tpSymbolRate, ids::tpWeFlag, ids::tpPosition})
+    for (QLatin1StringView name :
+         {ids::tpFrequency, ids::tpNid, ids::tpTid, ids::tpSymbolRate, ids::tpWeFlag, ids::tpPosition})
         EXPECT_EQ(text(name), "") << name;
     EXPECT_EQ(label(ids::transponderCount), "0");
     EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"}));

@@ -144,9 +144,11 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
     EXPECT_EQ(field<QLineEdit>(ids::service::name)->maxLength(), 96);
     EXPECT_EQ(field<QLineEdit>(ids::service::countryId)->text(), "12"); // the name length, as the list shows it
     EXPECT_EQ(field<QLineEdit>(ids::service::provider)->text(), "ARD");
-    for (QLatin1StringView shownOnly : {ids::service::countryId, ids::service::genreId, ids::service::provider, ids::service::satellite})
+    for (QLatin1StringView shownOnly :
+         {ids::service::countryId, ids::service::genreId, ids::service::provider, ids::service::satellite})
         EXPECT_FALSE(field<QWidget>(shownOnly)->isEnabled()) << shownOnly;
-    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({"Astra 19.2E", "DVB-Cable German", "IP_CHANNEL"}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)),
+              QStringList({"Astra 19.2E", "DVB-Cable German", "IP_CHANNEL"}));
     EXPECT_EQ(field<QComboBox>(ids::service::satellite)->currentText(), "Astra 19.2E");
     EXPECT_EQ(field<QLineEdit>(ids::service::frequency)->text(), "11836");
     EXPECT_TRUE(field<QLineEdit>(ids::service::frequency)->isVisible());
@@ -155,7 +157,8 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
     EXPECT_EQ(field<QComboBox>(ids::service::type)->currentIndex(), 0);
     EXPECT_EQ(items(field<QComboBox>(ids::service::polarisation)), QStringList({"H", "V"}));
     EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->currentIndex(), 0);
-    EXPECT_EQ(items(field<QComboBox>(ids::service::videoType)), QStringList({"Unknown", "MPEG2", "MPEG4", "h264", "VC1"}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::videoType)),
+              QStringList({"Unknown", "MPEG2", "MPEG4", "h264", "VC1"}));
     EXPECT_EQ(field<QComboBox>(ids::service::videoType)->currentIndex(), 1); // code 2
     EXPECT_EQ(items(field<QComboBox>(ids::service::audioType)),
               QStringList({"Unknown", "MPEG2", "MPEG2", "ADTS", "PCM", "AC3", "DTS", "MPEG4"}));
@@ -164,9 +167,10 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
     EXPECT_EQ(field<QLineEdit>(ids::service::vpid)->text(), "34");
     EXPECT_EQ(field<QLineEdit>(ids::service::teletext)->text(), ""); // 65535: none
     // Flags 0x141: HD and Valid; the byte at +185 has no box.
-    const std::pair<QLatin1StringView, bool> boxes[] = {{ids::service::sd, false}, {ids::service::hd, true},  {ids::service::dsmcc, false},
-                                                   {ids::service::autoPid, false}, {ids::service::skip, false}, {ids::service::scrambled, false},
-                                                   {ids::service::locked, false}, {ids::service::valid, true}};
+    const std::pair<QLatin1StringView, bool> boxes[] = {{ids::service::sd, false},     {ids::service::hd, true},
+                                                        {ids::service::dsmcc, false},  {ids::service::autoPid, false},
+                                                        {ids::service::skip, false},   {ids::service::scrambled, false},
+                                                        {ids::service::locked, false}, {ids::service::valid, true}};
     for (const auto &[name, on] : boxes)
         EXPECT_EQ(field<QCheckBox>(name)->isChecked(), on) << name;
     EXPECT_EQ(field<QCheckBox>(ids::service::locked)->text(), "LOCK");
