@@ -2,7 +2,8 @@
 // bouquets of 200 items, 10000 TV and 5000 radio entries, 15000 services.
 // Each edit is timed from the write to the repainted window: the write-back
 // of one service with the upkeep of its references, and a flag command on
-// all 15000 services selected.
+// all 15000 services selected. A rename in a list sorted by name also keeps
+// the name order current.
 #include "bench/maximal_set.h"
 #include "core/allch_format.h"
 #include "services/service_edit.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +49,13 @@ void BM_EditServiceWithReferences(benchmark::State &state)
 {
     auto &window = loadedWindow(static_cast<int>(state.range(0)));
     auto &document = window.document();
-    const auto *list = window.findChild<ServiceListPanel *>()->model()->list();
+    auto *model = window.findChild<ServiceListPanel *>()->model();
+    // Sorted by name, each rename also places the service among the names.
+    if (state.range(1) != 0) {
+        model->toggleSort(static_cast<int>(ServiceColumn::Service));
+        QApplication::processEvents();
+    }
+    const auto *list = model->list();
     const auto &row = list->rows().front();
     const services::ServiceTarget target{row.lokacija, row.flag, list->satelliteName(row)};
     auto values = services::shownValues(*list, row);
@@ -63,9 +72,10 @@ void BM_EditServiceWithReferences(benchmark::State &state)
         }
         QApplication::processEvents();
     }
-    state.SetLabel(state.range(0) == 0 ? "order lists shown" : "bouquet items shown");
+    state.SetLabel(std::string(state.range(0) == 0 ? "order lists shown" : "bouquet items shown")
+                   + (state.range(1) != 0 ? ", sorted by name" : ""));
 }
-BENCHMARK(BM_EditServiceWithReferences)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditServiceWithReferences)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void BM_LockEverySelectedService(benchmark::State &state)
 {

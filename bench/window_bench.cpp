@@ -1,7 +1,8 @@
 // The window's own work on the largest file set, each beside the bare read
 // of the same files in the same run: opening through to a filled service
-// model, a filter change, a sort by each kind of column, and the memory an
-// open set takes in a real (offscreen) window.
+// model and through to a shown window, a filter change, a sort by every
+// column (and the first one after an open), and the memory an open set takes
+// in a real (offscreen) window.
 #include "bench/maximal_set.h"
 #include "core/service_list.h"
 #include "link/file_set.h"
@@ -85,13 +86,54 @@ void BM_Sort(benchmark::State &state)
         model.toggleSort(static_cast<int>(column));
     state.SetLabel(kServiceColumnHeaders[state.range(0)]);
 }
-// A name, a looked-up name, a number, a number column with empty cells.
-BENCHMARK(BM_Sort)
+// Every column, each click reversing the order of the one before.
+BENCHMARK(BM_Sort)->DenseRange(0, kServiceColumnCount - 1)->Unit(benchmark::kMillisecond);
+
+// The first sort of a freshly opened set, with whatever it has to make
+// first: a name, a looked-up name and a number.
+void BM_FirstSortAfterOpen(benchmark::State &state)
+{
+    const auto column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto opened = openFileSet(maximalFolder());
+        if (!opened.set) {
+            state.SkipWithError("the maximal set was refused");
+            return;
+        }
+        auto document = std::make_unique<Document>();
+        auto model = std::make_unique<ServiceTableModel>(*document);
+        document->replace(std::make_unique<SettingsSet>(std::move(*opened.set)));
+        model->setRows(document->set()->services.filter(kAllSatellites, kAllTypes));
+        state.ResumeTiming();
+        model->toggleSort(column);
+        state.PauseTiming();
+        model.reset();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(kServiceColumnHeaders[column]);
+}
+BENCHMARK(BM_FirstSortAfterOpen)
     ->Arg(static_cast<int>(ServiceColumn::Service))
     ->Arg(static_cast<int>(ServiceColumn::Satellite))
     ->Arg(static_cast<int>(ServiceColumn::Frequency))
-    ->Arg(static_cast<int>(ServiceColumn::VPID))
     ->Unit(benchmark::kMillisecond);
+
+// An open in a shown window, through to every list of the first screen
+// filled and painted.
+void BM_OpenInWindow(benchmark::State &state)
+{
+    MainWindow window;
+    window.resize(1180, 760);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.loadFolder(maximalFolder(), maximalFolder());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 
 long residentKiB()
 {

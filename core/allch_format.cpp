@@ -139,29 +139,36 @@ ServiceFields readServiceRecord(const ByteImage &image, std::size_t o)
 {
     if (!image.fits(o, kServiceRecordSize))
         throw ImageRangeError("service record outside the image");
+    // The record fits whole: its fields are read without a check each.
+    const std::uint8_t *e = image.data() + o;
+    auto u16 = [e](std::size_t at) { return static_cast<std::uint16_t>(e[at] | (e[at + 1] << 8)); };
+    auto u32 = [e](std::size_t at) {
+        return static_cast<std::uint32_t>(e[at]) | (static_cast<std::uint32_t>(e[at + 1]) << 8)
+             | (static_cast<std::uint32_t>(e[at + 2]) << 16) | (static_cast<std::uint32_t>(e[at + 3]) << 24);
+    };
     ServiceFields f;
-    f.link = image.u32(o + rec::link);
-    f.nameLength = image.u16(o + rec::nameLength);
+    f.link = u32(rec::link);
+    f.nameLength = u16(rec::nameLength);
     f.name = nameFieldBytes(image, o + rec::name, kServiceNameSize, f.nameLength);
-    f.field108 = image.u16(o + rec::field108);
-    f.countryId = image.u16(o + rec::countryId);
-    f.genreId = image.u16(o + rec::genreId);
-    f.providerId = image.u16(o + rec::providerId);
-    f.satellite = readAllChNumber(image, o + rec::satellite, 4);
-    f.frequency = readAllChNumber(image, o + rec::frequency, 4);
-    f.typeWord = image.u16(o + rec::typeWord);
-    f.tid = image.u16(o + rec::tid);
-    f.nid = image.u16(o + rec::nid);
-    f.sid = image.u16(o + rec::sid);
-    f.pol = image.u16(o + rec::pol);
-    f.pmt = image.u16(o + rec::pmt);
-    f.pcr = image.u16(o + rec::pcr);
-    f.videoTag = image.u16(o + rec::videoTag);
-    f.vpid = image.u16(o + rec::vpid);
-    f.audioTag = image.u16(o + rec::audioTag);
-    f.apid = image.u16(o + rec::apid);
-    f.txt = image.u16(o + rec::txt);
-    f.flags = image.u16(o + rec::flags);
+    f.field108 = u16(rec::field108);
+    f.countryId = u16(rec::countryId);
+    f.genreId = u16(rec::genreId);
+    f.providerId = u16(rec::providerId);
+    f.satellite = static_cast<std::int32_t>(u32(rec::satellite));
+    f.frequency = static_cast<std::int32_t>(u32(rec::frequency));
+    f.typeWord = u16(rec::typeWord);
+    f.tid = u16(rec::tid);
+    f.nid = u16(rec::nid);
+    f.sid = u16(rec::sid);
+    f.pol = u16(rec::pol);
+    f.pmt = u16(rec::pmt);
+    f.pcr = u16(rec::pcr);
+    f.videoTag = u16(rec::videoTag);
+    f.vpid = u16(rec::vpid);
+    f.audioTag = u16(rec::audioTag);
+    f.apid = u16(rec::apid);
+    f.txt = u16(rec::txt);
+    f.flags = u16(rec::flags);
     return f;
 }
 

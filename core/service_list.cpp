@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 
 namespace kestrovan {
 
@@ -22,8 +24,8 @@ namespace {
 // Every field of a row that its record holds.
 void readRowFields(const ByteImage &allCh, ServiceRow &r)
 {
-    const auto f = allch::readServiceRecord(allCh, r.lokacija);
-    r.name = f.name;
+    auto f = allch::readServiceRecord(allCh, r.lokacija);
+    r.name = std::move(f.name);
     r.providerId = f.providerId;
     r.typeWord = f.typeWord;
     r.satellite = f.satellite;
@@ -53,7 +55,21 @@ void ServiceList::nameKey(const ServiceRow &r)
     // The name table has no entry 0: a key whose low 24 bits are zero names
     // nothing.
     if (const auto key = r.flag & 0xFFFFFF)
-        byRef_[key] = r.name;
+        namesByKey()[key] = r.name;
+}
+
+std::unordered_map<std::uint32_t, std::string> &ServiceList::namesByKey() const
+{
+    // Made when a name is first looked up or changed: the row of a key that
+    // several rows hold is the last one, as the rows were read.
+    if (!byRefMade_) {
+        byRef_.reserve(rows_.size());
+        for (const auto &r : rows_)
+            if (const auto key = r.flag & 0xFFFFFF)
+                byRef_[key] = r.name;
+        byRefMade_ = true;
+    }
+    return byRef_;
 }
 
 int ServiceList::rowOfRecord(std::size_t lokacija) const
@@ -73,8 +89,12 @@ void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::
         auto &r = rows_[static_cast<std::size_t>(row)];
         std::string before = std::move(r.name);
         readRowFields(allCh, r);
-        if (nameKeys || r.name != before)
+        if (r.name != before) {
             nameKey(r);
+            nameChanged(row);
+        } else if (nameKeys) {
+            nameKey(r);
+        }
     }
 }
 
@@ -83,6 +103,7 @@ void ServiceList::setSatelliteNames(std::vector<std::string> satNames)
     if (satNames == satNames_)
         return;
     satNames_ = std::move(satNames);
+    satelliteRanks_.clear();
     satelliteChoices_.assign(1, kAllSatellites);
     for (const auto &name : satNames_)
         if (std::find(satelliteChoices_.begin(), satelliteChoices_.end(), name) == satelliteChoices_.end())
@@ -105,14 +126,12 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
             list.satelliteChoices_.push_back(sat.name);
 
     list.rows_.reserve(walk.services.size());
-    list.byRef_.reserve(walk.services.size());
     for (const auto &s : walk.services) {
         ServiceRow r;
         r.flag = s.flag;
         r.lokacija = static_cast<std::uint32_t>(s.offset);
         r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
         readRowFields(allCh, r);
-        list.nameKey(r);
         list.rows_.push_back(std::move(r));
     }
     return list;
@@ -132,8 +151,9 @@ std::string ServiceList::satelliteName(const ServiceRow &row) const
 
 std::string ServiceList::nameByRef(std::uint32_t flag) const
 {
-    const auto it = byRef_.find(flag & 0xFFFFFF);
-    return it == byRef_.end() ? std::string() : it->second;
+    const auto &byRef = namesByKey();
+    const auto it = byRef.find(flag & 0xFFFFFF);
+    return it == byRef.end() ? std::string() : it->second;
 }
 
 namespace {
@@ -171,18 +191,100 @@ std::string polText(std::uint16_t pol)
     return pol == 0 ? "H" : pol == 1 ? "V" : std::to_string(pol);
 }
 
-unsigned char fold(unsigned char c)
+// The small form of each single-byte character: ASCII and Latin-1 capitals
+// and the four capitals of Windows-1252 above 0x7F that have one.
+constexpr std::array<unsigned char, 256> kSmallForm = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c + 32);
+    for (int c = 0xC0; c <= 0xDE; ++c) // Latin-1 capitals
+        if (c != 0xD7)
+            t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c + 32);
+    t[0x8A] = 0x9A; // S caron
+    t[0x8C] = 0x9C; // OE
+    t[0x8E] = 0x9E; // Z caron
+    t[0x9F] = 0xFF; // Y diaeresis
+    return t;
+}();
+
+unsigned char fold(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) // Latin-1 capitals
-        return static_cast<unsigned char>(c + 32);
-    switch (c) {
-    case 0x8A: return 0x9A; // S caron
-    case 0x8C: return 0x9C; // OE
-    case 0x8E: return 0x9E; // Z caron
-    case 0x9F: return 0xFF; // Y diaeresis
-    default: return c;
+    return kSmallForm[static_cast<unsigned char>(c)];
+}
+
+// Compares two texts without regard to case from a byte on.
+int compareFrom(const std::string &a, const std::string &b, std::size_t from)
+{
+    const auto n = std::min(a.size(), b.size());
+    for (std::size_t i = from; i < n; ++i) {
+        const auto x = fold(a[i]);
+        const auto y = fold(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Up to eight bytes of a text from a byte on, in their small forms, as one
+// number whose order is the texts' order: names hold no zero bytes, so the
+// zeros that fill a short text sort it before every longer one.
+std::uint64_t packedFrom(const std::string &text, std::size_t from)
+{
+    std::uint64_t packed = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        packed = (packed << 8) | (i < text.size() ? fold(text[i]) : 0u);
+    return packed;
+}
+
+// Dense ranks of a few texts in their order without regard to case; equal
+// texts share a rank and the empty text has 0.
+std::vector<std::uint32_t> ranksOf(const std::vector<std::string> &texts)
+{
+    std::vector<int> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    auto text = [&texts](int i) -> const std::string & { return texts[static_cast<std::size_t>(i)]; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return compareFrom(text(a), text(b), 0) < 0; });
+    std::vector<std::uint32_t> ranks(texts.size(), 0);
+    std::uint32_t rank = 0;
+    const std::string *previous = nullptr;
+    for (const int i : order) {
+        if (text(i).empty())
+            continue;
+        if (!previous || compareFrom(*previous, text(i), 0) != 0)
+            ++rank;
+        previous = &text(i);
+        ranks[static_cast<std::size_t>(i)] = rank;
+    }
+    return ranks;
+}
+
+struct Keyed {
+    std::uint64_t key;
+    int index;
+};
+
+// Orders by key, keeping the order of equal keys: a byte at a time from
+// the lowest, passing over bytes in which all keys agree.
+void sortByKey(std::vector<Keyed> &items)
+{
+    std::uint64_t any = 0;
+    for (const auto &item : items)
+        any |= item.key;
+    std::vector<Keyed> spare(items.size());
+    for (int shift = 0; shift < 64 && (any >> shift) != 0; shift += 8) {
+        std::array<std::size_t, 257> start{};
+        for (const auto &item : items)
+            ++start[((item.key >> shift) & 0xFF) + 1];
+        if (std::find(start.begin() + 1, start.end(), items.size()) != start.end())
+            continue;
+        for (std::size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const auto &item : items)
+            spare[start[(item.key >> shift) & 0xFF]++] = item;
+        items.swap(spare);
     }
 }
 
@@ -190,14 +292,7 @@ unsigned char fold(unsigned char c)
 
 int compareTextNoCase(const std::string &a, const std::string &b)
 {
-    const auto n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = fold(static_cast<unsigned char>(a[i]));
-        const auto y = fold(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return compareFrom(a, b, 0);
 }
 
 std::string ServiceList::columnText(const ServiceRow &row, ServiceColumn column) const
@@ -243,30 +338,122 @@ std::vector<int> ServiceList::filterHd() const
     return out;
 }
 
-void ServiceList::sort(std::vector<int> &indexes, ServiceColumn column, bool ascending) const
+void ServiceList::makeNameRanks() const
 {
-    auto ordered = [ascending](auto less) {
-        return [less, ascending](int a, int b) { return ascending ? less(a, b) : less(b, a); };
+    // One pass over all names in the order of their first sixteen bytes;
+    // only names alike that far are compared further.
+    struct Entry {
+        std::uint64_t head;
+        std::uint64_t next;
+        int row;
     };
-    if (sortsAsText(column)) {
-        // Make each key once: the provider and satellite columns are lookups.
-        std::vector<std::string> keys(rows_.size());
-        for (int i : indexes)
-            keys[static_cast<std::size_t>(i)] = columnText(rows_[static_cast<std::size_t>(i)], column);
-        std::stable_sort(indexes.begin(), indexes.end(), ordered([&keys](int a, int b) {
-                             return compareTextNoCase(keys[static_cast<std::size_t>(a)],
-                                                      keys[static_cast<std::size_t>(b)]) < 0;
-                         }));
+    std::vector<Entry> entries(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        entries[i] = {packedFrom(rows_[i].name, 0), packedFrom(rows_[i].name, 8), static_cast<int>(i)};
+    auto nameOf = [this](const Entry &e) -> const std::string & { return rows_[static_cast<std::size_t>(e.row)].name; };
+    auto compare = [&](const Entry &a, const Entry &b) {
+        if (a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        if (a.next != b.next)
+            return a.next < b.next ? -1 : 1;
+        const auto &x = nameOf(a);
+        const auto &y = nameOf(b);
+        return x.size() <= 16 && y.size() <= 16 ? 0 : compareFrom(x, y, 16);
+    };
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
+    nameOrder_.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        nameOrder_[i] = entries[i].row;
+    rankNames();
+}
+
+void ServiceList::rankNames() const
+{
+    nameRanks_.assign(rows_.size(), 0);
+    std::uint32_t rank = 0;
+    const std::string *previous = nullptr;
+    for (const int row : nameOrder_) {
+        const auto &name = rows_[static_cast<std::size_t>(row)].name;
+        if (name.empty())
+            continue;
+        if (!previous || compareFrom(*previous, name, 0) != 0)
+            ++rank;
+        previous = &name;
+        nameRanks_[static_cast<std::size_t>(row)] = rank;
+    }
+    namesMoved_ = 0;
+}
+
+void ServiceList::nameChanged(int row)
+{
+    if (nameOrder_.empty())
+        return;
+    // Past a few hundred renames, making the order afresh at the next sort
+    // takes less than placing each one.
+    if (++namesMoved_ > 256) {
+        nameOrder_.clear();
+        nameRanks_.clear();
         return;
     }
-    // Empty cells before every number.
-    std::stable_sort(indexes.begin(), indexes.end(), ordered([this, column](int a, int b) {
-                         const auto x = numberOf(rows_[static_cast<std::size_t>(a)], column);
-                         const auto y = numberOf(rows_[static_cast<std::size_t>(b)], column);
-                         if (!x || !y)
-                             return !x && y;
-                         return *x < *y;
-                     }));
+    if (const auto was = std::find(nameOrder_.begin(), nameOrder_.end(), row); was != nameOrder_.end())
+        nameOrder_.erase(was);
+    const auto &name = rows_[static_cast<std::size_t>(row)].name;
+    const auto at = std::upper_bound(nameOrder_.begin(), nameOrder_.end(), name, [this](const std::string &n, int r) {
+        return compareFrom(n, rows_[static_cast<std::size_t>(r)].name, 0) < 0;
+    });
+    nameOrder_.insert(at, row);
+}
+
+std::uint64_t ServiceList::sortKey(int index, ServiceColumn column) const
+{
+    const auto &row = rows_[static_cast<std::size_t>(index)];
+    if (column == ServiceColumn::Service)
+        return nameRanks_[static_cast<std::size_t>(index)];
+    if (!row.hasRecord())
+        return 0; // an empty cell
+    switch (column) {
+    case ServiceColumn::Provider:
+        return row.providerId < providerRanks_.size() ? providerRanks_[row.providerId] : 0;
+    case ServiceColumn::Type: return row.isTv() ? 2 : 1; // "Radio" before "TV"
+    case ServiceColumn::Satellite:
+        return row.satellite >= 0 && static_cast<std::size_t>(row.satellite) < satelliteRanks_.size()
+                   ? satelliteRanks_[static_cast<std::size_t>(row.satellite)]
+                   : 0;
+    case ServiceColumn::Pol: return packedFrom(polText(row.pol), 0);
+    default: {
+        // Empty cells before every number.
+        const auto v = numberOf(row, column);
+        return v ? static_cast<std::uint64_t>(*v - std::int64_t{INT32_MIN}) + 1 : 0;
+    }
+    }
+}
+
+void ServiceList::sort(std::vector<int> &indexes, ServiceColumn column, bool ascending) const
+{
+    if (column == ServiceColumn::Service) {
+        if (nameOrder_.empty())
+            makeNameRanks();
+        else if (namesMoved_ > 0)
+            rankNames();
+    } else if (column == ServiceColumn::Provider && providerRanks_.empty()) {
+        providerRanks_ = ranksOf(providerNames_);
+    } else if (column == ServiceColumn::Satellite && satelliteRanks_.empty()) {
+        satelliteRanks_ = ranksOf(satNames_);
+    }
+    std::vector<Keyed> items(indexes.size());
+    std::uint64_t low = UINT64_MAX;
+    std::uint64_t high = 0;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        items[i] = {sortKey(indexes[i], column), indexes[i]};
+        low = std::min(low, items[i].key);
+        high = std::max(high, items[i].key);
+    }
+    // Keys from 0 up, turned over for a descending sort.
+    for (auto &item : items)
+        item.key = ascending ? item.key - low : high - item.key;
+    sortByKey(items);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        indexes[i] = items[i].index;
 }
 
 std::vector<int> ServiceList::genreMembers(int genre) const

@@ -104,7 +104,9 @@ public:
     // Row indexes of the HD services of every satellite and type.
     std::vector<int> filterHd() const;
     // Sorts row indexes by a column: texts without regard to case, numbers
-    // by value with empty cells first.
+    // by value with empty cells first; rows whose cells are equal keep their
+    // order, either way. Texts are compared through ranks made once, when a
+    // sort first needs them, and kept current by renames.
     void sort(std::vector<int> &indexes, ServiceColumn column, bool ascending) const;
 
     // Genre and country members, in row order.
@@ -128,12 +130,30 @@ public:
 
 private:
     void nameKey(const ServiceRow &row);
+    std::unordered_map<std::uint32_t, std::string> &namesByKey() const;
+    // A number whose order is the order of a row's cells in a column: the
+    // rank of its text (equal texts share one, the empty text has 0), or its
+    // number (0 for an empty cell).
+    std::uint64_t sortKey(int index, ServiceColumn column) const;
+    void makeNameRanks() const;
+    void rankNames() const;
+    void nameChanged(int row);
+
+    // Text ranks for the sort, made when first needed: of each row's name
+    // (with the rows in name order, to place a renamed row again), of each
+    // provider id and of each satellite number.
+    mutable std::vector<std::uint32_t> nameRanks_;
+    mutable std::vector<int> nameOrder_;
+    mutable std::vector<std::uint32_t> providerRanks_;
+    mutable std::vector<std::uint32_t> satelliteRanks_;
+    mutable int namesMoved_ = 0; // renamed rows placed since the ranks were made
 
     std::vector<ServiceRow> rows_;
     std::vector<std::string> providerNames_;
     std::vector<std::string> satNames_;
     std::vector<std::string> satelliteChoices_;
-    std::unordered_map<std::uint32_t, std::string> byRef_;
+    mutable std::unordered_map<std::uint32_t, std::string> byRef_;
+    mutable bool byRefMade_ = false;
     std::string problem_;
 };
 

@@ -6,10 +6,12 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kestrovan {
@@ -17,21 +19,6 @@ namespace kestrovan {
 namespace {
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// One file of a set read whole; the message when it cannot be read or is
-// empty.
-std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
-{
-    QString error;
-    auto image = readWholeFile(path, &error);
-    if (!image)
-        *failure = {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)};
-    else if (image->empty())
-        *failure = {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)};
-    else
-        return image;
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -42,13 +29,27 @@ std::optional<ByteImage> readWholeFile(const QString &path, QString *error)
         *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    // Straight into the image; a file that grows while it is read is taken
+    // as far as it reaches.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    std::size_t filled = 0;
+    qint64 got = 0;
+    while (filled < bytes.size()
+           && (got = file.read(reinterpret_cast<char *>(bytes.data() + filled),
+                               static_cast<qint64>(bytes.size() - filled))) > 0)
+        filled += static_cast<std::size_t>(got);
+    if (filled == bytes.size()) {
+        char more[4096];
+        while ((got = file.read(more, sizeof more)) > 0)
+            bytes.insert(bytes.end(), more, more + got);
+        filled = bytes.size();
+    }
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return std::nullopt;
     }
-    return ByteImage(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                     static_cast<std::size_t>(bytes.size()));
+    bytes.resize(filled);
+    return ByteImage(std::move(bytes));
 }
 
 bool writeImage(QFileDevice &file, const ByteImage &image, QString *error)
@@ -81,21 +82,48 @@ bool writeWholeFile(const QString &path, const ByteImage &image, QString *error)
     return true;
 }
 
-OpenResult openFileSet(const QString &folder)
+namespace {
+
+// The renames in a folder reach the disk in the order they were made.
+void syncFolder(const QString &folder)
 {
-    const QDir dir(folder);
-    QStringList present;
-    for (const char *name : kSetFiles)
-        if (QFileInfo(dir.filePath(QString::fromLatin1(name))).isFile())
-            present << QString::fromLatin1(name);
-    if (!present.contains(QString::fromLatin1(kAllChannelFile)))
-        return {std::nullopt,
-                {"Failure", QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
-                                + native(folder)}};
-    return openFileSet(folder, present);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
-OpenResult openFileSet(const QString &folder, const QStringList &files)
+const QByteArray kRecordHead = QByteArrayLiteral("Kestrovan save");
+const QByteArray kRecordEnd = QByteArrayLiteral("end");
+
+// A rename the record may name: a file written beside one of the set's
+// files, in the same folder.
+bool plausibleRename(const QString &written, const QString &target)
+{
+    bool ofTheSet = false;
+    for (const char *name : kSetFiles)
+        ofTheSet = ofTheSet || target == QLatin1String(name);
+    return ofTheSet && written.startsWith(target + QLatin1Char('.')) && !written.contains(QLatin1Char('/'))
+           && !written.contains(QLatin1Char('\\'));
+}
+
+// One file of a set read whole; the message when it cannot be read or is
+// empty.
+std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
+{
+    QString error;
+    auto image = readWholeFile(path, &error);
+    if (!image)
+        *failure = {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)};
+    else if (image->empty())
+        *failure = {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)};
+    else
+        return image;
+    return std::nullopt;
+}
+
+OpenResult loadFiles(const QString &folder, const QStringList &files)
 {
     const QDir dir(folder);
     auto pathOf = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
@@ -107,7 +135,7 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
         FileSetMessage failure;
         images[i] = readSetFile(path, &failure);
         if (!images[i])
-            return {std::nullopt, failure};
+            return {std::nullopt, failure, {}};
     }
 
     auto loaded = loadSet(std::move(images[0]), std::move(images[2]), std::move(images[1]));
@@ -116,48 +144,119 @@ OpenResult openFileSet(const QString &folder, const QStringList &files)
         // Every refusal names the file it refuses.
         const QString text =
             QString::fromStdString(r.text) + QStringLiteral("\r\n\r\n") + native(pathOf(r.file.c_str()));
-        return {std::nullopt, {QString::fromStdString(r.title), text}};
+        return {std::nullopt, {QString::fromStdString(r.title), text}, {}};
     }
-    return {std::move(loaded.set), {}};
+    return {std::move(loaded.set), {}, {}};
 }
 
-SatelliteFileRead readSatelliteFile(const QString &path)
-{
-    SatelliteFileRead read;
-    read.image = readSetFile(path, &read.message);
-    return read;
-}
+} // namespace
 
-FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder)
+SaveCompletion completeInterruptedSave(const QString &folder)
 {
     const QDir dir(folder);
-    for (const char *file : {kDvbsFile, kAntennaFile}) {
-        const auto image = imageToWrite(set, file);
-        if (!image)
-            continue;
-        const QString target = dir.filePath(QString::fromLatin1(file));
-        QString error;
-        if (!writeWholeFile(target, *image, &error))
-            return {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(target)};
+    const QString recordPath = dir.filePath(kSaveRecord);
+    if (!QFileInfo(recordPath).isFile())
+        return {};
+    auto failed = [&](const QString &why) {
+        return SaveCompletion{{},
+                              {"Kestrovan",
+                               QStringLiteral("The last save into this folder was cut off, and it cannot be "
+                                              "completed: ")
+                                   + why
+                                   + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. Nothing was "
+                                                    "opened; save the set into this folder again, or remove ")
+                                   + kSaveRecord + QStringLiteral(" to open it as it is.\r\n\r\n") + native(folder)}};
+    };
+    QFile record(recordPath);
+    if (!record.open(QIODevice::ReadOnly))
+        return failed(record.errorString());
+    const QList<QByteArray> lines = record.readAll().split('\n');
+    record.close();
+    // The head, one line per rename, the end mark and the final line end.
+    if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
+        || !lines.last().isEmpty())
+        return failed(QStringLiteral("its record is not readable."));
+    QList<QPair<QString, QString>> renames;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QList<QByteArray> names = lines[i].split('\t');
+        const QString written = names.value(0).isEmpty() ? QString() : QString::fromUtf8(names[0]);
+        const QString target = QString::fromUtf8(names.value(1));
+        if (names.size() != 2 || !plausibleRename(written, target))
+            return failed(QStringLiteral("its record is not readable."));
+        renames.append({written, target});
     }
-    return {};
+    QStringList completed;
+    for (const auto &[written, target] : renames) {
+        // A file already renamed is no longer there under its written name.
+        if (!QFileInfo::exists(dir.filePath(written)))
+            continue;
+        std::error_code ec;
+        std::filesystem::rename(dir.filePath(written).toStdString(), dir.filePath(target).toStdString(), ec);
+        if (ec)
+            return failed(QString::fromStdString(ec.message()) + QStringLiteral(" (") + target
+                          + QStringLiteral(")."));
+        completed << target;
+    }
+    syncFolder(folder);
+    QFile::remove(recordPath);
+    if (completed.isEmpty())
+        return {};
+    return {{"Kestrovan",
+             QStringLiteral("The last save into this folder was cut off before all its files were in place. It "
+                            "has now been completed: ")
+                 + completed.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n") + native(folder)},
+            {}};
 }
 
-FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)
+OpenResult openFileSet(const QString &folder)
 {
-    // Every file is written beside its target first; only when all of them
-    // are on the disk are they renamed over their targets, so a failure
-    // leaves every target as it was.
+    SaveCompletion completion = completeInterruptedSave(folder);
+    if (!completion.failure.isEmpty())
+        return {std::nullopt, completion.failure, {}};
+    const QDir dir(folder);
+    QStringList present;
+    for (const char *name : kSetFiles)
+        if (QFileInfo(dir.filePath(QString::fromLatin1(name))).isFile())
+            present << QString::fromLatin1(name);
+    OpenResult result =
+        present.contains(QString::fromLatin1(kAllChannelFile))
+            ? loadFiles(folder, present)
+            : OpenResult{std::nullopt,
+                         {"Failure", QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
+                                         + native(folder)},
+                         {}};
+    result.notice = completion.notice;
+    return result;
+}
+
+OpenResult openFileSet(const QString &folder, const QStringList &files)
+{
+    SaveCompletion completion = completeInterruptedSave(folder);
+    if (!completion.failure.isEmpty())
+        return {std::nullopt, completion.failure, {}};
+    OpenResult result = loadFiles(folder, files);
+    result.notice = completion.notice;
+    return result;
+}
+
+std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
+                                        const QStringList &files)
+{
+    // Every file is written beside its target first and onto the disk; a
+    // failure leaves every target as it was.
     struct Written {
         QString target;
         std::unique_ptr<QTemporaryFile> file;
     };
     std::vector<Written> written;
     const QDir dir(folder);
-    auto failed = [](const QString &path, const QString &why) {
-        return FileSetMessage{"Kestrovan", why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
+    auto failed = [failure](const QString &path, const QString &why) {
+        *failure = {"Kestrovan", why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
+        return std::nullopt;
     };
     for (const char *name : kSetFiles) {
+        if (!files.isEmpty() && !files.contains(QLatin1String(name)))
+            continue;
         const auto image = imageToWrite(set, name);
         if (!image)
             continue;
@@ -178,14 +277,70 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder)
         file->close();
         written.push_back({target, std::move(file)});
     }
-    for (auto &w : written) {
-        std::error_code ec;
-        std::filesystem::rename(w.file->fileName().toStdString(), w.target.toStdString(), ec);
-        if (ec)
-            return {"Kestrovan", QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n") + native(w.target)};
-        w.file->setAutoRemove(false); // it is the target now
+
+    // The record of the renames, itself written beside and renamed: from the
+    // moment it is there, the next open can finish what this save began.
+    PreparedSave save{folder, {}};
+    QByteArray text = kRecordHead + '\n';
+    for (const Written &w : written) {
+        save.renames.append({QFileInfo(w.file->fileName()).fileName(), QFileInfo(w.target).fileName()});
+        text += save.renames.last().first.toUtf8() + '\t' + save.renames.last().second.toUtf8() + '\n';
     }
+    text += kRecordEnd + '\n';
+    const QString recordPath = dir.filePath(kSaveRecord);
+    QSaveFile record(recordPath);
+    if (!record.open(QIODevice::WriteOnly) || record.write(text) != text.size() || !record.flush()
+        || ::fsync(record.handle()) != 0 || !record.commit()) {
+        const QString why = errno == ENOSPC || errno == EDQUOT ? QStringLiteral("The disk is full.")
+                                                                : record.errorString();
+        record.cancelWriting();
+        return failed(recordPath, why);
+    }
+    syncFolder(folder);
+    for (Written &w : written)
+        w.file->setAutoRemove(false); // the record names it now
+    return save;
+}
+
+FileSetMessage completeSave(const PreparedSave &save)
+{
+    // Back to back, nothing else between them.
+    const QDir dir(save.folder);
+    for (const auto &[written, target] : save.renames) {
+        std::error_code ec;
+        std::filesystem::rename(dir.filePath(written).toStdString(), dir.filePath(target).toStdString(), ec);
+        if (ec)
+            return {"Kestrovan", QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
+                                     + native(dir.filePath(target))};
+    }
+    syncFolder(save.folder);
+    QFile::remove(dir.filePath(kSaveRecord));
     return {};
+}
+
+FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files)
+{
+    FileSetMessage failure;
+    const auto prepared = prepareSave(set, folder, &failure, files);
+    return prepared ? completeSave(*prepared) : failure;
+}
+
+SatelliteFileRead readSatelliteFile(const QString &path)
+{
+    SatelliteFileRead read;
+    const SaveCompletion completion = completeInterruptedSave(QFileInfo(path).absolutePath());
+    if (!completion.failure.isEmpty()) {
+        read.message = completion.failure;
+        return read;
+    }
+    read.notice = completion.notice;
+    read.image = readSetFile(path, &read.message);
+    return read;
+}
+
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder)
+{
+    return saveFileSet(set, folder, {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)});
 }
 
 } // namespace kestrovan

@@ -4,6 +4,8 @@
 #include "core/settings_set.h"
 
 #include <QFileDevice>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,33 +23,70 @@ struct FileSetMessage {
 struct OpenResult {
     std::optional<SettingsSet> set; // a whole, parsed set, or nothing
     FileSetMessage message;
+    // Told before the set shows: a save into the folder that was cut off
+    // was completed first.
+    FileSetMessage notice;
 };
 
 // Reads all_channel.dat, DVBS.dat and antenna_list.dat from a folder (each
 // when present) and parses them. Without all_channel.dat, or when any file
 // is empty, unreadable or refused, nothing is returned but the message.
+// A save into the folder that was cut off while it renamed its files is
+// completed first (see saveFileSet).
 OpenResult openFileSet(const QString &folder);
 // The same for the named files of a folder only (the others count as
 // absent), as after a receive.
 OpenResult openFileSet(const QString &folder, const QStringList &files);
 
-// Writes every file of the set that was loaded into the folder: all of them
-// beside their targets first, then each renamed over its target, so that a
-// failure before the renames leaves every target as it was. Returns the
-// message of the first failure, or an empty message.
-FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder);
+// The record a save keeps beside the set while it renames its files.
+inline const QString kSaveRecord = QStringLiteral("kestrovan-save.journal");
 
-// DVBS.dat and antenna_list.dat opened by themselves: one of the pair read
-// whole, or the message why not (it cannot be read, or it is empty).
+// A save whose files are all written beside their targets and on the disk,
+// with the record of the renames still to make.
+struct PreparedSave {
+    QString folder;
+    QList<QPair<QString, QString>> renames; // written file, target; names in the folder
+};
+
+// Writes every file of the set that was loaded beside its target and onto
+// the disk, then the record of the renames; nothing is renamed yet. A
+// failure leaves every target as it was and removes what was written.
+// Only the named files are written when `files` names any.
+std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
+                                        const QStringList &files = {});
+// Makes the renames of a prepared save back to back, then removes the
+// record.
+FileSetMessage completeSave(const PreparedSave &save);
+// Writes every file of the set that was loaded into the folder:
+// prepareSave, then completeSave. Killed at any moment, it leaves the
+// folder with the old set, the new one, or the record from which the next
+// open finishes the renames. Returns the message of a failure, or an empty
+// message.
+FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {});
+
+// Finishes a save into the folder that was cut off while it renamed its
+// files, when the folder holds its record: the message names the files put
+// in place now (in `notice`) or why they could not be (in `failure`).
+struct SaveCompletion {
+    FileSetMessage notice;
+    FileSetMessage failure;
+};
+SaveCompletion completeInterruptedSave(const QString &folder);
+
+// DVBS.dat or antenna_list.dat opened by itself (the satellite page opens
+// the pair a file at a time): a save into its folder that was cut off is
+// completed first (`notice` then says so), and the file is read whole.
+// Without an image, `message` says why: the save could not be completed, or
+// the file cannot be read or is empty.
 struct SatelliteFileRead {
     std::optional<ByteImage> image;
     FileSetMessage message;
+    FileSetMessage notice;
 };
 SatelliteFileRead readSatelliteFile(const QString &path);
-// Writes DVBS.dat, then antenna_list.dat, of the set into the folder, each
-// beside its target and renamed; a file the set does not hold leaves the
-// folder's as it is. Stops at the first failure and returns its message, or
-// an empty message.
+// Saves DVBS.dat and antenna_list.dat of the set into the folder as
+// saveFileSet saves a set, both or neither; a file the set does not hold
+// leaves the folder's as it is.
 FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder);
 
 // Reads a whole file; an error text when it cannot.

@@ -38,6 +38,11 @@ QString deleted(const QString &remotePath)
     return QStringLiteral(" -> Remote Filename: ") + remotePath + QStringLiteral(" DELETED");
 }
 
+QString notDeleted(const QString &remotePath)
+{
+    return QStringLiteral(" -> Remote Filename: ") + remotePath + QStringLiteral(" could not be deleted");
+}
+
 QString sizeNotChecked(const QString &remotePath)
 {
     return QStringLiteral(" -> Size of ") + remotePath + QStringLiteral(" could not be checked");

@@ -19,6 +19,8 @@ QString unable(const QString &reason);
 QString renamed(const QString &from, const QString &to);
 // " -> Remote Filename: /DISK2/x.part DELETED"
 QString deleted(const QString &remotePath);
+// " -> Remote Filename: /DISK2/x.part could not be deleted"
+QString notDeleted(const QString &remotePath);
 // " -> Size of /DISK2/x could not be checked": the server does not tell sizes.
 QString sizeNotChecked(const QString &remotePath);
 } // namespace ftplog

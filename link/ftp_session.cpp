@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +75,8 @@ struct Transfer {
     bool localError = false;
     qint64 unwritten = 0; // of the write that failed
     bool tooLarge = false;
+    QByteArray listing;   // what a directory listing brought
+    QList<int> replies;   // the codes of the server's final replies, in order
 };
 
 size_t onData(char *data, size_t size, size_t count, void *user)
@@ -91,6 +94,37 @@ size_t onData(char *data, size_t size, size_t count, void *user)
     }
     t->bytes += bytes;
     return size * count;
+}
+
+// A listing is kept in memory, up to a size no receiver's folder comes near.
+constexpr qsizetype kMaxListing = 1024 * 1024;
+
+size_t onListing(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const auto bytes = static_cast<qsizetype>(size * count);
+    if (t->listing.size() + bytes > kMaxListing)
+        return 0;
+    t->listing.append(data, bytes);
+    t->bytes += bytes;
+    return size * count;
+}
+
+// What a command without a transfer brings (the size told as text, for
+// one) is nobody's to see.
+size_t discard(char *, size_t size, size_t count, void *) { return size * count; }
+
+// Each line of the server's replies; the final line of a reply is its
+// three-digit code and a blank.
+size_t onReply(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t bytes = size * count;
+    if (bytes >= 4 && std::isdigit(static_cast<unsigned char>(data[0]))
+        && std::isdigit(static_cast<unsigned char>(data[1])) && std::isdigit(static_cast<unsigned char>(data[2]))
+        && data[3] == ' ')
+        t->replies << (data[0] - '0') * 100 + (data[1] - '0') * 10 + (data[2] - '0');
+    return bytes;
 }
 
 size_t onRead(char *buffer, size_t size, size_t count, void *user)
@@ -133,10 +167,50 @@ void setCommonOptions(CURL *curl, const FtpJob &job, Transfer *transfer, const s
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onReply);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
 }
 
-CURLcode perform(CURL *curl, const QString &url)
+// How a perform is made; each sets every option that another one changes.
+enum class Kind { Command, Listing, Download, Upload };
+
+void prepare(CURL *curl, Kind kind, Transfer *transfer, const char *listCommand = nullptr)
 {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, kind == Kind::Command ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, kind == Kind::Upload ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kind == Kind::Listing ? listCommand : nullptr);
+    // The size is asked for beforehand, by SIZE or from a listing: a server
+    // that refuses SIZE must not stop the download.
+    curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, kind == Kind::Download ? 1L : 0L);
+    switch (kind) {
+    case Kind::Command:
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        break;
+    case Kind::Listing:
+        transfer->listing.clear();
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onListing);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+        break;
+    case Kind::Download:
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer);
+        break;
+    case Kind::Upload:
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(curl, CURLOPT_READDATA, transfer);
+        break;
+    }
+}
+
+CURLcode perform(CURL *curl, const QString &url, Transfer *transfer)
+{
+    transfer->bytes = 0;
+    transfer->localError = false;
+    transfer->tooLarge = false;
+    transfer->unwritten = 0;
+    transfer->replies.clear();
     const QByteArray bytes = url.toLatin1();
     curl_easy_setopt(curl, CURLOPT_URL, bytes.constData());
     return curl_easy_perform(curl);
@@ -155,6 +229,23 @@ qint64 toldSize(CURL *curl)
     curl_off_t size = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     return static_cast<qint64>(size);
+}
+
+// The connection itself failed: no reply came, or the server went.
+bool connectionLost(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Why a local file could not be opened or written, `unwritten` bytes short.
@@ -188,8 +279,10 @@ QString failureReason(CURLcode rc, long reply, FtpDirection direction, const Tra
     case CURLE_UPLOAD_FAILED:
     case CURLE_REMOTE_ACCESS_DENIED:
         return direction == FtpDirection::Upload ? ftptext::kUploadRefused : ftptext::kOtherError;
-    case CURLE_PARTIAL_FILE:
     case CURLE_OPERATION_TIMEDOUT:
+        // Nothing moved before the time ran out: the server did not answer.
+        return transfer.bytes == 0 ? ftptext::kNoAnswer : ftptext::kInterrupted;
+    case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
@@ -200,7 +293,101 @@ QString failureReason(CURLcode rc, long reply, FtpDirection direction, const Tra
     }
 }
 
+FtpOutcome outcomeOf(const QString &reason)
+{
+    if (reason == ftptext::kFileNotFound)
+        return FtpOutcome::FileMissing;
+    if (reason == ftptext::kNoAnswer)
+        return FtpOutcome::NoAnswer;
+    return FtpOutcome::Failed;
+}
+
 LinkMessage loginMessage(const QString &text) { return {LinkMessage::Icon::None, QStringLiteral("Error"), text}; }
+
+// A file's size as the server tells it.
+struct RemoteSize {
+    enum Kind {
+        Known,   // size holds it
+        Unknown, // the server tells no sizes
+        Missing, // the server's listing does not hold the file
+        Lost,    // the connection failed while asking (rc says how)
+    };
+    Kind kind = Unknown;
+    qint64 size = -1;
+    CURLcode rc = CURLE_OK;
+};
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    text.toLongLong(&ok);
+    return ok && !text.startsWith(QLatin1Char('-')) && !text.startsWith(QLatin1Char('+'));
+}
+
+// One line of an MLSD listing: "fact=value;...; name". The size of `name`
+// when the line is that file's, -1 when it is another's; false when the
+// line is not of that form.
+bool readMlsdLine(const QString &line, const QString &name, qint64 *size)
+{
+    const auto blank = line.indexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return false;
+    *size = -1;
+    if (line.mid(blank + 1) != name)
+        return true;
+    QString type;
+    qint64 told = -1;
+    for (const QString &fact : line.left(blank).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const auto equals = fact.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = fact.left(equals).toLower();
+        const QString value = fact.mid(equals + 1);
+        if (key == QLatin1String("type"))
+            type = value.toLower();
+        else if (key == QLatin1String("size") && isNumber(value))
+            told = value.toLongLong();
+    }
+    if (type == QLatin1String("file"))
+        *size = told;
+    return true;
+}
+
+// One line of a LIST listing, in the Unix form ("-rw-r--r-- 1 user group
+// 1234 Jan 01 12:00 name") or the DOS form ("01-01-24 12:00PM 1234 name").
+bool readListLine(const QString &line, const QString &name, qint64 *size)
+{
+    *size = -1;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
+    if (fields.size() == 2 && fields[0] == QLatin1String("total"))
+        return true;
+    static const QRegularExpression unixMode(QStringLiteral("^[-dlcbps][-rwxsStTl]{9}[+@.]?$"));
+    static const QRegularExpression dosDate(QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}$"));
+    int sizeField = -1;
+    int nameField = -1;
+    if (fields.size() >= 9 && unixMode.match(fields[0]).hasMatch() && isNumber(fields[4])) {
+        sizeField = 4;
+        nameField = 8;
+    } else if (fields.size() >= 4 && dosDate.match(fields[0]).hasMatch()
+               && (isNumber(fields[2]) || fields[2] == QLatin1String("<DIR>"))) {
+        sizeField = 2;
+        nameField = 3;
+    } else {
+        return false;
+    }
+    // The name is the rest of the line after the fields before it.
+    qsizetype at = 0;
+    for (int i = 0; i < nameField; ++i) {
+        at = line.indexOf(fields[i], at) + fields[i].size();
+        while (at < line.size() && line[at].isSpace())
+            ++at;
+    }
+    const bool plainFile = sizeField == 4 ? fields[0].startsWith(QLatin1Char('-')) : isNumber(fields[2]);
+    if (line.mid(at) == name && plainFile)
+        *size = fields[sizeField].toLongLong();
+    return true;
+}
 
 // One session's work after the login, with its log.
 class Session {
@@ -214,8 +401,17 @@ public:
     FtpResult run(const QString &dir);
 
 private:
+    enum class Renamed {
+        Done,
+        NotThere, // RNFR: no such file
+        Refused,  // RNFR: the server does not rename
+        Failed,   // refused otherwise (RNTO refused, for one)
+        Lost,     // no reply: the connection failed
+    };
+
     bool cancelled() const { return hooks_.cancel && hooks_.cancel->load(); }
     FtpResult close(FtpOutcome outcome, const QString &reason);
+    FtpResult failed(CURLcode rc, FtpDirection direction);
     // The file went across whole: its log line, and whether its size could
     // be checked.
     FtpResult moved(const QString &logLine, bool sizeChecked);
@@ -223,11 +419,18 @@ private:
     FtpResult upload();
     FtpResult rename();
     FtpResult remove();
-    // Asks the server for the file's size: -1 when it cannot tell, -2 when
-    // the file is not there.
-    qint64 remoteSize(const QString &remotePath);
+    FtpResult replace();
+    // The size of a file in the remote directory: by SIZE, or where the
+    // server refuses that, from its listing of the directory.
+    RemoteSize remoteSize(const QString &name);
+    RemoteSize listedSize(const QString &name);
     // Sends the commands after the login; the last reply, or 0 without one.
     long command(const QStringList &lines, CURLcode *rc);
+    Renamed renameFile(const QString &from, const QString &to, CURLcode *rc);
+    // Deletes the names; those that are still there afterwards (as far as
+    // the server tells) are added to `left`. False when the connection failed.
+    bool deleteFiles(const QStringList &names, QStringList *left);
+    QString url(const QString &remotePath) const { return base_ + urlPath(remotePath); }
     QString inDir(const QString &name) const { return dirPrefix_ + name; }
 
     const FtpJob &job_;
@@ -252,20 +455,29 @@ FtpResult Session::close(FtpOutcome outcome, const QString &reason)
     return result_;
 }
 
+FtpResult Session::failed(CURLcode rc, FtpDirection direction)
+{
+    const QString reason = failureReason(rc, lastReply(curl_), direction, transfer_, job_.localFolder);
+    return close(direction == FtpDirection::Download ? outcomeOf(reason)
+                 : reason == ftptext::kNoAnswer     ? FtpOutcome::NoAnswer
+                                                    : FtpOutcome::Failed,
+                 reason);
+}
+
 FtpResult Session::run(const QString &dirText)
 {
     // Into the remote directory; a server without it gets the file at "/".
     QString dir = dirText;
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
-    const CURLcode rc = perform(curl_, base_ + urlPath(dir + QLatin1Char('/')));
+    prepare(curl_, Kind::Command, &transfer_);
+    const CURLcode rc = perform(curl_, url(dir + QLatin1Char('/')), &transfer_);
     if (rc == CURLE_OK)
         dirPrefix_ = (dir == QLatin1String("/") ? QString() : dir) + QLatin1Char('/');
     else if (rc == CURLE_REMOTE_ACCESS_DENIED)
         dirPrefix_ = QStringLiteral("/");
     else
-        return close(FtpOutcome::Failed, failureReason(rc, lastReply(curl_), job_.task.direction, transfer_,
-                                                       job_.localFolder));
+        return failed(rc, job_.task.direction);
     result_.remotePath = inDir(job_.task.nameOnReceiver());
     if (hooks_.phase)
         hooks_.phase(FtpPhase::LoggedIn);
@@ -279,18 +491,57 @@ FtpResult Session::run(const QString &dirText)
         return rename();
     case FtpDirection::Delete:
         return remove();
+    case FtpDirection::Replace:
+        return replace();
     }
     return close(FtpOutcome::Failed, ftptext::kOtherError);
 }
 
-qint64 Session::remoteSize(const QString &remotePath)
+RemoteSize Session::remoteSize(const QString &name)
 {
-    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl_, CURLOPT_UPLOAD, 0L);
-    const CURLcode rc = perform(curl_, base_ + urlPath(remotePath));
-    if (rc == CURLE_REMOTE_FILE_NOT_FOUND)
-        return -2;
-    return rc == CURLE_OK ? toldSize(curl_) : -1;
+    prepare(curl_, Kind::Command, &transfer_);
+    const CURLcode rc = perform(curl_, url(inDir(name)), &transfer_);
+    if (rc == CURLE_OK && toldSize(curl_) >= 0)
+        return {RemoteSize::Known, toldSize(curl_), rc};
+    if (connectionLost(rc))
+        return {RemoteSize::Lost, -1, rc};
+    // SIZE refused, for whatever reason the server gives ("550 SIZE not
+    // allowed in ASCII mode", "502 ..."): the listing may tell.
+    return listedSize(name);
+}
+
+RemoteSize Session::listedSize(const QString &name)
+{
+    struct Form {
+        const char *command; // nullptr: LIST
+        bool (*read)(const QString &, const QString &, qint64 *);
+    };
+    for (const Form &form : {Form{"MLSD", readMlsdLine}, Form{nullptr, readListLine}}) {
+        prepare(curl_, Kind::Listing, &transfer_, form.command);
+        const CURLcode rc = perform(curl_, url(dirPrefix_), &transfer_);
+        if (connectionLost(rc))
+            return {RemoteSize::Lost, -1, rc};
+        if (rc != CURLE_OK)
+            continue; // not answered in this form
+        bool understood = true;
+        for (QByteArray line : transfer_.listing.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.isEmpty())
+                continue;
+            qint64 size = -1;
+            if (!form.read(QString::fromLatin1(line), name, &size)) {
+                understood = false;
+                continue;
+            }
+            if (size >= 0)
+                return {RemoteSize::Known, size, rc};
+        }
+        // A listing read in whole that does not hold the file: it is not there.
+        if (understood)
+            return {RemoteSize::Missing, -1, rc};
+    }
+    return {};
 }
 
 long Session::command(const QStringList &lines, CURLcode *rc)
@@ -299,10 +550,9 @@ long Session::command(const QStringList &lines, CURLcode *rc)
     for (const QString &line : lines)
         list = curl_slist_append(list, withoutControls(line).toLatin1().constData());
     const Slist owned(list);
-    curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl_, CURLOPT_UPLOAD, 0L);
+    prepare(curl_, Kind::Command, &transfer_);
     curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
-    *rc = perform(curl_, base_ + urlPath(dirPrefix_));
+    *rc = perform(curl_, url(dirPrefix_), &transfer_);
     curl_easy_setopt(curl_, CURLOPT_QUOTE, nullptr);
     return lastReply(curl_);
 }
@@ -311,36 +561,45 @@ FtpResult Session::download()
 {
     if (hooks_.status)
         hooks_.status(ftptext::kDownloading);
+    const RemoteSize told = remoteSize(job_.task.nameOnReceiver());
+    if (told.kind == RemoteSize::Lost)
+        return failed(told.rc, FtpDirection::Download);
+    if (told.kind == RemoteSize::Missing)
+        return close(FtpOutcome::FileMissing, ftptext::kFileNotFound);
+    if (told.kind == RemoteSize::Known && told.size > job_.limits.maxFileBytes)
+        return close(FtpOutcome::Failed, ftptext::kTooLarge);
     // Into a file beside the working copy, renamed over it only when whole.
     QSaveFile file(result_.localPath);
     if (!file.open(QIODevice::WriteOnly))
         return close(FtpOutcome::Failed, localFailure(file, job_.localFolder));
     transfer_.file = &file;
     transfer_.maxBytes = job_.limits.maxFileBytes;
-    curl_easy_setopt(curl_, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &transfer_);
-    const CURLcode rc = perform(curl_, base_ + urlPath(result_.remotePath));
-    const qint64 size = toldSize(curl_);
+    prepare(curl_, Kind::Download, &transfer_);
+    const CURLcode rc = perform(curl_, url(result_.remotePath), &transfer_);
     if (rc != CURLE_OK) {
         // The reason first: dropping the file forgets why it failed.
         const QString reason = failureReason(rc, lastReply(curl_), FtpDirection::Download, transfer_,
                                              job_.localFolder);
         file.cancelWriting();
-        return close(reason == ftptext::kFileNotFound ? FtpOutcome::FileMissing : FtpOutcome::Failed, reason);
+        transfer_.file = nullptr;
+        return close(outcomeOf(reason), reason);
     }
-    // The server told the size before sending: what arrived must be all of it.
-    if (size >= 0 && size != transfer_.bytes) {
+    // The server told the size beforehand: what arrived must be all of it.
+    if (told.kind == RemoteSize::Known && told.size != transfer_.bytes) {
         file.cancelWriting();
-        return close(FtpOutcome::Failed, ftptext::kIncomplete);
+        transfer_.file = nullptr;
+        return close(FtpOutcome::Failed,
+                     transfer_.bytes < told.size ? ftptext::kInterrupted : ftptext::kIncomplete);
     }
     if (!file.flush() || !file.commit()) {
         const QString reason = failureReason(CURLE_WRITE_ERROR, 0, FtpDirection::Download, transfer_,
                                              job_.localFolder);
         file.cancelWriting();
+        transfer_.file = nullptr;
         return close(FtpOutcome::Failed, reason);
     }
-    return moved(ftplog::downloaded(result_.remotePath, result_.localPath), size >= 0);
+    transfer_.file = nullptr;
+    return moved(ftplog::downloaded(result_.remotePath, result_.localPath), told.kind == RemoteSize::Known);
 }
 
 FtpResult Session::upload()
@@ -351,20 +610,22 @@ FtpResult Session::upload()
     if (!file.open(QIODevice::ReadOnly))
         return close(FtpOutcome::Failed, ftptext::kLocalFileError);
     transfer_.file = &file;
-    curl_easy_setopt(curl_, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, onRead);
-    curl_easy_setopt(curl_, CURLOPT_READDATA, &transfer_);
+    prepare(curl_, Kind::Upload, &transfer_);
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
-    const CURLcode rc = perform(curl_, base_ + urlPath(result_.remotePath));
-    if (rc != CURLE_OK)
-        return close(FtpOutcome::Failed,
-                     failureReason(rc, lastReply(curl_), FtpDirection::Upload, transfer_, job_.localFolder));
+    const CURLcode rc = perform(curl_, url(result_.remotePath), &transfer_);
+    if (rc != CURLE_OK) {
+        const FtpResult result = failed(rc, FtpDirection::Upload);
+        transfer_.file = nullptr;
+        return result;
+    }
+    transfer_.file = nullptr;
     // A server may answer 226 for a file it did not keep whole: ask it.
-    const qint64 size = remoteSize(result_.remotePath);
-    if (size == -2 || (size >= 0 && size != file.size()))
+    const RemoteSize told = remoteSize(job_.task.nameOnReceiver());
+    if (told.kind == RemoteSize::Lost)
+        return failed(told.rc, FtpDirection::Upload);
+    if (told.kind == RemoteSize::Missing || (told.kind == RemoteSize::Known && told.size != file.size()))
         return close(FtpOutcome::Failed, ftptext::kIncomplete);
-    return moved(ftplog::uploaded(result_.localPath, result_.remotePath), size >= 0);
+    return moved(ftplog::uploaded(result_.localPath, result_.remotePath), told.kind == RemoteSize::Known);
 }
 
 FtpResult Session::moved(const QString &logLine, bool sizeChecked)
@@ -394,18 +655,186 @@ FtpResult Session::rename()
     return close(FtpOutcome::Done, {});
 }
 
+Session::Renamed Session::renameFile(const QString &from, const QString &to, CURLcode *rc)
+{
+    const long reply = command({QStringLiteral("RNFR ") + inDir(from), QStringLiteral("RNTO ") + inDir(to)}, rc);
+    if (*rc == CURLE_OK) {
+        log_.write(ftplog::renamed(inDir(from), inDir(to)));
+        return Renamed::Done;
+    }
+    if (connectionLost(*rc))
+        return Renamed::Lost;
+    // 350 is RNFR's "ready for the new name": then RNTO was refused.
+    if (*rc != CURLE_QUOTE_ERROR || transfer_.replies.contains(350))
+        return Renamed::Failed;
+    if (reply == 550)
+        return Renamed::NotThere;
+    // Not understood, not implemented: the server does not rename.
+    return reply == 500 || reply == 502 || reply == 504 ? Renamed::Refused : Renamed::Failed;
+}
+
+bool Session::deleteFiles(const QStringList &names, QStringList *left)
+{
+    QStringList refused;
+    for (const QString &name : names) {
+        CURLcode rc = CURLE_OK;
+        command({QStringLiteral("DELE ") + inDir(name)}, &rc);
+        if (rc == CURLE_OK) {
+            log_.write(ftplog::deleted(inDir(name)));
+            continue;
+        }
+        if (connectionLost(rc)) {
+            // What is still there cannot be told now.
+            for (qsizetype i = names.indexOf(name); i < names.size(); ++i)
+                refused << names[i];
+            for (const QString &r : refused)
+                log_.write(ftplog::notDeleted(inDir(r)));
+            *left << refused;
+            return false;
+        }
+        refused << name;
+    }
+    // A refused DELE may mean "not there" as well as "not allowed": the
+    // listing tells which; without one every refused name counts as left.
+    for (const QString &name : refused) {
+        const RemoteSize there = listedSize(name);
+        if (there.kind == RemoteSize::Missing)
+            continue;
+        log_.write(ftplog::notDeleted(inDir(name)));
+        *left << name;
+        if (there.kind == RemoteSize::Lost)
+            return false;
+    }
+    return true;
+}
+
 FtpResult Session::remove()
 {
-    for (const QString &name : job_.task.deletes) {
-        CURLcode rc = CURLE_OK;
-        const long reply = command({QStringLiteral("DELE ") + inDir(name)}, &rc);
-        if (rc == CURLE_OK)
-            log_.write(ftplog::deleted(inDir(name)));
-        else if (!(rc == CURLE_QUOTE_ERROR && reply == 550)) // 550: not there
-            return close(FtpOutcome::Failed,
-                         failureReason(rc, reply, FtpDirection::Delete, transfer_, job_.localFolder));
-    }
+    if (!deleteFiles(job_.task.deletes, &result_.left))
+        return close(FtpOutcome::Failed, ftptext::kInterrupted);
     return close(FtpOutcome::Done, {});
+}
+
+FtpResult Session::replace()
+{
+    const QStringList &names = job_.task.replaces;
+    const auto count = names.size();
+    // Per file: its own file moved to the backup name, the new one in place.
+    QList<bool> aside(count, false), inPlace(count, false), unknown(count, false);
+    ReceiverFiles &state = result_.receiver;
+    bool lost = false; // the server is gone: nothing more can be done now
+    QString reason;
+    qsizetype reached = -1;
+    CURLcode rc = CURLE_OK;
+    for (qsizetype i = 0; i < count && reason.isEmpty(); ++i) {
+        reached = i;
+        const QString &name = names[i];
+        switch (renameFile(name, backupName(name), &rc)) {
+        case Renamed::Done:
+            aside[i] = true;
+            break;
+        case Renamed::NotThere: // the receiver had no such file
+            break;
+        case Renamed::Refused:
+            if (i == 0) // nothing has changed yet
+                return close(FtpOutcome::Refused, ftptext::kRenameRefused);
+            reason = ftptext::kRenameRefused;
+            continue;
+        case Renamed::Failed:
+            reason = ftptext::kRenameRefused;
+            continue;
+        case Renamed::Lost: {
+            reason = failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder);
+            // Whether the rename was made before the connection failed.
+            const RemoteSize still = remoteSize(name);
+            aside[i] = still.kind == RemoteSize::Missing;
+            unknown[i] = still.kind == RemoteSize::Unknown || still.kind == RemoteSize::Lost;
+            lost = still.kind == RemoteSize::Lost;
+            continue;
+        }
+        }
+        switch (renameFile(partName(name), name, &rc)) {
+        case Renamed::Done:
+            inPlace[i] = true;
+            break;
+        case Renamed::Refused:
+            if (i == 0 && !aside[i])
+                return close(FtpOutcome::Refused, ftptext::kRenameRefused);
+            reason = ftptext::kRenameRefused;
+            break;
+        case Renamed::NotThere:
+        case Renamed::Failed:
+            reason = ftptext::kRenameRefused;
+            break;
+        case Renamed::Lost:
+            reason = failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder);
+            inPlace[i] = true; // perhaps: the rollback finds out
+            break;
+        }
+    }
+
+    if (reason.isEmpty()) {
+        // Every new file holds its name: the backups go.
+        state.replaced = names;
+        QStringList backups;
+        for (qsizetype i = 0; i < count; ++i)
+            if (aside[i])
+                backups << backupName(names[i]);
+        deleteFiles(backups, &state.leftOver);
+        return close(FtpOutcome::Done, {});
+    }
+
+    // Put back what was moved, the last file first. The name only ever
+    // holds the new file while its backup exists or it had none, so moving
+    // it beside again never touches the receiver's own file.
+    for (qsizetype j = reached; j >= 0; --j) {
+        if (lost || unknown[j]) {
+            unknown[j] = true;
+            continue;
+        }
+        const QString &name = names[j];
+        if (inPlace[j]) {
+            switch (renameFile(name, partName(name), &rc)) {
+            case Renamed::Done:
+            case Renamed::NotThere:
+                inPlace[j] = false;
+                break;
+            case Renamed::Lost:
+                lost = true;
+                unknown[j] = true;
+                continue;
+            default:
+                continue; // the new file stays; so does the backup
+            }
+        }
+        if (aside[j]) {
+            const Renamed back = renameFile(backupName(name), name, &rc);
+            if (back == Renamed::Done)
+                aside[j] = false;
+            else if (back == Renamed::Lost)
+                lost = unknown[j] = true;
+        }
+    }
+    QStringList parts;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (unknown[i])
+            state.unknown << names[i];
+        else if (inPlace[i])
+            state.replaced << names[i];
+        else if (aside[i])
+            state.missing << names[i];
+        else
+            state.unchanged << names[i];
+        if (aside[i] && !unknown[i])
+            state.leftOver << backupName(names[i]);
+        if (!inPlace[i])
+            parts << partName(names[i]);
+    }
+    if (lost)
+        state.leftOver << parts; // nothing more can be done now
+    else
+        deleteFiles(parts, &state.leftOver);
+    return close(reason == ftptext::kNoAnswer ? FtpOutcome::NoAnswer : FtpOutcome::Failed, reason);
 }
 
 } // namespace
@@ -447,8 +876,8 @@ FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks)
     const QString base = urlBase(settings.host, port);
 
     // Log in: nothing but the login and the server's current directory.
-    curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-    const CURLcode rc = perform(curl.get(), base + QLatin1Char('/'));
+    prepare(curl.get(), Kind::Command, &transfer);
+    const CURLcode rc = perform(curl.get(), base + QLatin1Char('/'), &transfer);
     if (rc == CURLE_LOGIN_DENIED)
         return noSession(ftptext::kLoginRefused);
     if (rc != CURLE_OK)

@@ -24,6 +24,7 @@ enum class FtpDirection {
     Upload,   // the tmp folder's file to the receiver, its size asked back
     Rename,   // RNFR/RNTO of each pair, in order, up to the first that fails
     Delete,   // DELE of each name; a name that is not there is passed over
+    Replace,  // each name's ".part" takes its place, reversibly (see FtpTask)
 };
 
 // What the transfer indicator shows: the connecting picture while the
@@ -35,7 +36,22 @@ enum class FtpOutcome {
     Done,        // the file was moved whole (or every rename or delete made)
     FileMissing, // the receiver has no such file
     Failed,      // logged in, but the file did not get across whole
-    Refused,     // the server refused a rename it was asked for
+    Refused,     // the server refused a rename it was asked for; for a
+                 // Replace: it renames nothing, and nothing was changed
+    NoAnswer,    // the server stopped answering (a reply never came)
+};
+
+// The names a file of the set goes by on the receiver while it is replaced.
+inline QString partName(const QString &name) { return name + QStringLiteral(".part"); }
+inline QString backupName(const QString &name) { return name + QStringLiteral(".old"); }
+
+// Where the files of a Replace stand on the receiver when it ends.
+struct ReceiverFiles {
+    QStringList replaced;  // the new file holds the name
+    QStringList unchanged; // the receiver's own file holds it (or none, as before)
+    QStringList missing;   // neither: the receiver's own file is only its backup
+    QStringList unknown;   // the server stopped answering before this could be told
+    QStringList leftOver;  // backups and temporary files still there
 };
 
 // One task of a session.
@@ -45,6 +61,11 @@ struct FtpTask {
     QString remoteName; // its name on the receiver; empty: fileName
     QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
     QStringList deletes;                    // Delete: names in the remote directory
+    // Replace: for each name in turn, the receiver's file is renamed aside to
+    // its backup name and the uploaded partName() takes its name; when all
+    // are in place the backups are deleted. On a failure every file is put
+    // back as it was and the uploaded files are deleted.
+    QStringList replaces;
     QString remoteDir = kRemoteDir;
 
     QString nameOnReceiver() const { return remoteName.isEmpty() ? fileName : remoteName; }
@@ -58,6 +79,8 @@ struct FtpResult {
     std::optional<LinkMessage> message; // what to show, if anything
     bool sizeChecked = false; // the server told the file's size and it matched
     int renamed = 0;          // Rename: the pairs renamed, from the first
+    QStringList left;         // Delete: the names that are still there
+    ReceiverFiles receiver;   // Replace: what the receiver holds now
     bool ok() const { return outcome == FtpOutcome::Done; }
 };
 
@@ -93,6 +116,7 @@ inline const QString kLocalDiskFull = QStringLiteral("Disk full on this computer
 inline const QString kLocalReadOnly = QStringLiteral("Program folder is read-only");
 inline const QString kLocalFileError = QStringLiteral("Local file error");
 inline const QString kOtherError = QStringLiteral("Other error");
+inline const QString kNoAnswer = QStringLiteral("No answer from the server");
 } // namespace ftptext
 
 FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks = {});

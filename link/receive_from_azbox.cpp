@@ -2,6 +2,8 @@
 
 #include "program_folder.h"
 
+#include "core/names.h"
+
 #include <QDir>
 #include <QTimer>
 
@@ -28,10 +30,72 @@ bool ReceiveResult::allArrived() const
     return !files.empty() && std::all_of(files.begin(), files.end(), [](const auto &f) { return f.arrived(); });
 }
 
+QStringList ReceiveResult::sizesNotChecked() const
+{
+    QStringList names;
+    for (const ReceivedFile &f : files)
+        if (f.arrived() && !f.sizeChecked)
+            names << f.name;
+    return names;
+}
+
+QString sizesNotCheckedText(const QStringList &names)
+{
+    return QStringLiteral("The AZBox's FTP server does not tell the size of ") + names.join(QStringLiteral(", "))
+           + QStringLiteral(
+               ": a file cut short on the way cannot be told from a whole one. Check that the lists are complete "
+               "before you send them back, or receive the files again.");
+}
+
+ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)
+{
+    ReceivedSet outcome;
+    // Without all_channel.dat nothing is loaded; the link has said why.
+    if (!result.arrived(QStringLiteral("all_channel.dat")))
+        return outcome;
+    if (result.anyFailed()) {
+        outcome.opened.message = {QStringLiteral("Failure"),
+                                  QStringLiteral("Not every file arrived from the AZBox: the files loaded before "
+                                                 "are kept.")};
+        return outcome;
+    }
+    QStringList arrived;
+    for (const auto &f : result.files)
+        if (f.arrived())
+            arrived << f.name;
+    outcome.opened = openFileSet(folder, arrived);
+    // Files whose size the server could not tell may have been cut short
+    // on the way, which the user has to know however the load went.
+    const QStringList unchecked = result.sizesNotChecked();
+    if (!outcome.opened.set) {
+        if (!unchecked.isEmpty())
+            outcome.opened.message.text += QStringLiteral("\r\n\r\n") + sizesNotCheckedText(unchecked);
+        return outcome;
+    }
+    // A file the receiver sent that does not read to its end did not arrive
+    // whole: the set loaded before stays.
+    if (const Damage *cut = outcome.opened.set->firstCut()) {
+        const QString file = QString::fromStdString(cut->file);
+        outcome.opened.set.reset();
+        outcome.opened.message = {
+            QStringLiteral("Failure"),
+            file + QStringLiteral(" did not arrive whole from the AZBox (")
+                + QString::fromStdU16String(decodeName(cut->where))
+                + QStringLiteral("). The files loaded before are kept; the received copy is kept in the tmp folder "
+                                 "and can be opened with \"Open Files\".\r\n\r\n")
+                + QDir::toNativeSeparators(QDir(folder).filePath(file))};
+        return outcome;
+    }
+    if (!unchecked.isEmpty())
+        outcome.afterLoad = {QStringLiteral("Kestrovan"), sizesNotCheckedText(unchecked)};
+    return outcome;
+}
+
 bool ReceiveResult::anyFailed() const
 {
     return std::any_of(files.begin(), files.end(), [](const auto &f) {
-        return f.outcome == FtpOutcome::NoSession || f.outcome == FtpOutcome::Failed;
+        return f.outcome == FtpOutcome::NoSession || f.outcome == FtpOutcome::Failed
+               || f.outcome == FtpOutcome::NoAnswer;
     });
 }
 
@@ -72,7 +136,10 @@ void ReceiveFromAZBox::next()
         }
     }
     const auto index = static_cast<qsizetype>(result_.files.size());
-    if (index == fileNames().size()) {
+    // A server that stopped answering is not asked for the other files: its
+    // silence is told once.
+    const bool silent = index > 0 && result_.files.back().outcome == FtpOutcome::NoAnswer;
+    if (index == fileNames().size() || silent) {
         running_ = false;
         emit busyChanged(false);
         emit finished(result_);
@@ -96,7 +163,7 @@ void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
         return;
     waiting_ = false;
     emit statusClosed();
-    result_.files.push_back({result.fileName, result.localPath, result.outcome});
+    result_.files.push_back({result.fileName, result.localPath, result.outcome, result.sizeChecked});
     if (result.outcome == FtpOutcome::FileMissing)
         emit message({LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                       result.fileName + QStringLiteral(" - Empty file !!!")});

@@ -1,9 +1,11 @@
 // Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
-// fetched in turn from "/DISK2" into the tmp folder, one FTP session each.
+// fetched in turn from "/DISK2" into the tmp folder, one FTP session each; a
+// server that stops answering ends the receive at that file.
 // The files are not parsed here: the result says which arrived whole, and
 // the caller loads those and replaces its set only when the load succeeds.
 #pragma once
 
+#include "file_set.h"
 #include "ftp_transfer.h"
 
 #include <QObject>
@@ -16,6 +18,7 @@ struct ReceivedFile {
     QString name;
     QString localPath;  // in the tmp folder; as it was before when not arrived
     FtpOutcome outcome = FtpOutcome::NoSession;
+    bool sizeChecked = false; // arrived, and the server's size agreed
     bool arrived() const { return outcome == FtpOutcome::Done; }
 };
 
@@ -28,7 +31,28 @@ struct ReceiveResult {
     // True when a file failed for another reason than the receiver not
     // having it (no login, no connection, a transfer cut off).
     bool anyFailed() const;
+    // The files that arrived without the server telling their size.
+    QStringList sizesNotChecked() const;
 };
+
+// What the user is told after a set whose sizes could not be checked was
+// loaded.
+QString sizesNotCheckedText(const QStringList &names);
+
+// What a finished receive means for the loaded set.
+struct ReceivedSet {
+    // The set to load in place of the loaded one; without it, the message
+    // says why the loaded set stays (empty where the link has said why).
+    OpenResult opened;
+    // Told once the new set shows.
+    FileSetMessage afterLoad;
+};
+
+// Reads the files of a finished receive from `folder` (the tmp folder they
+// were fetched into). A set comes back only when every file the receiver
+// had arrived whole and the set parsed: a file that failed on the way, or
+// one the receiver sent that does not read to its end, keeps the loaded set.
+ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder);
 
 class ReceiveFromAZBox : public QObject {
     Q_OBJECT

@@ -18,7 +18,12 @@ ReceiverLink::ReceiverLink(QObject *parent)
     connect(&telnet_, &TelnetSession::statusClosed, this, &ReceiverLink::statusClosed);
     connect(&telnet_, &TelnetSession::consoleCleared, this, &ReceiverLink::consoleCleared);
     connect(&telnet_, &TelnetSession::consoleText, this, &ReceiverLink::consoleText);
-    connect(&telnet_, &TelnetSession::message, this, &ReceiverLink::message);
+    // The reload that ends a send is told by the send, with what it means
+    // for the files just sent.
+    connect(&telnet_, &TelnetSession::message, this, [this](const LinkMessage &m) {
+        if (job_ != Job::Send)
+            emit message(m);
+    });
     connect(&telnet_, &TelnetSession::finished, this, [this](const TelnetResult &result) {
         if (job_ != Job::Telnet)
             return;

@@ -46,7 +46,6 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     settings_ = cleanSettings(settings);
     images_ = std::move(ordered);
     result_ = {};
-    pending_.reset();
     next_ = 0;
     running_ = true;
     emit busyChanged(true);
@@ -104,11 +103,11 @@ void SendToAZBox::uploadNext()
         }
         // Every file is there whole: now they take their names.
         FtpTask task;
-        task.direction = FtpDirection::Rename;
+        task.direction = FtpDirection::Replace;
         for (const FileImage &image : images_)
-            task.renames.append({sendtext::partName(image.name), image.name});
-        if (!startTask(task, Stage::Rename))
-            cleanUp({LinkMessage::Icon::None, QStringLiteral("Kestrovan"), sendtext::kUnchanged});
+            task.replaces << image.name;
+        if (!startTask(task, Stage::Replace))
+            cleanUp(FtpResult{}, SendOutcome::RenameFailed);
         return;
     }
     const QString &name = images_[next_].name;
@@ -134,17 +133,19 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
         emit statusClosed();
         uploaded(result);
         break;
-    case Stage::Rename:
-        renamed(result);
+    case Stage::Replace:
+        replaced(result);
         break;
     case Stage::CleanUp:
-        fail(pendingOutcome_, *pending_);
+        result_.leftOver << leftAfterCleanUp(result);
+        fail(pendingOutcome_, withReceiverState(pendingFailure_));
         break;
     case Stage::DirectCleanUp:
-        // What could not be deleted is overwritten or left over; the
-        // files themselves go up under their names now.
+        // What could not be deleted is left over; the files themselves go
+        // up under their names now.
+        result_.leftOver << leftAfterCleanUp(result);
         stage_ = Stage::DirectUpload;
-        next_ = static_cast<std::size_t>(result_.replaced.size());
+        next_ = 0;
         uploadNext();
         break;
     default:
@@ -152,90 +153,137 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
     }
 }
 
+QStringList SendToAZBox::leftAfterCleanUp(const FtpResult &result) const
+{
+    // The deletes tell what is left; a session that never got to them (no
+    // login, no answer to the change of folder) leaves them all.
+    return result.ok() || !result.left.isEmpty() ? result.left : cleanUpNames_;
+}
+
 void SendToAZBox::uploaded(const FtpResult &result)
 {
     const QString &name = images_[next_].name;
     result_.uploads.push_back({name, remoteName(name), result.outcome});
     if (result.ok()) {
+        if (stage_ == Stage::DirectUpload)
+            result_.replaced << name;
         ++next_;
         uploadNext();
         return;
     }
-    LinkMessage m = result.message.value_or(
-        LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"), QStringLiteral("Unable To Complete Request.")});
-    m.text += QStringLiteral("\r\n\r\n") + receiverState(name);
-    if (stage_ == Stage::DirectUpload)
-        fail(SendOutcome::UploadFailed, m);
-    else
-        cleanUp(m);
+    if (stage_ == Stage::DirectUpload) {
+        // Written over in place: what the receiver holds of it is unknown.
+        if (result.outcome != FtpOutcome::NoSession)
+            result_.incomplete << name;
+        fail(SendOutcome::UploadFailed, withReceiverState(result));
+    } else {
+        cleanUp(result, SendOutcome::UploadFailed);
+    }
 }
 
-void SendToAZBox::renamed(const FtpResult &result)
+void SendToAZBox::replaced(const FtpResult &result)
 {
-    for (int i = 0; i < result.renamed && i < static_cast<int>(images_.size()); ++i)
-        result_.replaced << images_[static_cast<std::size_t>(i)].name;
     if (result.ok()) {
+        result_.replaced = result.receiver.replaced;
+        result_.leftOver << result.receiver.leftOver;
         startPause();
         return;
     }
     if (result.outcome == FtpOutcome::Refused) {
-        // As before renaming: every file that has not taken its name goes up
-        // under it, after the temporary files are out of the way.
+        // Nothing was renamed: every file goes up under its name, after the
+        // temporary files are out of the way.
         result_.direct = true;
         FtpLog(tmpFolder()).write(sendtext::kDirectLog);
         FtpTask task;
         task.direction = FtpDirection::Delete;
-        for (std::size_t i = static_cast<std::size_t>(result_.replaced.size()); i < images_.size(); ++i)
-            task.deletes << sendtext::partName(images_[i].name);
+        for (const FileImage &image : images_)
+            task.deletes << sendtext::partName(image.name);
+        cleanUpNames_ = task.deletes;
         if (!startTask(task, Stage::DirectCleanUp))
             onTransferFinished({});
         return;
     }
-    LinkMessage m = result.message.value_or(
-        LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"), QStringLiteral("Unable To Complete Request.")});
-    m.text += QStringLiteral("\r\n\r\n") + receiverState({});
-    pendingOutcome_ = SendOutcome::RenameFailed;
-    cleanUp(m);
+    if (result.outcome == FtpOutcome::NoSession) {
+        // Not even logged in: the temporary files are all still there.
+        cleanUp(result, SendOutcome::RenameFailed);
+        return;
+    }
+    const ReceiverFiles &r = result.receiver;
+    result_.replaced = r.replaced;
+    result_.missing = r.missing;
+    result_.unknown = r.unknown;
+    result_.leftOver << r.leftOver;
+    fail(SendOutcome::RenameFailed, withReceiverState(result));
 }
 
-QString SendToAZBox::receiverState(const QString &failedName) const
+LinkMessage SendToAZBox::withReceiverState(const FtpResult &failure) const
 {
-    if (result_.replaced.isEmpty() && !result_.direct)
-        return sendtext::kUnchanged;
-    QStringList kept;
+    LinkMessage m = failure.message.value_or(LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
+                                                         QStringLiteral("Unable To Complete Request.")});
+    m.text += QStringLiteral("\r\n\r\n") + receiverState();
+    return m;
+}
+
+QString SendToAZBox::receiverState() const
+{
+    const auto list = [](const QStringList &names) { return names.join(QStringLiteral(", ")) + QLatin1Char('.'); };
+    QStringList unchanged;
     for (const FileImage &image : images_)
-        if (!result_.replaced.contains(image.name) && !(result_.direct && image.name == failedName))
-            kept << image.name;
+        if (!result_.replaced.contains(image.name) && !result_.incomplete.contains(image.name)
+            && !result_.missing.contains(image.name) && !result_.unknown.contains(image.name))
+            unchanged << image.name;
+    QStringList backups, temporaries;
+    for (const QString &name : result_.leftOver)
+        (name.endsWith(QLatin1String(".old")) ? backups : temporaries) << name;
+
     QStringList lines;
+    const bool changed = unchanged.size() != static_cast<qsizetype>(images_.size());
     if (result_.direct)
         lines << QStringLiteral("The server does not rename files: they were uploaded directly.");
-    if (!result_.replaced.isEmpty())
-        lines << QStringLiteral("Replaced on the AZBox: ") + result_.replaced.join(QStringLiteral(", "))
-                     + QLatin1Char('.');
-    if (result_.direct && !failedName.isEmpty())
-        lines << failedName + QStringLiteral(" on the AZBox may be incomplete.");
-    if (!kept.isEmpty())
-        lines << QStringLiteral("Left as they were: ") + kept.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!changed && !result_.direct) {
+        lines << sendtext::kUnchanged;
+    } else {
+        if (!result_.replaced.isEmpty())
+            lines << QStringLiteral("Replaced on the AZBox: ") + list(result_.replaced);
+        for (const QString &name : result_.incomplete)
+            lines << name + QStringLiteral(" on the AZBox may be incomplete.");
+        for (const QString &name : result_.missing)
+            lines << QStringLiteral("Missing on the AZBox: ") + name + QStringLiteral("; its old copy is ")
+                         + backupName(name) + QLatin1Char('.');
+        if (!result_.unknown.isEmpty())
+            lines << QStringLiteral("Not known, as the server stopped answering: ") + list(result_.unknown);
+        if (!unchanged.isEmpty())
+            lines << QStringLiteral("Left as they were: ") + list(unchanged);
+    }
+    if (!backups.isEmpty())
+        lines << QStringLiteral("Backups left on the AZBox: ") + list(backups);
+    if (!temporaries.isEmpty())
+        lines << QStringLiteral("Temporary files left on the AZBox: ") + list(temporaries);
+    if (changed)
+        lines << (backups.isEmpty() ? QStringLiteral("The AZBox was not told to reload: send the files again before "
+                                                     "restarting it.")
+                                    : QStringLiteral("The AZBox was not told to reload: send the files again, or "
+                                                     "give each backup its name back (\"x.old\" to \"x\"), before "
+                                                     "restarting it."));
     return lines.join(QStringLiteral("\r\n"));
 }
 
-void SendToAZBox::cleanUp(const LinkMessage &message)
+void SendToAZBox::cleanUp(const FtpResult &failure, SendOutcome outcome)
 {
-    pending_ = message;
-    if (stage_ == Stage::Upload)
-        pendingOutcome_ = SendOutcome::UploadFailed;
+    pendingFailure_ = failure;
+    pendingOutcome_ = outcome;
     // The temporary files the server may hold, the one that failed with them.
     FtpTask task;
     task.direction = FtpDirection::Delete;
     for (const SentFile &sent : result_.uploads)
         if (sent.outcome != FtpOutcome::NoSession && sent.remoteName != sent.name)
             task.deletes << sent.remoteName;
-    if (stage_ == Stage::Rename)
-        for (std::size_t i = static_cast<std::size_t>(result_.replaced.size()); i < images_.size(); ++i)
-            task.deletes << sendtext::partName(images_[i].name);
     task.deletes.removeDuplicates();
-    if (task.deletes.isEmpty() || !startTask(task, Stage::CleanUp))
-        fail(pendingOutcome_, message);
+    cleanUpNames_ = task.deletes;
+    if (task.deletes.isEmpty() || !startTask(task, Stage::CleanUp)) {
+        result_.leftOver << task.deletes;
+        fail(outcome, withReceiverState(failure));
+    }
 }
 
 void SendToAZBox::startPause()
@@ -266,6 +314,15 @@ void SendToAZBox::onReloadFinished(const TelnetResult &result)
     if (stage_ != Stage::Reload)
         return;
     result_.reload = result;
+    if (result.message) {
+        // The receiver did not take the reload: the user must know that the
+        // new set is there all the same.
+        LinkMessage m = *result.message;
+        if (result.outcome == TelnetOutcome::NoAnswer || result.outcome == TelnetOutcome::ConnectionLost
+            || result.outcome == TelnetOutcome::ConnectFailed)
+            m.text += sendtext::kSentNotReloaded;
+        emit message(m);
+    }
     end(result.ok() ? SendOutcome::Done : SendOutcome::ReloadFailed);
 }
 
@@ -278,7 +335,6 @@ void SendToAZBox::fail(SendOutcome outcome, const LinkMessage &message)
 void SendToAZBox::end(SendOutcome outcome)
 {
     stage_ = Stage::Idle;
-    pending_.reset();
     result_.outcome = outcome;
     running_ = false;
     emit busyChanged(false);

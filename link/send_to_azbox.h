@@ -4,10 +4,13 @@
 //
 // The receiver is left with the whole new set or the set it had: each file
 // goes up under a temporary name ("DVBS.dat.part") and has its size checked,
-// and only when all of them arrived whole are they renamed over their
-// targets, in the same order. A failure before that deletes the temporary
-// files and leaves the receiver's files as they were. A server that refuses
-// to rename gets the files uploaded directly under their names instead, and
+// and only when all of them arrived whole do they take their names, in the
+// same order, each receiver file moved aside to a backup ("DVBS.dat.old")
+// first. A failure before that deletes the temporary files; a failure while
+// they take their names puts every backup back. Either way the receiver's
+// files are as they were, and where that cannot be done the message names
+// what is new, what is old and what is left over. A server that refuses to
+// rename gets the files uploaded directly under their names instead, and
 // the session log says so. The reload is never sent after a failure.
 #pragma once
 
@@ -48,6 +51,10 @@ struct SendResult {
     SendOutcome outcome = SendOutcome::Done;
     std::vector<SentFile> uploads;       // the uploads made, in order
     QStringList replaced;                // the receiver's files replaced by new ones, in order
+    QStringList incomplete;              // uploaded directly and cut off: perhaps incomplete there
+    QStringList missing;                 // only the backup of the receiver's own file is left
+    QStringList unknown;                 // the server stopped answering before this could be told
+    QStringList leftOver;                // temporary files and backups left on the receiver
     bool direct = false;                 // the server refused to rename: uploaded under the names
     std::optional<TelnetResult> reload;  // when the reload was tried
     bool ok() const { return outcome == SendOutcome::Done; }
@@ -55,10 +62,14 @@ struct SendResult {
 
 namespace sendtext {
 // The temporary name of a file on the receiver until the whole set is there.
-inline QString partName(const QString &name) { return name + QStringLiteral(".part"); }
+inline QString partName(const QString &name) { return kestrovan::partName(name); }
 inline const QString kUnchanged = QStringLiteral("The files on the AZBox were left as they were.");
 inline const QString kDirectLog =
     QStringLiteral(" -> Rename refused by the server: the files are uploaded directly");
+// After a reload that failed once the whole set was on the receiver.
+inline const QString kSentNotReloaded = QStringLiteral(
+    "The files were sent: the new set is on the AZBox, but the AZBox was not told to reload it. Restart the "
+    "AZBox by hand, or use \"Restart\" on the Options tab once it answers.");
 } // namespace sendtext
 
 class SendToAZBox : public QObject {
@@ -94,24 +105,26 @@ signals:
     void finished(const kestrovan::SendResult &result);
 
 private:
-    enum class Stage { Idle, Upload, Rename, CleanUp, DirectCleanUp, DirectUpload, Pause, Reload };
+    enum class Stage { Idle, Upload, Replace, CleanUp, DirectCleanUp, DirectUpload, Pause, Reload };
 
     void writeCopies();
     void uploadNext();
     void onTransferFinished(const FtpResult &result);
     void uploaded(const FtpResult &result);
-    void renamed(const FtpResult &result);
+    void replaced(const FtpResult &result);
     void startPause();
     void pauseTick();
     void onReloadFinished(const TelnetResult &result);
     // Deletes the temporary files uploaded so far, then ends with the message.
-    void cleanUp(const LinkMessage &message);
+    void cleanUp(const FtpResult &failure, SendOutcome outcome);
+    QStringList leftAfterCleanUp(const FtpResult &result) const;
     bool startTask(const FtpTask &task, Stage stage);
     void fail(SendOutcome outcome, const LinkMessage &message);
     void end(SendOutcome outcome);
     QString remoteName(const QString &name) const;
-    // What the receiver holds now, for a failure's message.
-    QString receiverState(const QString &failedName) const;
+    // The failure's message with what the receiver holds now.
+    LinkMessage withReceiverState(const FtpResult &failure) const;
+    QString receiverState() const;
 
     FtpTransfer &ftp_;
     TelnetSession &telnet_;
@@ -121,8 +134,9 @@ private:
     SendResult result_;
     Stage stage_ = Stage::Idle;
     std::size_t next_ = 0; // the next image to upload
-    std::optional<LinkMessage> pending_; // told once the clean-up is over
+    FtpResult pendingFailure_; // told once the clean-up is over
     SendOutcome pendingOutcome_ = SendOutcome::UploadFailed;
+    QStringList cleanUpNames_; // the temporary files the clean-up deletes
     QTimer pause_;
     int pauseStep_ = 0;
     bool running_ = false;

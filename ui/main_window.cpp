@@ -205,6 +205,9 @@ bool MainWindow::loadFolder(const QString &folder, const QString &shownPath)
 
 bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
 {
+    // A save into the folder that was cut off has just been completed.
+    if (!result.notice.isEmpty())
+        prompter_->message(this, Prompter::Icon::Information, result.notice.title, result.notice.text);
     if (!result.set) {
         showMessage(result.message.title, result.message.text);
         return false;
@@ -303,37 +306,16 @@ void MainWindow::receiveFiles()
 
 void MainWindow::received(const ReceiveResult &result)
 {
-    // Without all_channel.dat nothing is loaded; the link has said why.
-    if (!result.arrived(QString::fromLatin1(kAllChannelFile)))
-        return;
-    if (result.anyFailed()) {
-        showMessage(QStringLiteral("Failure"),
-                    QStringLiteral("Not every file arrived from the AZBox: the files loaded before are kept."));
-        return;
-    }
-    QStringList arrived;
-    for (const auto &f : result.files)
-        if (f.arrived())
-            arrived << f.name;
-    OpenResult opened;
+    ReceivedSet outcome;
     {
         BusyCursor busy;
-        opened = openFileSet(tmpFolder(), arrived);
+        outcome = receivedSet(result, tmpFolder());
     }
-    // A file the receiver sent that does not read to its end did not arrive
-    // whole: the set loaded before stays.
-    if (const Damage *cut = opened.set ? opened.set->firstCut() : nullptr) {
-        const auto &d = *cut;
-        const QString file = QString::fromStdString(d.file);
-        showMessage(QStringLiteral("Failure"),
-                    file + QStringLiteral(" did not arrive whole from the AZBox (")
-                        + QString::fromStdU16String(decodeName(d.where))
-                        + QStringLiteral("). The files loaded before are kept; the received copy is kept in the "
-                                         "tmp folder and can be opened with \"Open Files\".\r\n\r\n")
-                        + QDir::toNativeSeparators(QDir(tmpFolder()).filePath(file)));
+    // Nothing to load and nothing to say: the link has said why.
+    if (!outcome.opened.set && outcome.opened.message.isEmpty())
         return;
-    }
-    replaceSet(std::move(opened), QStringLiteral("From AZBox"));
+    if (replaceSet(std::move(outcome.opened), QStringLiteral("From AZBox")) && !outcome.afterLoad.isEmpty())
+        prompter_->message(this, Prompter::Icon::Exclamation, outcome.afterLoad.title, outcome.afterLoad.text);
 }
 
 void MainWindow::sendFiles()

@@ -472,6 +472,12 @@ void SatellitePage::showFailure(const FileSetMessage &failure)
                       failure.title, failure.text);
 }
 
+void SatellitePage::showNotice(const FileSetMessage &notice)
+{
+    if (!notice.isEmpty())
+        prompter_.message(this, Prompter::Icon::Information, notice.title, notice.text);
+}
+
 void SatellitePage::openSatelliteFiles()
 {
     // Both files are read before either replaces what is loaded, so the
@@ -482,6 +488,7 @@ void SatellitePage::openSatelliteFiles()
     if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive))
         return;
     auto ant = readSatelliteFile(antPath);
+    showNotice(ant.notice);
     if (!ant.image) {
         showFailure(ant.message);
         return;
@@ -491,6 +498,7 @@ void SatellitePage::openSatelliteFiles()
     if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive))
         return;
     auto dvbs = readSatelliteFile(dvbsPath);
+    showNotice(dvbs.notice);
     if (!dvbs.image) {
         showFailure(dvbs.message);
         return;

@@ -110,6 +110,8 @@ private:
     // A file that could not be read or written: "Failure" with the
     // exclamation mark, the program's own messages without.
     void showFailure(const FileSetMessage &failure);
+    // What the open did before it read a file (a save it completed).
+    void showNotice(const FileSetMessage &notice);
     void setImportRunning(bool running);
 
     // A new set: everything shown before is dropped, the last satellite

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace kestrovan;
 namespace fx = kestrovan::fixture;
 
@@ -139,6 +142,208 @@ TEST(ServiceList, SortsTextWithoutCaseAndNumbersByValue)
     EXPECT_EQ(column(list, rows, ServiceColumn::Service), (std::vector<std::string>{"Alpha", "alpha", "beta", "Gamma"}));
     list.sort(rows, ServiceColumn::Service, false);
     EXPECT_EQ(column(list, rows, ServiceColumn::Service).front(), "Gamma");
+}
+
+namespace {
+
+// The order a column sort has always given, worked out from the shown texts
+// alone: texts byte by byte without regard to case (ASCII letters, the
+// Latin-1 capitals and four Windows-1252 pairs fold to their small forms),
+// numbers by value with empty cells first. Cells that are equal keep the
+// order they came in, in both directions.
+unsigned char smallForm(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+    }
+}
+
+bool textBefore(const std::string &a, const std::string &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return smallForm(static_cast<unsigned char>(x)) < smallForm(static_cast<unsigned char>(y));
+    });
+}
+
+std::vector<int> sortedAsShown(const ServiceList &list, std::vector<int> rows, ServiceColumn c, bool ascending)
+{
+    const bool asText = c == ServiceColumn::Service || c == ServiceColumn::Provider || c == ServiceColumn::Type
+                     || c == ServiceColumn::Satellite || c == ServiceColumn::Pol;
+    auto cell = [&](int i) { return list.columnText(list.rows()[static_cast<std::size_t>(i)], c); };
+    auto before = [&](int a, int b) {
+        const auto x = cell(a), y = cell(b);
+        if (asText)
+            return textBefore(x, y);
+        if (x.empty() || y.empty())
+            return x.empty() && !y.empty();
+        return std::stoll(x) < std::stoll(y);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return ascending ? before(a, b) : before(b, a); });
+    return rows;
+}
+
+// Names that differ only in case, in the case of single-byte accented
+// letters or in length, equal names, empty names, bytes that sort between
+// the capitals and the small letters, and long names alike in their first
+// sixteen or more bytes.
+const std::vector<std::string> kTrickyNames = {
+    "", "a", "A", "ab", "AB", "aB", "abc", "Abc", "ABC", "abd", "Zeta", "zeta", "[x", "_x", "^", "@",
+    "Service 10", "Service 9", "service 9", "Service  9",
+    "\xC0gua", "\xE0gua", "\xE0GUA", "\xD7", "\xF7", "\x8A", "\x9A", "\x8C", "\x9C", "\x8E", "\x9E",
+    "\x9F", "\xFF", "\xDF", "\xDE", "\xFE", "\xFF" "abc", "\x80uro", "Canal\xE9", "CANAL\xC9", "Canale",
+    "Long service name", "long service name", "Long Service Name b", "Long service nam",
+    "Long service name\xC0", "Long service name\xE0", "Long service name A", "long service name a",
+    "Long service names all alike up to here 1", "LONG SERVICE NAMES ALL ALIKE UP TO HERE 1",
+    "Long service names all alike up to here 2", std::string(96, 'x'), std::string(96, 'X'),
+    std::string(95, 'x'),
+};
+
+// A set whose columns hold every kind of cell a sort meets: the names
+// above, satellites named alike, missing and out of range, providers
+// without a record, empty PID cells, negative numbers and many ties.
+fx::Set trickySet()
+{
+    fx::Set set;
+    set.providers = {"", "beta", "Beta", "ALPHA", "alpha", "\xC9" "clair", "\xE9" "CLAIR", "b"};
+    const std::vector<std::string> satNames = {"astra", "Astra", "ASTRA 2", "\xC4stra", "\xE4STRA", "Zed", "", "astra"};
+    std::minstd_rand pick(20240611);
+    auto oneOf = [&pick](const auto &pool) { return pool[pick() % pool.size()]; };
+    const std::vector<int> providers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 1999, 2500};
+    const std::vector<int> satellites = {-1, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 999, -5};
+    const std::vector<std::int64_t> frequencies = {-1, 10714, 0xFFFFFFF6, 11727, 0, 12603, 0x80000000};
+    const std::vector<std::uint16_t> pols = {0, 1, 2, 10, 65535, 0, 1, 3};
+    const std::vector<std::uint16_t> small = {0, 1, 2, 65535, 34, 34, 100, 9};
+    const std::vector<std::uint16_t> flags = {0, 1, 65, 128, 255, 0x0141};
+    std::size_t k = 0;
+    for (std::size_t s = 0; s < satNames.size(); ++s) {
+        fx::Satellite sat;
+        sat.name = satNames[s];
+        for (int t = 0; t < 2; ++t) {
+            fx::Transponder tp;
+            tp.frequency = 10700000 + 1000 * static_cast<int>(s * 2 + static_cast<std::size_t>(t));
+            tp.pol = static_cast<std::uint8_t>(t);
+            for (int j = 0; j < 30; ++j, ++k) {
+                fx::Service svc;
+                svc.name = kTrickyNames[k % kTrickyNames.size()];
+                if (pick() % 4 == 0)
+                    svc.name = oneOf(kTrickyNames);
+                svc.provider = static_cast<std::uint16_t>(oneOf(providers));
+                svc.type = pick() % 3 == 0 ? 2 : 1;
+                svc.source = static_cast<std::uint8_t>(pick() % 2);
+                svc.satellite = oneOf(satellites);
+                svc.frequency = oneOf(frequencies);
+                svc.pol = oneOf(pols);
+                svc.tid = oneOf(small);
+                svc.nid = oneOf(small);
+                svc.sid = oneOf(small);
+                svc.vpid = oneOf(small);
+                svc.apid = oneOf(small);
+                svc.pmt = oneOf(small);
+                svc.pcr = oneOf(small);
+                svc.txt = oneOf(small);
+                svc.videoTag = oneOf(small);
+                svc.audioTag = oneOf(small);
+                svc.flags = oneOf(flags);
+                svc.field108 = oneOf(small);
+                svc.genre = oneOf(small);
+                svc.country = oneOf(small);
+                if (pick() % 5 == 0)
+                    svc.nameLength = static_cast<int>(pick() % 100);
+                tp.services.push_back(svc);
+            }
+            sat.transponders.push_back(tp);
+        }
+        set.satellites.push_back(sat);
+    }
+    return set;
+}
+
+// Sorts from an order by every column both ways, each beside the order
+// worked out from the shown texts.
+void expectSortsAsShown(const ServiceList &list, const std::vector<int> &from, const char *what)
+{
+    for (int c = 0; c < kServiceColumnCount; ++c)
+        for (const bool ascending : {true, false}) {
+            auto rows = from;
+            list.sort(rows, static_cast<ServiceColumn>(c), ascending);
+            ASSERT_EQ(rows, sortedAsShown(list, from, static_cast<ServiceColumn>(c), ascending))
+                << what << ", " << kServiceColumnHeaders[c] << (ascending ? " ascending" : " descending");
+        }
+}
+
+} // namespace
+
+TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
+{
+    auto set = load(trickySet());
+    auto &list = set.services;
+    ASSERT_EQ(list.rows().size(), 480u);
+
+    const auto inFileOrder = all(list);
+    auto reversed = inFileOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    auto shuffled = inFileOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::minstd_rand(7));
+    expectSortsAsShown(list, inFileOrder, "file order");
+    expectSortsAsShown(list, reversed, "reversed");
+    expectSortsAsShown(list, shuffled, "shuffled");
+    expectSortsAsShown(list, list.filter("astra", "TV"), "one satellite's TV services");
+    expectSortsAsShown(list, list.filterHd(), "HD services");
+    expectSortsAsShown(list, {}, "no rows");
+
+    // One sort after the other, so that each starts from the order the one
+    // before left.
+    auto chained = shuffled;
+    for (int c = 0; c < kServiceColumnCount; ++c) {
+        const auto column = static_cast<ServiceColumn>((c * 7) % kServiceColumnCount);
+        const bool ascending = c % 3 != 0;
+        const auto expected = sortedAsShown(list, chained, column, ascending);
+        list.sort(chained, column, ascending);
+        ASSERT_EQ(chained, expected) << kServiceColumnHeaders[static_cast<int>(column)];
+    }
+
+    // Renamed services sort by their new names: before, between and after
+    // the others, alike to another name, and empty.
+    const std::vector<std::pair<int, std::string>> renames = {
+        {0, "zzzz last"}, {5, "ABC"}, {17, "\xE0" "gua"}, {40, ""}, {41, "  first"}, {200, "Long service name"},
+        {479, "M\xC9" "DIUM"}, {3, "medium"},
+    };
+    std::vector<std::size_t> offsets;
+    for (const auto &[row, name] : renames) {
+        const auto at = list.rows()[static_cast<std::size_t>(row)].lokacija;
+        putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
+        set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
+        offsets.push_back(at);
+        // One edit at a time, then the rest at once.
+        if (offsets.size() <= 3) {
+            list.refreshRecords(set.allCh, {at});
+            expectSortsAsShown(list, shuffled, "after a rename");
+        }
+    }
+    list.refreshRecords(set.allCh, offsets);
+    expectSortsAsShown(list, shuffled, "after renames");
+
+    // Most services renamed by one edit.
+    offsets.clear();
+    for (std::size_t row = 0; row < 400; ++row) {
+        const auto at = list.rows()[row].lokacija;
+        const auto name = kTrickyNames[(row * 5) % kTrickyNames.size()] + (row % 2 ? "" : "b");
+        putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
+        set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
+        offsets.push_back(at);
+    }
+    list.refreshRecords(set.allCh, offsets);
+    expectSortsAsShown(list, shuffled, "after most services were renamed");
+
+    // Satellites renamed, reordered and fewer.
+    list.setSatelliteNames({"Zed", "astra", "", "\xC4STRA", "beta"});
+    expectSortsAsShown(list, shuffled, "after the satellites changed");
 }
 
 TEST(ServiceList, ChannelInfoTip)

@@ -5,12 +5,16 @@
 #include "link/ftp_transfer.h"
 
 #include <QDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kestrovan {
 namespace {
@@ -66,9 +70,9 @@ protected:
         ftp.setLimits(testLimits());
     }
 
-    void startPeer(const QString &fault = QStringLiteral("none"))
+    void startPeer(const QString &fault = QStringLiteral("none"), const QStringList &options = {})
     {
-        ASSERT_TRUE(startFtpPeer(peer, root.path(), fault)) << peer.error().toStdString();
+        ASSERT_TRUE(startFtpPeer(peer, root.path(), fault, options)) << peer.error().toStdString();
         settings = settingsFor(peer.port());
     }
 
@@ -250,7 +254,8 @@ TEST_F(FtpTransferTest, SizesAreCheckedWhereTheServerTellsThem)
         SCOPED_TRACE(fault.toStdString());
         const bool told = fault == QLatin1String("none");
         peer.stop();
-        startPeer(fault);
+        // Neither SIZE nor a listing: no size to be had at all.
+        startPeer(fault, {QStringLiteral("--listing"), QStringLiteral("none")});
         QFile::remove(log());
         writeFile(local(name), remote);
         const FtpResult put = run(name, FtpDirection::Upload);
@@ -274,6 +279,128 @@ TEST_F(FtpTransferTest, SizesAreCheckedWhereTheServerTellsThem)
                  : QStringList{" -> Session Start", uploaded, unchecked, " -> Session Close", " -> Session Start",
                                downloaded, unchecked, " -> Session Close"};
         EXPECT_EQ(logEvents(log()), expected);
+    }
+}
+
+// A server that refuses SIZE, however it words it, still has its files
+// checked against the size its listing of the folder gives, in whichever
+// form it answers: a download it ends early is caught, and a file it does
+// not list is not there.
+TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
+{
+    struct Case {
+        const char *what;
+        QString sizeReply;
+        QString listing;
+    };
+    const std::vector<Case> cases = {
+        {"SIZE not implemented, MLSD", "502 Command not implemented.", "mlsd"},
+        {"SIZE refused in ASCII mode, LIST", "550 SIZE not allowed in ASCII mode.", "list"},
+        {"SIZE refused in ASCII mode, both listings", "550 SIZE not allowed in ASCII mode.", "all"},
+    };
+    const QString name = QStringLiteral("antenna_list.dat");
+    const QByteArray remote = pattern(32'804, 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList options{"--size-reply", c.sizeReply, "--listing", c.listing};
+        peer.stop();
+        startPeer(QStringLiteral("none"), options);
+        QFile::remove(log());
+        writeFile(local(name), remote);
+        QFile::remove(disk2(name));
+        const FtpResult put = run(name, FtpDirection::Upload);
+        EXPECT_TRUE(put.ok());
+        EXPECT_TRUE(put.sizeChecked);
+        const FtpResult got = run(name, FtpDirection::Download);
+        EXPECT_TRUE(got.ok());
+        EXPECT_TRUE(got.sizeChecked);
+        EXPECT_EQ(readFile(local(name)), remote);
+        EXPECT_FALSE(readFile(log()).contains("could not be checked"));
+
+        const FtpResult missing = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+        EXPECT_EQ(missing.outcome, FtpOutcome::FileMissing);
+        EXPECT_EQ(missing.message->text, "File not found - Unable To Complete Request.");
+
+        // The same server ending each download half-way with 226.
+        peer.stop();
+        startPeer(QStringLiteral("cut-clean"), options);
+        writeFile(local(name), "the working copy from before");
+        const FtpResult cut = run(name, FtpDirection::Download);
+        EXPECT_EQ(cut.outcome, FtpOutcome::Failed);
+        ASSERT_TRUE(cut.message.has_value());
+        EXPECT_EQ(cut.message->text, "Transfer interrupted - Unable To Complete Request.");
+        EXPECT_EQ(readFile(local(name)), "the working copy from before");
+        EXPECT_EQ(tmpFiles(), QStringList{name});
+    }
+}
+
+// What the process writes to its standard output and error while it lives.
+class Terminal {
+public:
+    Terminal()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        EXPECT_TRUE(file_.open());
+        out_ = ::dup(STDOUT_FILENO);
+        err_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDOUT_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~Terminal() { restore(); }
+    QByteArray written()
+    {
+        restore();
+        return readFile(file_.fileName());
+    }
+
+private:
+    void restore()
+    {
+        if (out_ < 0)
+            return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(out_, STDOUT_FILENO);
+        ::dup2(err_, STDERR_FILENO);
+        ::close(out_);
+        ::close(err_);
+        out_ = err_ = -1;
+    }
+    QTemporaryFile file_;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+// Sessions of every kind, with the sizes told by SIZE or by a listing,
+// print nothing on the terminal.
+TEST_F(FtpTransferTest, SessionsPrintNothing)
+{
+    for (const QStringList &options :
+         {QStringList{}, QStringList{"--size-reply", "550 SIZE not allowed in ASCII mode."}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        peer.stop();
+        startPeer(QStringLiteral("none"), options);
+        writeFile(local(QStringLiteral("DVBS.dat")), pattern(50'000, 2));
+        FtpTask rename;
+        rename.direction = FtpDirection::Rename;
+        rename.renames = {{"DVBS.dat", "DVBS.dat.old"}};
+        FtpTask remove;
+        remove.direction = FtpDirection::Delete;
+        remove.deletes = {"DVBS.dat.old", "never there"};
+
+        Terminal terminal;
+        const FtpResult put = run(QStringLiteral("DVBS.dat"), FtpDirection::Upload);
+        const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
+        for (const FtpTask &task : {rename, remove}) {
+            Recorder recorder(ftp);
+            ftp.start(settings, task);
+            recorder.wait();
+        }
+        EXPECT_EQ(terminal.written(), QByteArray());
+        EXPECT_TRUE(put.ok() && put.sizeChecked);
+        EXPECT_TRUE(got.ok() && got.sizeChecked);
+        EXPECT_EQ(QDir(root.filePath(QStringLiteral("DISK2"))).entryList(QDir::Files), QStringList{});
     }
 }
 

@@ -20,12 +20,26 @@ it as the first line on stdout, then serves until it is killed.
                 with 226
   no-rename     RNFR is refused (502)
 
+Further options, each a way a receiver's server can behave:
+  --size-reply TEXT       every SIZE is answered with TEXT ("502 ...", or
+                          "550 SIZE not allowed in ASCII mode.")
+  --listing WHICH         the listings the server answers: all, mlsd (MLSD
+                          and MLST), list (LIST and NLST) or none; the
+                          others get 502
+  --mute COMMAND          COMMAND is never answered (may be repeated)
+  --refuse-rnto NAME      every RNTO to NAME is refused with --rnto-reply
+  --refuse-rnto-once NAME the first RNTO to NAME is refused with --rnto-reply
+  --rnto-reply TEXT       the refusal of those RNTOs (default 550)
+  --refuse-dele           every DELE is refused with 550 and the file kept
+  --stall-upload NAME     an upload of NAME is never read after it opens
+
 --record FILE appends every command line the server receives to FILE, as
 the bytes that came, each followed by LF.
 """
 
 import argparse
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer, AuthenticationFailed
@@ -105,6 +119,22 @@ class TruncatingDTPHandler(FullDiskDTPHandler):
         DTPHandler.handle_close(self)
 
 
+class UploadStallingDTPHandler(DTPHandler):
+    """Stops reading an upload its command channel marked to stall: the
+    client's data waits in the socket and no reply follows."""
+
+    def handle_read(self):
+        if self.receive and self.cmd_channel.stall_this_upload:
+            self.modify_ioloop_events(0)
+            return
+        return super().handle_read()
+
+    handle_read_event = handle_read
+
+
+NOT_IMPLEMENTED = "502 Command not implemented."
+
+
 class PeerHandler(FTPHandler):
     cut_at = -1
     room = 0
@@ -113,6 +143,54 @@ class PeerHandler(FTPHandler):
     record = None
     no_size = False
     no_rename = False
+    size_reply = None
+    listing = "all"
+    mute = ()
+    refuse_rnto = ()
+    refuse_rnto_once = []  # names still to refuse once; shared by the sessions
+    rnto_reply = "550 Permission denied."
+    refuse_dele = False
+    stall_uploads = ()
+    stall_this_upload = False
+
+    def pre_process_command(self, line, cmd, arg):
+        if cmd in self.mute:
+            return  # never answered
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_MLSD(self, path):
+        if self.listing not in ("all", "mlsd"):
+            return self.respond(NOT_IMPLEMENTED)
+        return super().ftp_MLSD(path)
+
+    def ftp_MLST(self, path):
+        if self.listing not in ("all", "mlsd"):
+            return self.respond(NOT_IMPLEMENTED)
+        return super().ftp_MLST(path)
+
+    def ftp_LIST(self, path):
+        if self.listing not in ("all", "list"):
+            return self.respond(NOT_IMPLEMENTED)
+        return super().ftp_LIST(path)
+
+    def ftp_NLST(self, path):
+        if self.listing not in ("all", "list"):
+            return self.respond(NOT_IMPLEMENTED)
+        return super().ftp_NLST(path)
+
+    def ftp_RNTO(self, path):
+        name = os.path.basename(path)
+        if self._rnfr and (name in self.refuse_rnto or name in self.refuse_rnto_once):
+            if name in self.refuse_rnto_once:
+                self.refuse_rnto_once.remove(name)
+            self._rnfr = None
+            return self.respond(self.rnto_reply)
+        return super().ftp_RNTO(path)
+
+    def ftp_DELE(self, path):
+        if self.refuse_dele:
+            return self.respond("550 Permission denied.")
+        return super().ftp_DELE(path)
 
     def found_terminator(self):
         if self.record:
@@ -121,13 +199,15 @@ class PeerHandler(FTPHandler):
         return super().found_terminator()
 
     def ftp_SIZE(self, path):
+        if self.size_reply:
+            return self.respond(self.size_reply)
         if self.no_size:
-            return self.respond("502 Command not implemented.")
+            return self.respond(NOT_IMPLEMENTED)
         return super().ftp_SIZE(path)
 
     def ftp_RNFR(self, path):
         if self.no_rename:
-            return self.respond("502 Command not implemented.")
+            return self.respond(NOT_IMPLEMENTED)
         return super().ftp_RNFR(path)
 
     def ftp_RETR(self, file):
@@ -141,6 +221,7 @@ class PeerHandler(FTPHandler):
         # The upload's size is not known in advance: keep a fixed room that
         # the tests' files exceed.
         self.room = self.server.room
+        self.stall_this_upload = os.path.basename(file) in self.stall_uploads
         return super().ftp_STOR(file, mode)
 
 
@@ -157,6 +238,14 @@ def main():
     parser.add_argument("--rate", type=int, default=200,
                         help="bytes a second with --fault trickle")
     parser.add_argument("--record", help="file that receives every command line")
+    parser.add_argument("--size-reply")
+    parser.add_argument("--listing", default="all", choices=["all", "mlsd", "list", "none"])
+    parser.add_argument("--mute", action="append", default=[])
+    parser.add_argument("--refuse-rnto", action="append", default=[])
+    parser.add_argument("--refuse-rnto-once", action="append", default=[])
+    parser.add_argument("--rnto-reply", default="550 Permission denied.")
+    parser.add_argument("--refuse-dele", action="store_true")
+    parser.add_argument("--stall-upload", action="append", default=[])
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -181,6 +270,18 @@ def main():
     elif args.fault == "no-rename":
         PeerHandler.no_rename = True
     PeerHandler.record = args.record
+    PeerHandler.size_reply = args.size_reply
+    PeerHandler.listing = args.listing
+    PeerHandler.mute = tuple(c.upper() for c in args.mute)
+    PeerHandler.refuse_rnto = tuple(args.refuse_rnto)
+    PeerHandler.refuse_rnto_once = list(args.refuse_rnto_once)
+    PeerHandler.rnto_reply = args.rnto_reply
+    PeerHandler.refuse_dele = args.refuse_dele
+    PeerHandler.stall_uploads = tuple(args.stall_upload)
+    if args.stall_upload:
+        if PeerHandler.dtp_handler is not DTPHandler:
+            parser.error("--stall-upload goes with no other data fault")
+        PeerHandler.dtp_handler = UploadStallingDTPHandler
 
     server = FTPServer(("127.0.0.1", 0), PeerHandler)
     server.room = args.room

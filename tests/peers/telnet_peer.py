@@ -23,6 +23,8 @@ Modes:
                        and never a prompt
   flood-after-password answers a right password with short lines without
                        end, and never the prompt
+  mute-after-password  takes a right password and never answers again
+  close-after-password closes the connection when a right password arrives
   plain                none of the above (for a --prompt of its own)
 """
 
@@ -118,6 +120,11 @@ def serve(conn, mode, prompt, password, record):
             return
         if mode == "flood-after-password":
             flood(conn)
+        if mode == "mute-after-password":
+            s.wait_close()
+            return
+        if mode == "close-after-password":
+            return
         if mode == "echo-password":
             pw = got
             send(conn, pw[: len(pw) // 2], pw[len(pw) // 2:] + b"\r\n")

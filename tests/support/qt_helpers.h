@@ -4,13 +4,14 @@
 
 #include "core/byte_image.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QAnyStringView>
-#include <QLatin1StringView>
 
 #include <functional>
 #include <ostream>
@@ -70,6 +71,13 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 void PrintTo(const QByteArray &bytes, std::ostream *os);
+inline void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        *os << (i ? ", " : "") << '"' << texts[i].toStdString() << '"';
+    *os << '}';
+}
 
 // Object names and other Latin-1 views, in messages and in failures.
 inline std::ostream &operator<<(std::ostream &os, QLatin1StringView text)

@@ -88,12 +88,12 @@ TEST_F(GroupTabs, PopupsCaptionsAndPanels)
 {
     open(dir.path());
     EXPECT_EQ(captions(genres()->groupMenu()),
-              QStringList({"D8_1|Remove Genre", "D8_2|Insert Genre", "D8_3|Add Genre", "miBreak7", "D8_4|Rename Genre"}));
+              QStringList({"D8_1|Remove Genre", "D8_2|Insert Genre", "D8_3|Add Genre", ids::genreMenuBreak, "D8_4|Rename Genre"}));
     EXPECT_EQ(captions(genres()->memberMenu()),
-              QStringList({"D9_1|Delete Item", "miBreak10", "D9_3|Paste (from FAV)", "miBreak8",
+              QStringList({"D9_1|Delete Item", ids::genreMemberFirstBreak, "D9_3|Paste (from FAV)", ids::genreMemberSecondBreak,
                            "D9_2|Locate In Service List"}));
     EXPECT_EQ(captions(countries()->memberMenu()),
-              QStringList({"D10_1|Delete Item", "miBreak11", "D10_3|Paste (from FAV)", "miBreak9",
+              QStringList({"D10_1|Delete Item", ids::countryMemberFirstBreak, "D10_3|Paste (from FAV)", ids::countryMemberSecondBreak,
                            "D10_2|Locate In Service List"}));
     EXPECT_EQ(countries()->groupMenu(), nullptr);
     EXPECT_EQ(genres()->nameDialog()->objectName(), ids::genreNameDialog);

@@ -487,6 +487,34 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
     EXPECT_EQ(readFile(folder.filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
 }
 
+// A save cut off between its renames: the next open of the folder puts
+// the rest in place, says so, and shows the saved set.
+TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
+{
+    QTemporaryDir out;
+    fx::writeFileSet(out.path().toStdString(), set);
+    auto saved = set;
+    saved.satellites[0].name = "Saved";
+    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set);
+    FileSetMessage failure;
+    const auto prepared = prepareSave(*loaded.set, out.path(), &failure);
+    ASSERT_TRUE(prepared) << failure.text.toStdString();
+    const auto &[written, target] = prepared->renames.first(); // all_channel.dat made it
+    ASSERT_TRUE(QFile::remove(QDir(out.path()).filePath(target)));
+    ASSERT_TRUE(QFile::rename(QDir(out.path()).filePath(written), QDir(out.path()).filePath(target)));
+
+    openThrough(QDir(out.path()).filePath("all_channel.dat"));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_TRUE(prompter->messages[0].text.startsWith(
+        "The last save into this folder was cut off before all its files were in place. It has now been "
+        "completed: antenna_list.dat, DVBS.dat."))
+        << prompter->messages[0].text.toStdString();
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Saved");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList({"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+}
+
 TEST(FileSet, AFullDiskIsReportedAsSuch)
 {
     QFile full("/dev/full");
