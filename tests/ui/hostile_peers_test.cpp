@@ -3,6 +3,7 @@
 // uploads short. The window stays responsive, shows what happened and leaves
 // both sides as they were.
 #include "link_window.h"
+#include "ui/control_ids.h"
 
 #include <QPlainTextEdit>
 
@@ -29,13 +30,13 @@ protected:
     {
         ftp.stop();
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path(), fault, options)) << ftp.error().toStdString();
-        setField("Text120", QString::number(ftp.port()));
+        setField(ids::ftpPort, QString::number(ftp.port()));
     }
     void startShell(const QString &mode)
     {
         shell.stop();
         ASSERT_TRUE(test::startScriptPeer(shell, mode, record())) << shell.error().toStdString();
-        setField("Text119", QString::number(shell.port()));
+        setField(ids::telnetPort, QString::number(shell.port()));
     }
     // Receives the set from a well-behaved server, then gives the receiver
     // a set of its own (another satellite name), so that what a send leaves
@@ -43,7 +44,7 @@ protected:
     void receiveThenChangeTheReceiversSet()
     {
         startFtp("none");
-        click("Button16");
+        click(ids::receiveButton);
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(services(), 5);
         ASSERT_TRUE(prompter->messages.empty());
@@ -87,7 +88,7 @@ protected:
     {
         return "127.0.0.1 (port" + QString::number(peer.port()) + ")\r\n\r\n";
     }
-    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>("Rich102"); }
+    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(ids::telnetConsole); }
     QString record() const { return work.filePath("record"); }
     QStringList messageTexts() const
     {
@@ -114,9 +115,10 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 {
     struct Case {
         const char *mode;
-        const char *button;
+        QLatin1StringView button;
     };
-    for (const Case &c : {Case{"flood-after-password", "Button30"}, Case{"flood-after-user", "Button25"}}) {
+    for (const Case &c :
+         {Case{"flood-after-password", ids::testLoginButton}, Case{"flood-after-user", ids::restartButton}}) {
         SCOPED_TRACE(c.mode);
         shell.stop();
         prompter->messages.clear();
@@ -146,7 +148,7 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 {
     startFtp("none");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
     ASSERT_TRUE(prompter->messages.empty());
@@ -154,12 +156,12 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
     startFtp("trickle");
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     test::LoopWatch loop;
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 2000);
     EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(window->findChild<QWidget *>("Button16")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::receiveButton)->isEnabled());
 }
 
 // A server that cannot tell sizes, neither by SIZE nor in a listing, and
@@ -169,12 +171,12 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 TEST_F(HostilePeers, FilesCutShortByAServerWithoutSizesAreNotLoaded)
 {
     startFtp("none");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp("no-size-cut", {"--listing", "none"});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     // The first half file the load meets is refused with its reason.
     ASSERT_EQ(prompter->messages.size(), 1u);
@@ -196,18 +198,18 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
         GTEST_SKIP() << why.toStdString();
     startFtp("none");
     startShell("split");
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp("truncate");
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
                                           "The files on the AZBox were left as they were."});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
-    EXPECT_TRUE(window->findChild<QWidget *>("Button24")->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::sendButton)->isEnabled());
 }
 
 // A server that refuses SIZE, with 502 or with "550 SIZE not allowed in
@@ -223,7 +225,7 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
     const auto received = window->fileSet()->satellites.satellites[0].name;
 
     startFtp("no-size-cut", {"--listing", "list"});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, received) << "the set loaded before stays";
@@ -231,13 +233,13 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
 
     startFtp("none", {"--size-reply", "550 SIZE not allowed in ASCII mode."});
     prompter->messages.clear();
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList());
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
 
     resetReceiver();
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList());
     EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}))
@@ -251,7 +253,7 @@ TEST_F(HostilePeers, ASetWhoseSizesCannotBeCheckedLoadsWithAWarning)
 {
     receiveThenChangeTheReceiversSet();
     startFtp("none", {"--size-reply", "502 Command not implemented.", "--listing", "none"});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{"Kestrovan|The AZBox's FTP server does not tell the size of all_channel.dat, "
@@ -271,13 +273,13 @@ TEST_F(HostilePeers, AServerThatStopsAnsweringEndsTheReceiveOnce)
     receiveThenChangeTheReceiversSet();
     const QString commands = work.filePath("commands");
     startFtp("none", {"--mute", "CWD", "--record", commands});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|No answer from the server - Unable To Complete Request."});
     EXPECT_EQ(test::readFile(commands).count("CWD "), 1) << "one file was asked for";
     EXPECT_NE(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(enabled("Button16"));
+    EXPECT_TRUE(enabled(ids::receiveButton));
     expectReceiverUntouched();
 }
 
@@ -328,13 +330,13 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
         QFile::remove(record());
         prompter->messages.clear();
         startFtp("none", c.options);
-        click("Button24");
+        click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(),
                   QStringList{"Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n" + c.told});
         EXPECT_EQ(receiverFolder(), c.folder);
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
-        EXPECT_TRUE(enabled("Button24"));
+        EXPECT_TRUE(enabled(ids::sendButton));
     }
 }
 
@@ -347,7 +349,7 @@ TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
     receiveThenChangeTheReceiversSet();
     resetReceiver();
     startFtp("no-rename", {"--refuse-dele", "--stall-upload", "all_channel.dat"});
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{"Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
@@ -378,7 +380,7 @@ TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
         resetReceiver();
         prompter->messages.clear();
         startShell(QString::fromLatin1(c.mode));
-        click("Button24");
+        click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(),
                   QStringList{"Failure|" + c.lead + hostText(shell)

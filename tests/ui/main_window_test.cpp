@@ -2,6 +2,7 @@
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/balloon_tip.h"
+#include "ui/control_ids.h"
 #include "ui/elided_label.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
@@ -48,25 +49,27 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        auto *w = window->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QTableView *serviceList() { return find<QTableView>(ids::serviceList); }
     QAbstractItemModel *services() { return serviceList()->model(); }
     QString cell(int row, int column) { return services()->index(row, column).data().toString(); }
 
     void openThrough(const QString &path)
     {
         prompter->paths.push_back(path);
-        QTest::mouseClick(find<QWidget>("Button31"), Qt::LeftButton, {}, find<QWidget>("Button31")->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::openFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::openFilesButton)->rect().center());
     }
     void saveInto(const QString &folder)
     {
         prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
-        QTest::mouseClick(find<QWidget>("Button32"), Qt::LeftButton, {}, find<QWidget>("Button32")->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::saveFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::saveFilesButton)->rect().center());
     }
     QString allChPath() { return dir.filePath("all_channel.dat"); }
     Document &document() { return window->document(); }
@@ -83,9 +86,9 @@ protected:
 TEST_F(MainWindowTest, StartsEmptyOnTheListPageWithTheBouquetTab)
 {
     EXPECT_EQ(window->windowTitle(), "Kestrovan   v.0.9.2880c");
-    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 0);
-    EXPECT_EQ(find<QTabWidget>("SSTab3")->currentIndex(), 1);
-    EXPECT_EQ(find<QTabWidget>("SSTab1")->tabText(1), "Organize Sat && TP");
+    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->currentIndex(), 0);
+    EXPECT_EQ(find<QTabWidget>(ids::listTabs)->currentIndex(), 1);
+    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->tabText(1), "Organize Sat && TP");
     EXPECT_GE(window->minimumWidth(), 873);
     EXPECT_EQ(window->statusPanel(3), "Total Services : 0");
     EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
@@ -118,7 +121,7 @@ TEST_F(MainWindowTest, OpensAFolderAndShowsEveryService)
     EXPECT_EQ(cell(4, 1), "");
     EXPECT_EQ(window->statusPanel(3), "Total Services : 5");
 
-    auto *sats = find<QComboBox>("Combo15");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
     QStringList choices;
     for (int i = 0; i < sats->count(); ++i)
         choices << sats->itemText(i);
@@ -138,7 +141,7 @@ TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
     EXPECT_EQ(window->statusPanel(1), "Profile : TEST Connection");
     EXPECT_TRUE(window->statusPanel(2).startsWith("IP Address : "));
     EXPECT_TRUE(window->statusPanel(2).endsWith(" / FTP Port : 21 / Telnet Port : 23"));
-    EXPECT_EQ(find<QComboBox>("Combo17")->currentText(), "TEST Connection");
+    EXPECT_EQ(find<QComboBox>(ids::profileCombo)->currentText(), "TEST Connection");
     const QString ini = QDir(home.path()).filePath("Profiles.ini");
     ASSERT_TRUE(QFile::remove(ini));
     window->close();
@@ -149,33 +152,33 @@ TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
 TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
 {
     openThrough(allChPath());
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
     EXPECT_EQ(window->statusPanel(4), "Sat.Index : 2");
     EXPECT_EQ(window->statusPanel(5), "Transponders : 0");
-    EXPECT_EQ(find<QLineEdit>("Text9")->text(), "Hispasat 30.0W");
-    EXPECT_EQ(find<QLineEdit>("Text7")->text(), "9750"); // its antenna record is shown
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), "Hispasat 30.0W");
+    EXPECT_EQ(find<QLineEdit>(ids::lnbFrequency)->text(), "9750"); // its antenna record is shown
     // Back on the list page the bouquet counts return.
-    find<QTabWidget>("SSTab3")->setCurrentIndex(0);
-    find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    find<QTabWidget>(ids::listTabs)->setCurrentIndex(0);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     // The first bouquet comes up chosen with its items.
-    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : %1")
-                                          .arg(find<QTableView>("ListView2")->model()->rowCount()));
-    EXPECT_EQ(find<QTableView>("ListView5")->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_EQ(window->statusPanel(4),
+              QStringLiteral("Items in Bouquet : %1").arg(find<QTableView>(ids::bouquetItemList)->model()->rowCount()));
+    EXPECT_EQ(find<QTableView>(ids::bouquetList)->selectionModel()->selectedRows().value(0).row(), 0);
 
     // A set without DVBS.dat leaves nothing of the earlier satellites.
     QTemporaryDir lone;
     QFile::copy(allChPath(), QDir(lone.path()).filePath("all_channel.dat"));
     openThrough(QDir(lone.path()).filePath("all_channel.dat"));
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), "Satellites  : 0");
-    EXPECT_EQ(find<QLineEdit>("Text9")->text(), "");
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), "");
 }
 
 TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
 {
     openThrough(allChPath());
-    auto *sats = find<QComboBox>("Combo15");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
     auto choices = [sats] {
         QStringList out;
         for (int i = 0; i < sats->count(); ++i)
@@ -183,11 +186,12 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
         return out;
     };
     auto rename = [this](int satellite, const QString &name) {
-        find<QTabWidget>("SSTab1")->setCurrentIndex(1);
-        WidgetDriver::clickRow(find<QListView>("List3"), satellite);
-        find<QLineEdit>("Text9")->setText(name);
-        QTest::mouseClick(find<QWidget>("Button5"), Qt::LeftButton, {}, find<QWidget>("Button5")->rect().center());
-        find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+        find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
+        WidgetDriver::clickRow(find<QListView>(ids::satelliteList), satellite);
+        find<QLineEdit>(ids::satelliteName)->setText(name);
+        QTest::mouseClick(find<QWidget>(ids::updateSatelliteButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::updateSatelliteButton)->rect().center());
+        find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     };
     sats->setCurrentIndex(2);
     ASSERT_EQ(sats->currentText(), "Hotbird 13.0E");
@@ -214,8 +218,8 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
 TEST_F(MainWindowTest, FiltersSortAndSearch)
 {
     openThrough(allChPath());
-    auto *sats = find<QComboBox>("Combo15");
-    auto *types = find<QComboBox>("Combo16");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
+    auto *types = find<QComboBox>(ids::typeFilter);
     sats->setCurrentIndex(1);
     types->setCurrentIndex(1); // TV
     ASSERT_EQ(services()->rowCount(), 3);
@@ -223,9 +227,9 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     types->setCurrentIndex(2);
     EXPECT_EQ(services()->rowCount(), 1);
 
-    find<QCheckBox>("Check4")->setChecked(true); // HD of every satellite and type
+    find<QCheckBox>(ids::onlyHdCheck)->setChecked(true); // HD of every satellite and type
     EXPECT_EQ(services()->rowCount(), 2);
-    find<QCheckBox>("Check4")->setChecked(false);
+    find<QCheckBox>(ids::onlyHdCheck)->setChecked(false);
     EXPECT_EQ(services()->rowCount(), 1);
     sats->setCurrentIndex(0);
     types->setCurrentIndex(0);
@@ -244,7 +248,7 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     types->setCurrentIndex(0);
     EXPECT_EQ(cell(0, 0), "Das Erste HD");
 
-    auto *search = find<QLineEdit>("Text18");
+    auto *search = find<QLineEdit>(ids::serviceSearch);
     QTest::keyClicks(search, "zd");
     ASSERT_TRUE(serviceList()->currentIndex().isValid());
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
@@ -450,10 +454,10 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
     }
 
     // A filter keeps the chosen services that it still shows.
-    find<QComboBox>("Combo16")->setCurrentText("TV");
+    find<QComboBox>(ids::typeFilter)->setCurrentText("TV");
     EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
     EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
-    find<QComboBox>("Combo16")->setCurrentText("- All Types -");
+    find<QComboBox>(ids::typeFilter)->setCurrentText("- All Types -");
     EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
 }
 
@@ -528,8 +532,8 @@ TEST_F(MainWindowTest, EveryTextReadsWholeAtTheSmallestSize)
 {
     openThrough(allChPath());
     window->resize(MainWindow::kMinimumSize);
-    auto *pages = find<QTabWidget>("SSTab1");
-    auto *inner = find<QTabWidget>("SSTab3");
+    auto *pages = find<QTabWidget>(ids::pageTabs);
+    auto *inner = find<QTabWidget>(ids::listTabs);
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         for (int tab = 0; tab < (page == 0 ? inner->count() : 1); ++tab) {

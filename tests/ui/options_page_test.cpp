@@ -1,6 +1,7 @@
 // The "Options" page driven through its controls' object names.
 #include "fake_prompter.h"
 #include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 
@@ -64,25 +65,25 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        auto *w = page->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
-    void setText(const char *name, const QString &value)
+    QString text(QAnyStringView name) { return find<QLineEdit>(name)->text(); }
+    void setText(QAnyStringView name, const QString &value)
     {
         auto *edit = find<QLineEdit>(name);
         edit->clear();
         QTest::keyClicks(edit, value);
     }
-    void click(const char *name)
+    void click(QAnyStringView name)
     {
         auto *w = find<QWidget>(name);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    QListView *list() { return find<QListView>("List102"); }
+    QListView *list() { return find<QListView>(ids::profileList); }
     void clickProfile(int row)
     {
         const QRect r = list()->visualRect(list()->model()->index(row, 0));
@@ -102,7 +103,7 @@ protected:
             names << chooser.itemText(i);
         return names;
     }
-    QColor swatch() { return find<QLabel>("Text110")->palette().color(QPalette::Window); }
+    QColor swatch() { return find<QLabel>(ids::colorSwatch)->palette().color(QPalette::Window); }
     // The selection both choosers show.
     void expectSelected(int row)
     {
@@ -126,15 +127,15 @@ TEST_F(OptionsPageTest, FirstStartCreatesAndShowsTheDefaultProfile)
     EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
     EXPECT_EQ(chooserNames(), QStringList{"TEST Connection"});
     expectSelected(0);
-    EXPECT_EQ(text("Text108"), "TEST Connection");
-    EXPECT_EQ(text("Text102"), "192.168.1.100");
-    EXPECT_EQ(text("Text103"), "root");
-    EXPECT_EQ(text("Text104"), "vekru");
-    EXPECT_EQ(find<QLineEdit>("Text104")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(text("Text120"), "21");
-    EXPECT_EQ(text("Text119"), "23");
-    EXPECT_EQ(text("Text121"), "[~]$");
-    EXPECT_FALSE(find<QCheckBox>("Check10")->isChecked());
+    EXPECT_EQ(text(ids::profileName), "TEST Connection");
+    EXPECT_EQ(text(ids::host), "192.168.1.100");
+    EXPECT_EQ(text(ids::user), "root");
+    EXPECT_EQ(text(ids::password), "vekru");
+    EXPECT_EQ(find<QLineEdit>(ids::password)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text(ids::ftpPort), "21");
+    EXPECT_EQ(text(ids::telnetPort), "23");
+    EXPECT_EQ(text(ids::prompt), "[~]$");
+    EXPECT_FALSE(find<QCheckBox>(ids::passiveCheck)->isChecked());
     EXPECT_EQ(swatch(), colorFromStored(kActiveTitleBarColor));
     EXPECT_EQ(page->listTextColor(), colorFromStored(kActiveTitleBarColor));
     EXPECT_TRUE(prompter.messages.empty());
@@ -154,8 +155,8 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     EXPECT_EQ(swatch(), QColor(255, 0, 0));
 
     // The link and the status bar read the fields as they stand.
-    setText("Text102", "10.9.9.9");
-    setText("Text120", "2100");
+    setText(ids::host, "10.9.9.9");
+    setText(ids::ftpPort, "2100");
     EXPECT_EQ(page->host(), "10.9.9.9");
     EXPECT_EQ(page->ftpPortText(), "2100");
     EXPECT_EQ(page->hostStatusText(), "IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23");
@@ -181,7 +182,7 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     // And choosing in the list moves the chooser.
     clickProfile(2);
     expectSelected(2);
-    EXPECT_EQ(text("Text108"), "Roof");
+    EXPECT_EQ(text(ids::profileName), "Roof");
     EXPECT_EQ(status.count(), 2);
 }
 
@@ -189,11 +190,11 @@ TEST_F(OptionsPageTest, AddAppendsTheFormAsAProfileWithoutColour)
 {
     writeProfiles(fourProfiles().left(fourProfiles().indexOf("Four")));
     start();
-    setText("Text108", "Five");
-    setText("Text102", "10.0.0.5");
-    setText("Text120", "2121");
-    QTest::mouseClick(find<QCheckBox>("Check10"), Qt::LeftButton);
-    click("Button26");
+    setText(ids::profileName, "Five");
+    setText(ids::host, "10.0.0.5");
+    setText(ids::ftpPort, "2121");
+    QTest::mouseClick(find<QCheckBox>(ids::passiveCheck), Qt::LeftButton);
+    click(ids::addProfileButton);
 
     EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Three", "Five"}));
     EXPECT_EQ(chooserNames(), listNames());
@@ -215,7 +216,7 @@ TEST_F(OptionsPageTest, AddIsRefusedAt101Profiles)
         file += profileLines("P" + QByteArray::number(i), "h", "");
     writeProfiles(file);
     start();
-    click("Button26");
+    click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
@@ -231,11 +232,11 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
 
     clickProfile(1);
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
-    click("Button27");
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), (QStringList{"One", "Three", "Four"}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), "Three");
+    EXPECT_EQ(text(ids::profileName), "Three");
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 255)); // Three's colour came with it
     EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255") +
@@ -244,14 +245,14 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
 
     // Removing the last selects the new last.
     clickProfile(2);
-    click("Button27");
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), (QStringList{"One", "Three"}));
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), "Three");
+    EXPECT_EQ(text(ids::profileName), "Three");
 
     // The only profile stays, without a word.
-    click("Button27");
-    click("Button27");
+    click(ids::removeProfileButton);
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), QStringList{"One"});
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
@@ -265,10 +266,10 @@ TEST_F(OptionsPageTest, UpdateRenamesInBothListsAndKeepsTheColour)
     start();
     clickProfile(2);
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
-    setText("Text108", "Attic");
-    setText("Text104", "new pass");
-    setText("Text119", " 2323x");
-    click("Button28");
+    setText(ids::profileName, "Attic");
+    setText(ids::password, "new pass");
+    setText(ids::telnetPort, " 2323x");
+    click(ids::updateProfileButton);
 
     EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Attic", "Four"}));
     EXPECT_EQ(chooserNames(), listNames());
@@ -290,7 +291,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
 
     prompter.colors.push_back(QColor(10, 20, 30));
-    click("Button18");
+    click(ids::setForeColorButton);
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(10, 20, 30));
     EXPECT_FALSE(colours[0][1].toBool());
@@ -298,7 +299,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
     EXPECT_EQ(readFile(profilesPath()), fourProfiles()); // nothing written yet
 
     // A cancelled dialog changes nothing.
-    click("Button18");
+    click(ids::setForeColorButton);
     EXPECT_EQ(prompter.dialogTitles.size(), 2);
     EXPECT_EQ(colours.count(), 1);
     EXPECT_EQ(swatch(), QColor(10, 20, 30));
@@ -322,13 +323,13 @@ TEST_F(OptionsPageTest, SwatchColoursTheListsButNotTheProfile)
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
 
     prompter.colors.push_back(QColor(1, 2, 3));
-    click("Text110");
+    click(ids::colorSwatch);
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(1, 2, 3));
     EXPECT_FALSE(colours[0][1].toBool());
     EXPECT_EQ(swatch(), QColor(1, 2, 3));
 
-    click("Text110"); // cancelled
+    click(ids::colorSwatch); // cancelled
     EXPECT_EQ(colours.count(), 1);
     EXPECT_EQ(swatch(), QColor(1, 2, 3));
 
@@ -340,16 +341,16 @@ TEST_F(OptionsPageTest, ClickingTheSelectedProfileShowsItAgain)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text102", "edited");
+    setText(ids::host, "edited");
     QSignalSpy selected(page.get(), &OptionsPage::profileSelected);
     clickProfile(0);
-    EXPECT_EQ(text("Text102"), "10.0.0.1");
+    EXPECT_EQ(text(ids::host), "10.0.0.1");
     EXPECT_EQ(selected.count(), 1);
 
     // A click on another profile shows it once.
     clickProfile(3);
     EXPECT_EQ(selected.count(), 2);
-    EXPECT_EQ(text("Text108"), "Four");
+    EXPECT_EQ(text(ids::profileName), "Four");
 }
 
 TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
@@ -372,10 +373,10 @@ TEST_F(OptionsPageTest, TestButtonsAskTheLink)
     start();
     QSignalSpy connection(page.get(), &OptionsPage::testConnectionRequested);
     QSignalSpy login(page.get(), &OptionsPage::testLoginRequested);
-    click("Button29");
+    click(ids::testConnectionButton);
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(login.count(), 0);
-    click("Button30");
+    click(ids::testLoginButton);
     EXPECT_EQ(login.count(), 1);
 }
 
@@ -385,7 +386,7 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
 {
     writeProfiles(fourProfiles());
     start();
-    auto *password = find<QLineEdit>("Text104");
+    auto *password = find<QLineEdit>(ids::password);
     QApplication::clipboard()->setText("pw\r\nDELE DVBS.dat\r\n");
     password->clear();
     password->setFocus();
@@ -393,11 +394,11 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     EXPECT_EQ(password->text(), "pwDELE DVBS.dat");
     EXPECT_EQ(password->cursorPosition(), password->text().size());
 
-    setText("Text102", " 10.0.0.9 ");
-    find<QLineEdit>("Text102")->setText(" 10.0.0.9\n");
-    find<QLineEdit>("Text103")->setText("ro\tot");
-    find<QLineEdit>("Text120")->setText("2\r121");
-    find<QLineEdit>("Text119")->setText("\x1b" "23");
+    setText(ids::host, " 10.0.0.9 ");
+    find<QLineEdit>(ids::host)->setText(" 10.0.0.9\n");
+    find<QLineEdit>(ids::user)->setText("ro\tot");
+    find<QLineEdit>(ids::ftpPort)->setText("2\r121");
+    find<QLineEdit>(ids::telnetPort)->setText("\x1b" "23");
     const ConnectionSettings s = page->connectionSettings();
     EXPECT_EQ(s.host, " 10.0.0.9");
     EXPECT_EQ(hostName(s.host), "10.0.0.9");
@@ -406,7 +407,7 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     EXPECT_EQ(s.ftpPort, "2121");
     EXPECT_EQ(s.telnetPort, "23");
 
-    click("Button28");
+    click(ids::updateProfileButton);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(readFile(profilesPath()).contains(crlf({" 10.0.0.9", "root", "pwDELE DVBS.dat", "2121", "23"})));
 }
@@ -416,9 +417,9 @@ TEST_F(OptionsPageTest, APortIsStoredAsItIsUsed)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text120", "2e1");
-    setText("Text119", "21abc");
-    click("Button28");
+    setText(ids::ftpPort, "2e1");
+    setText(ids::telnetPort, "21abc");
+    click(ids::updateProfileButton);
     EXPECT_EQ(portNumber(page->ftpPortText()), 2);
     EXPECT_EQ(portNumber(page->telnetPortText()), 21);
     EXPECT_TRUE(readFile(profilesPath()).contains(crlf({"pw-One", "2", "21"})));
@@ -432,9 +433,9 @@ TEST_F(OptionsPageTest, ALoginTheReceiverCannotReadIsNotStored)
 {
     writeProfiles(fourProfiles());
     start();
-    find<QLineEdit>("Text104")->setText(QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"));
-    click("Button28");
-    click("Button26");
+    find<QLineEdit>(ids::password)->setText(QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"));
+    click(ids::updateProfileButton);
+    click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
         EXPECT_EQ(m.title, "Kestrovan");
@@ -452,8 +453,8 @@ TEST_F(OptionsPageTest, AProfilesFileThatCannotBeWrittenIsReported)
     // Something that is no file now stands where Profiles.ini was.
     ASSERT_TRUE(QFile::remove(profilesPath()));
     ASSERT_TRUE(QDir(home.path()).mkdir("Profiles.ini"));
-    setText("Text108", "Attic");
-    click("Button28");
+    setText(ids::profileName, "Attic");
+    click(ids::updateProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_TRUE(prompter.messages[0].text.startsWith("Profiles.ini could not be written: "));
@@ -468,9 +469,11 @@ TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
     // The "Options" page inside a window of 873 by 600 pixels.
     page->resize(850, 500);
     QCoreApplication::processEvents();
-    for (const char *name : {"List102", "Frame5", "Frame6", "Frame7", "Text108", "Text102", "Text103", "Text104",
-                             "Text120", "Text119", "Check10", "Text121", "Text110", "Button26", "Button27",
-                             "Button28", "Button18", "Button29", "Button30"}) {
+    for (QLatin1StringView name :
+         {ids::profileList, ids::profileButtonFrame, ids::profileListFrame, ids::connectionFrame, ids::profileName,
+          ids::host, ids::user, ids::password, ids::ftpPort, ids::telnetPort, ids::passiveCheck, ids::prompt,
+          ids::colorSwatch, ids::addProfileButton, ids::removeProfileButton, ids::updateProfileButton,
+          ids::setForeColorButton, ids::testConnectionButton, ids::testLoginButton}) {
         auto *w = find<QWidget>(name);
         const QRect r(w->mapTo(page.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(w->isVisible()) << name;
@@ -479,8 +482,8 @@ TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
     }
     // Update Profile lies above Add and Remove, which share a row at the
     // foot of their frame.
-    EXPECT_EQ(find<QWidget>("Button26")->y(), find<QWidget>("Button27")->y());
-    EXPECT_LT(find<QWidget>("Button28")->y(), find<QWidget>("Button26")->y());
+    EXPECT_EQ(find<QWidget>(ids::addProfileButton)->y(), find<QWidget>(ids::removeProfileButton)->y());
+    EXPECT_LT(find<QWidget>(ids::updateProfileButton)->y(), find<QWidget>(ids::addProfileButton)->y());
     page->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/options_page.png"));
 }
 

@@ -1,6 +1,7 @@
 #include "core/settings_set.h"
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
 #include "widget_driver.h"
@@ -52,8 +53,8 @@ protected:
         page.show();
     }
 
-    QListView *satellites() { return find<QListView>("List3"); }
-    QListView *transponders() { return find<QListView>("List5"); }
+    QListView *satellites() { return find<QListView>(ids::satelliteList); }
+    QListView *transponders() { return find<QListView>(ids::transponderList); }
 
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
@@ -65,7 +66,7 @@ protected:
 TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
 {
     struct Case {
-        const char *name;
+        QLatin1StringView name;
         QStringList items;
         const char *selected;
     };
@@ -79,26 +80,26 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
     for (int i = 1; i <= 16; ++i)
         uncommitted << QStringLiteral("Switch %1").arg(i);
     const Case cases[] = {
-        {"Combo1", {"Off", "On"}, "Off"},
-        {"Combo2",
+        {ids::nitSearch, {"Off", "On"}, "Off"},
+        {ids::lnbType,
          {"Universal", "Unicable", "10000/10445", "OSC-DP", "DP-Twin 1", "DP-Twin 1", "DP-QUAD 1", "DP-QUAD 2",
           "USER DEF.", "5150", "9750", "10000", "10600", "10750", "11250", "11300", "11475"},
          "Universal"},
-        {"Combo3", {"Off", "On"}, "On"},
-        {"Combo4", {"Off", "On"}, "Off"},
-        {"Combo5", {"0V", "12V"}, "0V"},
-        {"Combo6", diseqc, "OFF"},
-        {"Combo18", {"Switch A", "Switch B", "Switch C", "Switch D"}, "Switch A"},
-        {"Combo19", uncommitted, "Switch 1"},
-        {"Combo20", {"Commit/Uncomm", "Uncomm/Commit"}, "Commit/Uncomm"},
-        {"Combo7", {"OFF", "DiSEqC 1.2", "USALS"}, "OFF"},
-        {"Combo8", {"E", "W"}, "E"},
-        {"Combo9", {"Auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9", "3/5", "4/5", "9/10"}, "Auto"},
-        {"Combo10", {"H", "V"}, "H"},
-        {"Combo11", {"0", "1"}, "0"},
-        {"Combo12", {"DVB-S", "DVB-S2"}, "DVB-S"},
-        {"Combo13", {"QPSK", "8PSK"}, "QPSK"},
-        {"Combo14", {"E", "W"}, "E"},
+        {ids::power, {"Off", "On"}, "On"},
+        {ids::tone22k, {"Off", "On"}, "Off"},
+        {ids::switch12v, {"0V", "12V"}, "0V"},
+        {ids::diseqc, diseqc, "OFF"},
+        {ids::committedSwitch, {"Switch A", "Switch B", "Switch C", "Switch D"}, "Switch A"},
+        {ids::uncommittedSwitch, uncommitted, "Switch 1"},
+        {ids::combinationOrder, {"Commit/Uncomm", "Uncomm/Commit"}, "Commit/Uncomm"},
+        {ids::motor, {"OFF", "DiSEqC 1.2", "USALS"}, "OFF"},
+        {ids::satelliteEastWest, {"E", "W"}, "E"},
+        {ids::tpFec, {"Auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9", "3/5", "4/5", "9/10"}, "Auto"},
+        {ids::tpPolarisation, {"H", "V"}, "H"},
+        {ids::tpPilot, {"0", "1"}, "0"},
+        {ids::tpSystem, {"DVB-S", "DVB-S2"}, "DVB-S"},
+        {ids::tpModulation, {"QPSK", "8PSK"}, "QPSK"},
+        {ids::tpEastWest, {"E", "W"}, "E"},
     };
     for (const auto &c : cases) {
         auto *combo = find<QComboBox>(c.name);
@@ -107,9 +108,9 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
         EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.selected)) << c.name;
     }
     // Nothing chosen yet: the switch fields wait for "Combination".
-    EXPECT_FALSE(enabled("Combo18"));
-    EXPECT_FALSE(enabled("Combo19"));
-    EXPECT_FALSE(enabled("Combo20"));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
+    EXPECT_FALSE(enabled(ids::uncommittedSwitch));
+    EXPECT_FALSE(enabled(ids::combinationOrder));
 }
 
 TEST_F(SatellitePageTest, FieldsCarryTheirCaptions)
@@ -134,11 +135,11 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(label("Label1"), "2");
-    EXPECT_EQ(text("Text2"), "209");
-    EXPECT_EQ(text("Text3"), "420");
-    EXPECT_EQ(text("Text4"), "3");
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
+    EXPECT_EQ(label(ids::satelliteCount), "2");
+    EXPECT_EQ(text(ids::longitude), "209");
+    EXPECT_EQ(text(ids::latitude), "420");
+    EXPECT_EQ(text(ids::maxSatellites), "3");
+    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
     const QStringList expected = {"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"};
     EXPECT_EQ(page.statusTexts(), expected);
     ASSERT_GE(status.count(), 1);
@@ -155,19 +156,19 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(rows(transponders()), QStringList({"11836000", "12603000", "10714000"}));
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), "10714000");
-    EXPECT_EQ(text("Text9"), "Astra 19.2E");
-    EXPECT_EQ(text("Text10"), "19.2");
-    EXPECT_EQ(choice("Combo8"), "E");
-    EXPECT_EQ(label("Label1"), "0");
-    EXPECT_EQ(label("Label4"), "3");
+    EXPECT_EQ(text(ids::tpFrequency), "10714000");
+    EXPECT_EQ(text(ids::satelliteName), "Astra 19.2E");
+    EXPECT_EQ(text(ids::satellitePosition), "19.2");
+    EXPECT_EQ(choice(ids::satelliteEastWest), "E");
+    EXPECT_EQ(label(ids::satelliteCount), "0");
+    EXPECT_EQ(label(ids::transponderCount), "3");
     // Its antenna record: DiSEqC 1.0 on the first LNB, no combination.
-    EXPECT_EQ(text("Text5"), "0");
-    EXPECT_EQ(choice("Combo2"), "Universal");
-    EXPECT_EQ(choice("Combo3"), "On");
-    EXPECT_EQ(choice("Combo6"), "1.0 - LNB 1");
-    EXPECT_EQ(choice("Combo7"), "OFF");
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(text(ids::netIndex), "0");
+    EXPECT_EQ(choice(ids::lnbType), "Universal");
+    EXPECT_EQ(choice(ids::power), "On");
+    EXPECT_EQ(choice(ids::diseqc), "1.0 - LNB 1");
+    EXPECT_EQ(choice(ids::motor), "OFF");
+    EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
     EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}),
@@ -182,27 +183,27 @@ TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
     clickRow(transponders(), 1);
 
     EXPECT_EQ(page.selectedTransponder(), 1);
-    EXPECT_EQ(text("Text16"), "12603000");
+    EXPECT_EQ(text(ids::tpFrequency), "12603000");
     // Ids above 32767 are shown unsigned.
-    EXPECT_EQ(text("Text11"), "40000");
-    EXPECT_EQ(text("Text12"), "40000");
-    EXPECT_EQ(text("Text13"), "27500000");
-    EXPECT_EQ(choice("Combo9"), "3/4");
-    EXPECT_EQ(choice("Combo10"), "V");
-    EXPECT_EQ(choice("Combo11"), "0");
-    EXPECT_EQ(choice("Combo12"), "DVB-S2");
-    EXPECT_EQ(choice("Combo13"), "8PSK"); // stored as 2
-    EXPECT_EQ(text("Text14"), "0");
-    EXPECT_EQ(text("Text15"), "19.2");
-    EXPECT_EQ(choice("Combo14"), "E");
+    EXPECT_EQ(text(ids::tpNid), "40000");
+    EXPECT_EQ(text(ids::tpTid), "40000");
+    EXPECT_EQ(text(ids::tpSymbolRate), "27500000");
+    EXPECT_EQ(choice(ids::tpFec), "3/4");
+    EXPECT_EQ(choice(ids::tpPolarisation), "V");
+    EXPECT_EQ(choice(ids::tpPilot), "0");
+    EXPECT_EQ(choice(ids::tpSystem), "DVB-S2");
+    EXPECT_EQ(choice(ids::tpModulation), "8PSK"); // stored as 2
+    EXPECT_EQ(text(ids::tpWeFlag), "0");
+    EXPECT_EQ(text(ids::tpPosition), "19.2");
+    EXPECT_EQ(choice(ids::tpEastWest), "E");
 
     clickRow(transponders(), 0);
-    EXPECT_EQ(text("Text16"), "11836000");
-    EXPECT_EQ(text("Text12"), "1101");
-    EXPECT_EQ(choice("Combo10"), "H");
-    EXPECT_EQ(choice("Combo12"), "DVB-S");
-    EXPECT_EQ(choice("Combo13"), "QPSK");
-    EXPECT_EQ(label("Label4"), "3");
+    EXPECT_EQ(text(ids::tpFrequency), "11836000");
+    EXPECT_EQ(text(ids::tpTid), "1101");
+    EXPECT_EQ(choice(ids::tpPolarisation), "H");
+    EXPECT_EQ(choice(ids::tpSystem), "DVB-S");
+    EXPECT_EQ(choice(ids::tpModulation), "QPSK");
+    EXPECT_EQ(label(ids::transponderCount), "3");
 }
 
 TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponderSide)
@@ -217,15 +218,16 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
-    EXPECT_EQ(text("Text10"), "30.0");
-    EXPECT_EQ(choice("Combo8"), "W");
-    EXPECT_EQ(choice("Combo2"), "USER DEF.");
-    EXPECT_EQ(text("Text7"), "9750");
+    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
+    EXPECT_EQ(text(ids::satellitePosition), "30.0");
+    EXPECT_EQ(choice(ids::satelliteEastWest), "W");
+    EXPECT_EQ(choice(ids::lnbType), "USER DEF.");
+    EXPECT_EQ(text(ids::lnbFrequency), "9750");
     // Nothing of the previous satellite's transponder stays.
-    for (const char *name : {"Text16", "Text11", "Text12", "Text13", "Text14", "Text15"})
+    for (QLatin1StringView name :
+         {ids::tpFrequency, ids::tpNid, ids::tpTid, ids::tpSymbolRate, ids::tpWeFlag, ids::tpPosition})
         EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(label("Label4"), "0");
+    EXPECT_EQ(label(ids::transponderCount), "0");
     EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"}));
 }
 
@@ -258,14 +260,14 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
             const auto &c = cases[i];
             SCOPED_TRACE(testing::Message() << "record " << i);
             clickRow(satellites(), i);
-            EXPECT_EQ(choice("Combo6"), c.diseqcText);
-            EXPECT_EQ(choice("Combo7"), c.motorText);
-            for (const char *name : {"Combo18", "Combo19", "Combo20"})
+            EXPECT_EQ(choice(ids::diseqc), c.diseqcText);
+            EXPECT_EQ(choice(ids::motor), c.motorText);
+            for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
                 EXPECT_EQ(enabled(name), c.switches) << name;
             if (c.switches) {
-                EXPECT_EQ(choice("Combo18"), c.committed);
-                EXPECT_EQ(choice("Combo19"), c.uncommitted);
-                EXPECT_EQ(choice("Combo20"), c.order);
+                EXPECT_EQ(choice(ids::committedSwitch), c.committed);
+                EXPECT_EQ(choice(ids::uncommittedSwitch), c.uncommitted);
+                EXPECT_EQ(choice(ids::combinationOrder), c.order);
             }
         }
     }
@@ -281,22 +283,22 @@ TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
     show(*result.set);
 
     clickRow(satellites(), 1); // a combination record
-    EXPECT_EQ(choice("Combo6"), "Combination");
+    EXPECT_EQ(choice(ids::diseqc), "Combination");
     clickRow(satellites(), 2);
-    EXPECT_EQ(text("Text9"), "Hispasat 30.0W");
-    for (const char *name : {"Text5", "Text6", "Text7", "Text8"})
+    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
+    for (QLatin1StringView name : {ids::netIndex, ids::tsel, ids::lnbFrequency, ids::motorPosition})
         EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice("Combo6"), "OFF");
-    EXPECT_EQ(choice("Combo7"), "OFF");
-    EXPECT_EQ(choice("Combo2"), "Universal");
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(choice(ids::diseqc), "OFF");
+    EXPECT_EQ(choice(ids::motor), "OFF");
+    EXPECT_EQ(choice(ids::lnbType), "Universal");
+    EXPECT_FALSE(enabled(ids::committedSwitch));
 }
 
 TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
 {
     show(load(fx::small()));
     clickRow(satellites(), 1);
-    ASSERT_EQ(choice("Combo6"), "Combination");
+    ASSERT_EQ(choice(ids::diseqc), "Combination");
 
     fx::Set one;
     fx::Satellite sat;
@@ -310,35 +312,35 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     EXPECT_EQ(rows(satellites()), QStringList({"Thor 0.8W"}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(label("Label1"), "0");
-    EXPECT_EQ(label("Label4"), "0");
-    EXPECT_EQ(text("Text2"), "7");
-    EXPECT_EQ(text("Text4"), "1");
-    for (const char *name : {"Text16", "Text12", "Text15"})
+    EXPECT_EQ(label(ids::satelliteCount), "0");
+    EXPECT_EQ(label(ids::transponderCount), "0");
+    EXPECT_EQ(text(ids::longitude), "7");
+    EXPECT_EQ(text(ids::maxSatellites), "1");
+    for (QLatin1StringView name : {ids::tpFrequency, ids::tpTid, ids::tpPosition})
         EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice("Combo6"), "OFF");
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(choice(ids::diseqc), "OFF");
+    EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
     EXPECT_EQ(status.last()[0].toString(), "Satellites  : 1");
     EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 0");
     EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
 
     page.selectSatellite(0);
-    EXPECT_EQ(text("Text10"), "0.8");
-    EXPECT_EQ(choice("Combo8"), "W");
+    EXPECT_EQ(text(ids::satellitePosition), "0.8");
+    EXPECT_EQ(choice(ids::satelliteEastWest), "W");
 
     // A set without DVBS.dat, then none at all, shows no satellite.
     auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
     ASSERT_TRUE(withoutDvbs.set.has_value());
     show(*withoutDvbs.set);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text9"), "");
-    EXPECT_EQ(text("Text2"), "7"); // the site position is antenna_list.dat's
+    EXPECT_EQ(text(ids::satelliteName), "");
+    EXPECT_EQ(text(ids::longitude), "7"); // the site position is antenna_list.dat's
     document.replace(nullptr);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text2"), "");
-    EXPECT_EQ(text("Text4"), "");
-    EXPECT_EQ(label("Label1"), "0");
+    EXPECT_EQ(text(ids::longitude), "");
+    EXPECT_EQ(text(ids::maxSatellites), "");
+    EXPECT_EQ(label(ids::satelliteCount), "0");
     EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 0", "Sat.Index : -1", "Transponders : 0"}));
 }
 
@@ -350,8 +352,8 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     page.selectSatellite(1);
     EXPECT_EQ(page.selectedSatellite(), 1);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text("Text16"), "10992000");
-    EXPECT_EQ(label("Label1"), "1");
+    EXPECT_EQ(text(ids::tpFrequency), "10992000");
+    EXPECT_EQ(label(ids::satelliteCount), "1");
     ASSERT_GE(status.count(), 1);
     EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 1");
 
@@ -361,13 +363,13 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     ASSERT_EQ(page.selectedTransponder(), 0);
     page.selectSatellite(0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), "10714000");
+    EXPECT_EQ(text(ids::tpFrequency), "10714000");
 
     page.selectSatellite(3);
     EXPECT_EQ(page.selectedSatellite(), -1);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(text("Text9"), "");
-    EXPECT_EQ(text("Text16"), "");
+    EXPECT_EQ(text(ids::satelliteName), "");
+    EXPECT_EQ(text(ids::tpFrequency), "");
     EXPECT_EQ(status.last()[1].toString(), "Sat.Index : -1");
     EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
 }
@@ -393,8 +395,8 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
     EXPECT_EQ(rows(transponders()), QStringList({"10955000", "10955001", "10955002"}));
-    EXPECT_EQ(text("Text10"), "12.7");
-    EXPECT_EQ(choice("Combo8"), "E");
+    EXPECT_EQ(text(ids::satellitePosition), "12.7");
+    EXPECT_EQ(choice(ids::satelliteEastWest), "E");
     EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");
 }
 
@@ -406,7 +408,7 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
         MainWindow window(std::make_unique<test::FakePrompter>());
         window.resize(MainWindow::kMinimumSize);
         window.show();
-        auto *pages = window.findChild<QTabWidget *>("SSTab1");
+        auto *pages = window.findChild<QTabWidget *>(ids::pageTabs);
         ASSERT_NE(pages, nullptr);
         pages->setCurrentIndex(1);
         area = pages->currentWidget()->size();

@@ -2,6 +2,7 @@
 // on the page, saved with "Save Files" and opened again.
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
@@ -48,57 +49,57 @@ protected:
 TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 {
     prompter->paths.push_back(dir.filePath("all_channel.dat"));
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
 
     // A new satellite behind a DiSEqC switch combination, with two
     // transponders.
-    type("Text9", "Eutelsat 7B");
-    type("Text10", "7");
-    pick("Combo8", "E");
-    pick("Combo2", "USER DEF.");
-    type("Text7", "10600");
-    pick("Combo6", "Combination");
-    pick("Combo18", "Switch B");
-    pick("Combo19", "Switch 4");
-    pick("Combo20", "Commit/Uncomm");
-    pick("Combo7", "DiSEqC 1.2");
-    type("Text8", "12");
-    click("Button4");
+    type(ids::satelliteName, "Eutelsat 7B");
+    type(ids::satellitePosition, "7");
+    pick(ids::satelliteEastWest, "E");
+    pick(ids::lnbType, "USER DEF.");
+    type(ids::lnbFrequency, "10600");
+    pick(ids::diseqc, "Combination");
+    pick(ids::committedSwitch, "Switch B");
+    pick(ids::uncommittedSwitch, "Switch 4");
+    pick(ids::combinationOrder, "Commit/Uncomm");
+    pick(ids::motor, "DiSEqC 1.2");
+    type(ids::motorPosition, "12");
+    click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const struct {
         const char *freq, *sr, *fec, *pol, *system, *modulation;
     } tps[] = {{"10721000", "22000000", "5/6", "H", "DVB-S", "QPSK"},
                {"11471000", "30000000", "3/4", "V", "DVB-S2", "8PSK"}};
     for (const auto &t : tps) {
-        type("Text16", t.freq);
-        type("Text13", t.sr);
-        type("Text11", "1");
-        type("Text12", "2");
-        pick("Combo9", t.fec);
-        pick("Combo10", t.pol);
-        pick("Combo12", t.system);
-        pick("Combo13", t.modulation);
-        click("Button7");
+        type(ids::tpFrequency, t.freq);
+        type(ids::tpSymbolRate, t.sr);
+        type(ids::tpNid, "1");
+        type(ids::tpTid, "2");
+        pick(ids::tpFec, t.fec);
+        pick(ids::tpPolarisation, t.pol);
+        pick(ids::tpSystem, t.system);
+        pick(ids::tpModulation, t.modulation);
+        click(ids::addTransponderButton);
     }
-    EXPECT_EQ(rows("List5"), QStringList({"10721000", "11471000"}));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({"10721000", "11471000"}));
     EXPECT_EQ(window->statusPanel(5), "Transponders : 2");
 
     // One of them updated, another satellite deleted.
-    clickRow("List5", 0);
-    type("Text16", "10723000");
-    type("Text13", "22500000");
-    click("Button8");
-    clickRow("List3", 1);
-    click("Button3");
+    clickRow(ids::transponderList, 0);
+    type(ids::tpFrequency, "10723000");
+    type(ids::tpSymbolRate, "22500000");
+    click(ids::updateTransponderButton);
+    clickRow(ids::satelliteList, 1);
+    click(ids::deleteSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    EXPECT_EQ(rows(ids::satelliteList), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
     EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
 
     // The page as it looks, for a look at both sizes.
-    clickRow("List3", 2);
+    clickRow(ids::satelliteList, 2);
     window->resize(MainWindow::kMinimumSize);
     QTest::qWait(20);
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window-min.png")));
@@ -108,13 +109,13 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 
     // Saved with the set, opened again.
     prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
-    click("Button32");
+    click(ids::saveFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
     prompter->paths.push_back(QDir(saved.path()).filePath("all_channel.dat"));
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
-    EXPECT_EQ(rows("List3"), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    EXPECT_EQ(rows(ids::satelliteList), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
     const auto *set = window->fileSet();
     ASSERT_NE(set, nullptr);
     const auto &sats = set->satellites.satellites;
@@ -146,12 +147,12 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     EXPECT_EQ(records[1].lnbFreq, 9750);
 
     // The page shows it as it was typed.
-    clickRow("List3", 2);
-    EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), "Combination");
-    EXPECT_EQ(find<QComboBox>("Combo19")->currentText(), "Switch 4");
-    EXPECT_EQ(find<QComboBox>("Combo7")->currentText(), "DiSEqC 1.2");
-    EXPECT_EQ(find<QLineEdit>("Text8")->text(), "12");
-    EXPECT_EQ(rows("List5"), QStringList({"10723000", "11471000"}));
+    clickRow(ids::satelliteList, 2);
+    EXPECT_EQ(find<QComboBox>(ids::diseqc)->currentText(), "Combination");
+    EXPECT_EQ(find<QComboBox>(ids::uncommittedSwitch)->currentText(), "Switch 4");
+    EXPECT_EQ(find<QComboBox>(ids::motor)->currentText(), "DiSEqC 1.2");
+    EXPECT_EQ(find<QLineEdit>(ids::motorPosition)->text(), "12");
+    EXPECT_EQ(rows(ids::transponderList), QStringList({"10723000", "11471000"}));
     // The services' satellite names follow the satellites.
     EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
 }
@@ -171,20 +172,20 @@ TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
     };
     auto savedFiles = [this](const QString &folder) {
         prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
-        click("Button32");
+        click(ids::saveFilesButton);
         auto files = QDir(folder).entryList(QDir::Files);
         files.sort();
         return files;
     };
 
     prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
-    click("Button31");
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    click(ids::openFilesButton);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     prompter->paths.push_back(QDir(pair.path()).filePath("antenna_list.dat"));
     prompter->paths.push_back(QDir(pair.path()).filePath("DVBS.dat"));
-    click("Button1");
+    click(ids::openSatelliteFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(rows("List3").size(), 3);
+    EXPECT_EQ(rows(ids::satelliteList).size(), 3);
     const QTemporaryDir out;
     EXPECT_EQ(savedFiles(out.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
     EXPECT_EQ(readAll(QDir(out.path()).filePath("DVBS.dat")), readAll(QDir(pair.path()).filePath("DVBS.dat")));
@@ -193,9 +194,9 @@ TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
     // DVBS.dat beside all_channel.dat, no antenna_list.dat: "Add Sat" starts one.
     ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(lone.path()).filePath("DVBS.dat")));
     prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
-    click("Button31");
-    type("Text9", "Eutelsat 7B");
-    click("Button4");
+    click(ids::openFilesButton);
+    type(ids::satelliteName, "Eutelsat 7B");
+    click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const QTemporaryDir out2;
     EXPECT_EQ(savedFiles(out2.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
