@@ -11,6 +11,7 @@
 #include "satellites/satellites_xml.h"
 #include "bench/maximal_set.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
 #include "ui/satellite_page.h"
@@ -127,7 +128,7 @@ void BM_PageEditInWindowMaximal(benchmark::State &state)
         return w;
     }();
     auto &page = *window->satellitePage();
-    page.findChild<QLineEdit *>(QStringLiteral("Text16"))->setText(QStringLiteral("11727000"));
+    page.findChild<QLineEdit *>(ids::tpFrequency)->setText(QStringLiteral("11727000"));
     pageEdit(state, page, state.range(0) == 1);
     state.SetLabel(state.range(0) == 1 ? "Add TP" : "Del TP");
 }
@@ -144,7 +145,7 @@ void BM_PageEditDense(benchmark::State &state)
         p->show();
         return p;
     }();
-    page->findChild<QLineEdit *>(QStringLiteral("Text16"))->setText(QStringLiteral("11727000"));
+    page->findChild<QLineEdit *>(ids::tpFrequency)->setText(QStringLiteral("11727000"));
     pageEdit(state, *page, state.range(0) == 1);
     state.SetLabel(state.range(0) == 1 ? "Add TP, 255 x 255" : "Del TP, 255 x 255");
 }

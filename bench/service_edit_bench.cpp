@@ -7,6 +7,7 @@
 #include "bench/maximal_set.h"
 #include "core/allch_format.h"
 #include "services/service_edit.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
 #include "ui/service_list_panel.h"
@@ -34,12 +35,12 @@ MainWindow &loadedWindow(int tab)
         w->resize(1180, 760);
         w->show();
         w->loadFolder(bench::maximalFolder(), bench::maximalFolder());
-        w->findChild<QTableView *>(QStringLiteral("ListView5"))->selectRow(0);
+        w->findChild<QTableView *>(ids::bouquetList)->selectRow(0);
         QApplication::processEvents();
         return w;
     }();
-    window->findChild<QTabWidget *>(QStringLiteral("SSTab3"))->setCurrentIndex(tab);
-    window->findChild<QTableView *>(QStringLiteral("ListView1"))->selectRow(0);
+    window->findChild<QTabWidget *>(ids::listTabs)->setCurrentIndex(tab);
+    window->findChild<QTableView *>(ids::serviceList)->selectRow(0);
     QApplication::processEvents();
     return *window;
 }
@@ -79,10 +80,10 @@ BENCHMARK(BM_EditServiceWithReferences)->Args({0, 0})->Args({1, 0})->Args({0, 1}
 void BM_LockEverySelectedService(benchmark::State &state)
 {
     auto &window = loadedWindow(1);
-    auto *view = window.findChild<QTableView *>(QStringLiteral("ListView1"));
+    auto *view = window.findChild<QTableView *>(ids::serviceList);
     view->selectAll();
-    auto *lock = window.findChild<QAction *>(QStringLiteral("D3_1"));
-    auto *unlock = window.findChild<QAction *>(QStringLiteral("D3_2"));
+    auto *lock = window.findChild<QAction *>(ids::lockAction);
+    auto *unlock = window.findChild<QAction *>(ids::unlockAction);
     int n = 0;
     for (auto _ : state) {
         (n++ % 2 ? unlock : lock)->trigger();

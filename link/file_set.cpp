@@ -108,6 +108,21 @@ bool plausibleRename(const QString &written, const QString &target)
            && !written.contains(QLatin1Char('\\'));
 }
 
+// One file of a set read whole; the message when it cannot be read or is
+// empty.
+std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
+{
+    QString error;
+    auto image = readWholeFile(path, &error);
+    if (!image)
+        *failure = {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)};
+    else if (image->empty())
+        *failure = {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)};
+    else
+        return image;
+    return std::nullopt;
+}
+
 OpenResult loadFiles(const QString &folder, const QStringList &files)
 {
     const QDir dir(folder);
@@ -117,14 +132,10 @@ OpenResult loadFiles(const QString &folder, const QStringList &files)
         const QString path = pathOf(kSetFiles[i]);
         if (!files.contains(QString::fromLatin1(kSetFiles[i])))
             continue;
-        QString error;
-        images[i] = readWholeFile(path, &error);
+        FileSetMessage failure;
+        images[i] = readSetFile(path, &failure);
         if (!images[i])
-            return {std::nullopt, {QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + native(path)}, {}};
-        if (images[i]->empty())
-            return {std::nullopt,
-                    {QStringLiteral("Failure"), QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + native(path)},
-                    {}};
+            return {std::nullopt, failure, {}};
     }
 
     auto loaded = loadSet(std::move(images[0]), std::move(images[2]), std::move(images[1]));
@@ -312,6 +323,24 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);
     return prepared ? completeSave(*prepared) : failure;
+}
+
+SatelliteFileRead readSatelliteFile(const QString &path)
+{
+    SatelliteFileRead read;
+    const SaveCompletion completion = completeInterruptedSave(QFileInfo(path).absolutePath());
+    if (!completion.failure.isEmpty()) {
+        read.message = completion.failure;
+        return read;
+    }
+    read.notice = completion.notice;
+    read.image = readSetFile(path, &read.message);
+    return read;
+}
+
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder)
+{
+    return saveFileSet(set, folder, {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)});
 }
 
 } // namespace kestrovan

@@ -73,6 +73,22 @@ struct SaveCompletion {
 };
 SaveCompletion completeInterruptedSave(const QString &folder);
 
+// DVBS.dat or antenna_list.dat opened by itself (the satellite page opens
+// the pair a file at a time): a save into its folder that was cut off is
+// completed first (`notice` then says so), and the file is read whole.
+// Without an image, `message` says why: the save could not be completed, or
+// the file cannot be read or is empty.
+struct SatelliteFileRead {
+    std::optional<ByteImage> image;
+    FileSetMessage message;
+    FileSetMessage notice;
+};
+SatelliteFileRead readSatelliteFile(const QString &path);
+// Saves DVBS.dat and antenna_list.dat of the set into the folder as
+// saveFileSet saves a set, both or neither; a file the set does not hold
+// leaves the folder's as it is.
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder);
+
 // Reads a whole file; an error text when it cannot.
 std::optional<ByteImage> readWholeFile(const QString &path, QString *error);
 // Writes an image into an open file and flushes it to the disk; an error

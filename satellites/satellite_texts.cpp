@@ -38,15 +38,6 @@ std::vector<std::string> satelliteListTexts(const dvbs::Tables &tables)
     return out;
 }
 
-std::vector<std::string> transponderListTexts(const dvbs::Satellite &satellite)
-{
-    std::vector<std::string> out;
-    out.reserve(satellite.transponders.size());
-    for (const auto &t : satellite.transponders)
-        out.push_back(std::to_string(t.frequency));
-    return out;
-}
-
 SatelliteFields satelliteFields(const dvbs::Satellite &satellite)
 {
     const auto position = dvbs::formatPosition(satellite.position);

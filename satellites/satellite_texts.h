@@ -71,8 +71,6 @@ struct SiteFields {
 
 // The satellite list: one name per satellite, raw single-byte text.
 std::vector<std::string> satelliteListTexts(const dvbs::Tables &tables);
-// The transponder list of a satellite: its frequencies in kHz.
-std::vector<std::string> transponderListTexts(const dvbs::Satellite &satellite);
 
 SatelliteFields satelliteFields(const dvbs::Satellite &satellite);
 TransponderFields transponderFields(const dvbs::Transponder &transponder);

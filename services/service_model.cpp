@@ -1,6 +1,6 @@
 #include "service_model.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <QMimeData>
 
@@ -166,8 +166,8 @@ QString ServiceTableModel::text(int visibleRow, ServiceColumn column) const
     if (!row)
         return {};
     if (!row->hasRecord())
-        return column == ServiceColumn::Service ? QString::fromStdU16String(decodeName(row->name)) : QString();
-    return QString::fromStdU16String(decodeName(list()->columnText(*row, column)));
+        return column == ServiceColumn::Service ? nameText(row->name) : QString();
+    return nameText(list()->columnText(*row, column));
 }
 
 QVariant ServiceTableModel::data(const QModelIndex &index, int role) const

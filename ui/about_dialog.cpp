@@ -1,5 +1,7 @@
 #include "about_dialog.h"
 
+#include "ui/control_ids.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,7 +20,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setObjectName("cmdOk");
+    okButton_->setObjectName(ids::about::ok);
     okButton_->setGeometry(256, 424, 57, 25);
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
@@ -29,7 +31,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     });
 
     redrawTimer_ = new QTimer(this);
-    redrawTimer_->setObjectName("ReDrawTimer");
+    redrawTimer_->setObjectName(ids::about::redrawTimer);
     redrawTimer_->setInterval(CreditsScroller::kTickMs);
     connect(redrawTimer_, &QTimer::timeout, this, &AboutDialog::redraw);
     redrawTimer_->start();

@@ -26,7 +26,6 @@ public:
     void setIcon(Icon icon) { icon_ = icon; }
     void setBalloon(bool balloon) { balloon_ = balloon; }
     void setDelayTime(int ms) { delay_.setInterval(ms); }
-    void setVisibleTime(int ms) { visible_.setInterval(ms); }
     // Whether see-through pixels show what lies behind the tip. Unset, the
     // display is asked at each popup (an X11 display without a compositing
     // manager shows them black); where they do not show, the tip is cut to

@@ -3,7 +3,7 @@
 #include "text/name_text.h"
 #include "services/service_model.h"
 #include "ui/balloon_tip.h"
-#include "ui/channel_edit.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
@@ -34,17 +34,19 @@ namespace {
 
 BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip, lists::ListClipboards &clipboards,
                            QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter), tip_(tip), clipboards_(clipboards)
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), tip_(tip),
+      clipboards_(clipboards)
 {
     bouquetModel_ = new NameListModel(document_, NameListModel::Table::Bouquets, this);
     itemModel_ = new RefListModel(document_, RefListModel::Source::Bouquet, this);
     itemView_ = new DragListView;
-    setUpReportList(itemView_, "ListView2", itemModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(itemView_, ids::bouquetItemList, itemModel_, lists::kRefVisibleColumns, lists::kKeyRole,
+                    &document_);
     itemView_->setToolTip(QStringLiteral("Duble click to remove item"));
     itemView_->setColumnWidth(int(lists::RefColumn::Service), 130);
     itemView_->setColumnWidth(int(lists::RefColumn::Tuner), 34);
     bouquetView_ = new DragListView;
-    setUpReportList(bouquetView_, "ListView5", bouquetModel_, -1, lists::kKeyRole, &document_);
+    setUpReportList(bouquetView_, ids::bouquetList, bouquetModel_, -1, lists::kKeyRole, &document_);
     bouquetView_->setSelectionMode(QAbstractItemView::SingleSelection);
     bouquetView_->setDropSources({bouquetView_});
     itemView_->setDropSources({itemView_});
@@ -54,61 +56,64 @@ BouquetPanel::BouquetPanel(Document &document, Prompter &prompter, ListTip &tip,
     bouquetView_->installEventFilter(this);
 
     updateButton_ = new ImageButton(QStringLiteral("Update Ch. in FAV"));
-    updateButton_->setObjectName("Button19");
+    updateButton_->setObjectName(ids::updateBouquetItemsButton);
     upButton_ = new ImageButton(QStringLiteral("Up"));
-    upButton_->setObjectName("Button20");
+    upButton_->setObjectName(ids::bouquetUpButton);
     downButton_ = new ImageButton(QStringLiteral("Down"));
-    downButton_->setObjectName("Button21");
+    downButton_->setObjectName(ids::bouquetDownButton);
     for (auto *b : {upButton_, downButton_})
         b->setMinimumWidth(60);
 
-    itemMenu_ = makeListMenu("D4", this);
-    connect(addMenuItem(itemMenu_, "D4_3", QStringLiteral("Delete Item"), QKeySequence(Qt::Key_Delete)),
+    itemMenu_ = makeListMenu(ids::bouquetItemMenu, this);
+    connect(addMenuItem(itemMenu_, ids::deleteItemAction, QStringLiteral("Delete Item"), QKeySequence(Qt::Key_Delete)),
             &QAction::triggered, this, &BouquetPanel::deleteItems);
     itemMenu_->addSeparator();
-    connect(addMenuItem(itemMenu_, "D4_0", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+    connect(addMenuItem(itemMenu_, ids::cutItemsAction, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &BouquetPanel::cutItems);
-    connect(addMenuItem(itemMenu_, "D4_1", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+    connect(addMenuItem(itemMenu_, ids::copyItemsAction, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
             &QAction::triggered, this, &BouquetPanel::copyItems);
-    connect(addMenuItem(itemMenu_, "D4_2", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+    connect(addMenuItem(itemMenu_, ids::pasteItemsAction, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
             &QAction::triggered, this, &BouquetPanel::pasteItems);
     itemMenu_->addSeparator();
-    connect(addMenuItem(itemMenu_, "D4_4", QStringLiteral("Locate In Service List"),
+    connect(addMenuItem(itemMenu_, ids::locateItemAction, QStringLiteral("Locate In Service List"),
                         QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, &BouquetPanel::locateItem);
 
-    bouquetMenu_ = makeListMenu("D5", this);
-    connect(addMenuItem(bouquetMenu_, "D5_1", QStringLiteral("Remove Bouquet"), QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
+    bouquetMenu_ = makeListMenu(ids::bouquetMenu, this);
+    connect(addMenuItem(bouquetMenu_, ids::removeBouquetAction, QStringLiteral("Remove Bouquet"),
+                        QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
             &QAction::triggered, this, &BouquetPanel::removeBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_2", QStringLiteral("Insert Bouquets"), QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
+    connect(addMenuItem(bouquetMenu_, ids::insertBouquetAction, QStringLiteral("Insert Bouquets"),
+                        QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
             &QAction::triggered, this, &BouquetPanel::insertBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_3", QStringLiteral("Add Bouquets")), &QAction::triggered, this,
+    connect(addMenuItem(bouquetMenu_, ids::addBouquetAction, QStringLiteral("Add Bouquets")), &QAction::triggered, this,
             &BouquetPanel::addBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, "D5_4", QStringLiteral("Rename Bouquets"), QKeySequence(Qt::CTRL | Qt::Key_R)),
+    connect(addMenuItem(bouquetMenu_, ids::renameBouquetAction, QStringLiteral("Rename Bouquets"),
+                        QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, &BouquetPanel::renameBouquet);
     bouquetMenu_->addSeparator();
-    connect(addMenuItem(bouquetMenu_, "D5_5", QStringLiteral("Cut Bouquet      (Ctrl+X)")), &QAction::triggered, this,
-            &BouquetPanel::cutBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_6", QStringLiteral("Copy Bouquet   (Ctrl+C)")), &QAction::triggered, this,
-            &BouquetPanel::copyBouquet);
-    connect(addMenuItem(bouquetMenu_, "D5_7", QStringLiteral("Paste Bouquet   (Ctrl+V)")), &QAction::triggered, this,
-            &BouquetPanel::pasteBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::cutBouquetAction, QStringLiteral("Cut Bouquet      (Ctrl+X)")),
+            &QAction::triggered, this, &BouquetPanel::cutBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::copyBouquetAction, QStringLiteral("Copy Bouquet   (Ctrl+C)")),
+            &QAction::triggered, this, &BouquetPanel::copyBouquet);
+    connect(addMenuItem(bouquetMenu_, ids::pasteBouquetAction, QStringLiteral("Paste Bouquet   (Ctrl+V)")),
+            &QAction::triggered, this, &BouquetPanel::pasteBouquet);
     popUpOnRightRelease(itemView_, itemMenu_);
     popUpOnRightRelease(bouquetView_, bouquetMenu_);
 
-    nameDialog_ = new NameDialog("Form3", QString(), this);
+    nameDialog_ = new NameDialog(ids::bouquetNameDialog, QString(), this);
 
     sizeReferenceColumns(itemView_);
     auto *items = new QVBoxLayout;
-    items->addWidget(listCaption(QStringLiteral("User Bouquet details"), "Text21(9)"));
+    items->addWidget(listCaption(QStringLiteral("User Bouquet details"), ids::caption(9)));
     items->addWidget(itemView_, 1);
     auto *itemButtons = new QHBoxLayout;
     itemButtons->addWidget(updateButton_);
     itemButtons->addStretch();
     items->addLayout(itemButtons);
     auto *bouquets = new QVBoxLayout;
-    bouquets->addWidget(listCaption(QStringLiteral("Bouquets"), "Text21(10)"));
+    bouquets->addWidget(listCaption(QStringLiteral("Bouquets"), ids::caption(10)));
     bouquets->addWidget(bouquetView_, 1);
     auto *moves = new QHBoxLayout;
     moves->addWidget(upButton_);
@@ -166,10 +171,6 @@ QTableView *BouquetPanel::itemView()
     return itemView_;
 }
 
-EditResult BouquetPanel::edit(const std::function<EditResult(ByteImage &)> &change)
-{
-    return editChannels(document_, prompter_, this, change);
-}
 std::vector<std::string> BouquetPanel::satNames() const
 {
     const auto *set = document_.set();
@@ -229,7 +230,7 @@ void BouquetPanel::removeBouquet()
                            QStringLiteral("Are you sure you want to delete Bouquet : ") + bouquetNameAt(row)
                                + QStringLiteral(" ?\r\n\r\n")))
         return;
-    if (edit([&](ByteImage &image) { return lists::removeBouquet(image, position); }).change.empty())
+    if (runner_.run(edits::removeBouquet(position)).change.empty())
         return;
     // The row that took its place, or the new last one.
     selectBouquetRow(std::min(row, bouquetModel_->rowCount() - 1));
@@ -246,7 +247,7 @@ void BouquetPanel::insertBouquet()
         if (!serviceModel_ || serviceModel_->rowCount() == 0)
             return;
         const auto bytes = nameBytes(name);
-        if (edit([&](ByteImage &image) { return lists::insertBouquet(image, position, bytes); }).change.empty())
+        if (runner_.run(edits::insertBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
         bouquetView_->setFocus();
@@ -261,7 +262,7 @@ void BouquetPanel::addBouquet()
     const int row = selectedBouquetRow();
     nameDialog_->ask(row < 0 ? QString() : bouquetNameAt(row), [this](const QString &name) {
         const auto bytes = nameBytes(name);
-        const auto result = edit([&](ByteImage &image) { return lists::appendBouquet(image, bytes); });
+        const auto result = runner_.run(edits::appendBouquet(bytes));
         if (result.change.empty())
             return;
         selectBouquet(result.change.bouquet);
@@ -276,7 +277,7 @@ void BouquetPanel::renameBouquet()
         return;
     nameDialog_->ask(bouquetNameAt(selectedBouquetRow()), [this, position](const QString &name) {
         const auto bytes = nameBytes(name);
-        if (edit([&](ByteImage &image) { return lists::renameBouquet(image, position, bytes); }).change.empty())
+        if (runner_.run(edits::renameBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
     });
@@ -307,8 +308,7 @@ void BouquetPanel::pasteBouquet()
     if (before < 0)
         return;
     const int at = lists::bouquetCount(set->allCh) == 0 ? 0 : before;
-    const auto clip = clipboards_.bouquet;
-    if (edit([&](ByteImage &image) { return lists::pasteBouquet(image, before, clip); }).change.empty())
+    if (runner_.run(edits::pasteBouquet(before, clipboards_.bouquet)).change.empty())
         return;
     selectBouquet(at);
     bouquetView_->setFocus();
@@ -321,7 +321,7 @@ void BouquetPanel::moveBouquetUp()
         return;
     const int from = bouquetModel_->positionOf(row);
     const int to = bouquetModel_->positionOf(row - 1);
-    if (!edit([&](ByteImage &image) { return lists::exchangeBouquets(image, from, to); }).change.empty())
+    if (!runner_.run(edits::exchangeBouquets(from, to)).change.empty())
         selectBouquet(to);
 }
 
@@ -332,7 +332,7 @@ void BouquetPanel::moveBouquetDown()
         return;
     const int from = bouquetModel_->positionOf(row);
     const int to = bouquetModel_->positionOf(row + 1);
-    if (!edit([&](ByteImage &image) { return lists::exchangeBouquets(image, from, to); }).change.empty())
+    if (!runner_.run(edits::exchangeBouquets(from, to)).change.empty())
         selectBouquet(to);
 }
 
@@ -341,8 +341,7 @@ void BouquetPanel::updateItems()
     const int position = selectedBouquet();
     if (position < 0)
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::rewriteBouquetItems(image, position, sats); });
+    runner_.run(edits::rewriteBouquetItems(position, satNames()));
 }
 
 void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
@@ -370,7 +369,7 @@ void BouquetPanel::dropOnBouquets(const QObject *source, int hit)
         return;
     }
     // A bouquet dropped on the one after it comes back to its own place.
-    if (to == from || !edit([&](ByteImage &image) { return lists::moveBouquet(image, from, to); }).change.empty())
+    if (to == from || !runner_.run(edits::moveBouquet(from, to)).change.empty())
         selectBouquet(to);
     bouquetView_->setFocus();
 }
@@ -394,9 +393,7 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
     if (source == itemView_) {
         const auto selected = itemView_->selectedRowNumbers();
         const int dragRow = itemView_->currentIndex().row();
-        edit([&](ByteImage &image) {
-            return lists::moveBouquetItems(image, position, selected, dragRow, hit, sats, outcome);
-        });
+        runner_.run(edits::moveBouquetItems(position, selected, dragRow, hit, sats, &outcome));
     } else if (serviceView_ && source == serviceView_ && mime) {
         // The services the drag carries, by their numbers in the service list.
         std::vector<lists::RefItem> rows;
@@ -411,7 +408,7 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
         }
         if (rows.empty())
             return;
-        edit([&](ByteImage &image) { return lists::addToBouquet(image, position, hit, rows, sats, outcome); });
+        runner_.run(edits::addToBouquet(position, hit, std::move(rows), sats, &outcome));
         if (outcome.full)
             prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
                               QString::fromLatin1(lists::kMaxItems));
@@ -443,8 +440,7 @@ void BouquetPanel::deleteItems()
                            QStringLiteral("Are you sure you want to delete %1 services from this bouquet ?\r\n\r\n")
                                .arg(rows.size())))
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::removeBouquetItems(image, position, rows, sats); });
+    runner_.run(edits::removeBouquetItems(position, rows, satNames()));
 }
 
 void BouquetPanel::cutItems()
@@ -459,10 +455,8 @@ void BouquetPanel::pasteItems()
     if (clipboards_.items.empty() || position < 0)
         return;
     const int before = itemView_->chosenRow();
-    const auto rows = clipboards_.items;
-    const auto sats = satNames();
     lists::ListOutcome outcome;
-    edit([&](ByteImage &image) { return lists::addToBouquet(image, position, before, rows, sats, outcome); });
+    runner_.run(edits::addToBouquet(position, before, clipboards_.items, satNames(), &outcome));
     if (outcome.full)
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
                           QString::fromLatin1(lists::kMaxItems));
@@ -476,8 +470,7 @@ void BouquetPanel::removeItemAt(int row)
     if (!prompter_.confirm(this, QStringLiteral("Confirm"),
                            QStringLiteral("Are you sure you want to delete 1 services from this bouquet ?\r\n\r\n")))
         return;
-    const auto sats = satNames();
-    edit([&](ByteImage &image) { return lists::removeBouquetItems(image, position, {row}, sats); });
+    runner_.run(edits::removeBouquetItems(position, {row}, satNames()));
 }
 
 void BouquetPanel::locateItem()

@@ -5,6 +5,7 @@
 
 #include "core/document.h"
 #include "lists/bouquet_edit.h"
+#include "ui/edit_runner.h"
 #include "lists/list_models.h"
 
 #include <QWidget>
@@ -89,8 +90,6 @@ private:
     void dropOnItems(const QObject *source, const QMimeData *mime, int hitRow);
     void removeItemAt(int row);
 
-    // Runs an edit of all_channel.dat and shows its refusal.
-    EditResult edit(const std::function<EditResult(ByteImage &)> &change);
     std::vector<std::string> satNames() const;
     int selectedBouquetRow() const;
     QString bouquetNameAt(int row) const;
@@ -98,6 +97,7 @@ private:
 
     Document &document_;
     Prompter &prompter_;
+    EditRunner runner_;
     ListTip &tip_;
     lists::ListClipboards &clipboards_;
     QTableView *serviceView_ = nullptr;

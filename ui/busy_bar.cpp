@@ -1,5 +1,7 @@
 #include "busy_bar.h"
 
+#include "ui/control_ids.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +17,7 @@ constexpr double kRestartLeft = -120; // 1800 twips
 
 BusyBar::BusyBar(QWidget *parent) : QWidget(parent)
 {
-    setObjectName("VistaProgress");
+    setObjectName(ids::busyBar);
     setFixedHeight(17);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     timer_.setInterval(kTickMs);

@@ -1,7 +1,7 @@
 #include "channel_order_panel.h"
 
 #include "lists/ref_edit.h"
-#include "ui/channel_edit.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
 #include "ui/list_menu.h"
@@ -18,21 +18,22 @@ namespace kestrovan {
 using lists::RefListModel;
 
 ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter)
+    : QWidget(parent), document_(document), runner_(document, prompter, this)
 {
     tvModel_ = new RefListModel(document_, RefListModel::Source::TvOrder, this);
     radioModel_ = new RefListModel(document_, RefListModel::Source::RadioOrder, this);
     tvView_ = new DragListView;
-    setUpReportList(tvView_, "ListView8", tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(tvView_, ids::tvOrderList, tvModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
     radioView_ = new DragListView;
-    setUpReportList(radioView_, "ListView9", radioModel_, lists::kRefVisibleColumns, lists::kKeyRole, &document_);
+    setUpReportList(radioView_, ids::radioOrderList, radioModel_, lists::kRefVisibleColumns, lists::kKeyRole,
+                    &document_);
 
-    tvMenu_ = makeListMenu("D6", this);
-    connect(addMenuItem(tvMenu_, "D6_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
-            [this] { locate(tvView_); });
-    radioMenu_ = makeListMenu("D7", this);
-    connect(addMenuItem(radioMenu_, "D7_1", QStringLiteral("Locate In Service List")), &QAction::triggered, this,
-            [this] { locate(radioView_); });
+    tvMenu_ = makeListMenu(ids::tvOrderMenu, this);
+    connect(addMenuItem(tvMenu_, ids::tvLocateAction, QStringLiteral("Locate In Service List")), &QAction::triggered,
+            this, [this] { locate(tvView_); });
+    radioMenu_ = makeListMenu(ids::radioOrderMenu, this);
+    connect(addMenuItem(radioMenu_, ids::radioLocateAction, QStringLiteral("Locate In Service List")),
+            &QAction::triggered, this, [this] { locate(radioView_); });
 
     for (auto *view : {tvView_, radioView_}) {
         view->setColumnWidth(int(lists::RefColumn::Service), 130);
@@ -48,10 +49,10 @@ ChannelOrderPanel::ChannelOrderPanel(Document &document, Prompter &prompter, QWi
     sizeReferenceColumns(tvView_);
     sizeReferenceColumns(radioView_);
     auto *tv = new QVBoxLayout;
-    tv->addWidget(listCaption(QStringLiteral("All Channel TV"), "Text21(11)"));
+    tv->addWidget(listCaption(QStringLiteral("All Channel TV"), ids::caption(11)));
     tv->addWidget(tvView_, 1);
     auto *radio = new QVBoxLayout;
-    radio->addWidget(listCaption(QStringLiteral("All Channel Radio"), "Text21(12)"));
+    radio->addWidget(listCaption(QStringLiteral("All Channel Radio"), ids::caption(12)));
     radio->addWidget(radioView_, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -84,14 +85,11 @@ void ChannelOrderPanel::reorder(DragListView *view, int hit)
     if (!set)
         return;
     const auto list = view == tvView_ ? lists::OrderList::Tv : lists::OrderList::Radio;
-    const auto selected = view->selectedRowNumbers();
     const int dragRow = view->currentIndex().row();
-    const auto sats = set->satelliteNames();
     lists::ListOutcome outcome;
     outcome.select = -2;
-    editChannels(document_, prompter_, this, [&](ByteImage &image) {
-        return lists::reorderOrderList(image, list, selected, dragRow, hit, sats, outcome);
-    });
+    runner_.run(
+        edits::reorderOrderList(list, view->selectedRowNumbers(), dragRow, hit, set->satelliteNames(), &outcome));
     // Only the last moved row stays selected.
     if (outcome.select != -2)
         view->selectOnly(outcome.select);

@@ -5,6 +5,7 @@
 
 #include "core/document.h"
 #include "lists/list_models.h"
+#include "ui/edit_runner.h"
 
 #include <QWidget>
 
@@ -28,7 +29,6 @@ public:
     QTableView *tvView();
     QTableView *radioView();
     DragListView *tvDragView() { return tvView_; }
-    DragListView *radioDragView() { return radioView_; }
     QMenu *tvMenu() { return tvMenu_; }
     QMenu *radioMenu() { return radioMenu_; }
 
@@ -45,7 +45,7 @@ private:
     void locate(DragListView *view);
 
     Document &document_;
-    Prompter &prompter_;
+    EditRunner runner_;
     lists::RefListModel *tvModel_;
     lists::RefListModel *radioModel_;
     DragListView *tvView_; // ListView8

@@ -1,18 +1,18 @@
 #include "developer_page.h"
 
 #include "core/developer_aids.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "link/file_set.h"
 #include "link/program_folder.h"
 #include "services/lamedb_reader.h"
 #include "services/service_model.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"
 #include "ui/service_list_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +35,6 @@ namespace kestrovan {
 
 namespace {
 
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
 QString seconds(double s)
 {
     return QString::number(s, 'f', 4);
@@ -50,7 +45,7 @@ QStringList fromNames(const std::vector<std::string> &lines)
     QStringList out;
     out.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto &line : lines)
-        out << fromName(line);
+        out << nameText(line);
     return out;
 }
 
@@ -60,10 +55,10 @@ void refill(QListWidget *list, const QStringList &lines)
     list->addItems(lines);
 }
 
-QListWidget *lineList(const char *name)
+QListWidget *lineList(QLatin1StringView name)
 {
     auto *list = new QListWidget;
-    list->setObjectName(QString::fromLatin1(name));
+    list->setObjectName(name);
     list->setUniformItemSizes(true);
     return list;
 }
@@ -135,34 +130,34 @@ QString DeveloperPage::allChannelPath()
 DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceListPanel &services, QWidget *parent)
     : QWidget(parent), document_(document), prompter_(prompter), services_(services)
 {
-    auto button = [this](const char *name, const QString &caption, void (DeveloperPage::*handler)()) {
+    auto button = [this](QLatin1StringView name, const QString &caption, void (DeveloperPage::*handler)()) {
         auto *b = new QPushButton(caption);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    auto imageButton = [this](const char *name, const QString &caption, void (DeveloperPage::*handler)()) {
+    auto imageButton = [this](QLatin1StringView name, const QString &caption, void (DeveloperPage::*handler)()) {
         auto *b = new ImageButton(caption);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         connect(b, &QAbstractButton::clicked, this, handler);
         return b;
     };
 
-    auto named = [](auto *widget, const char *name) {
-        widget->setObjectName(QString::fromLatin1(name));
+    auto named = [](auto *widget, QAnyStringView name) {
+        widget->setObjectName(name);
         return widget;
     };
-    lines_ = named(new QListWidget, "List11");
-    providers_ = named(new QListWidget, "List13");
-    provider_ = named(new QLineEdit, "Text17");
-    version_ = named(new QLabel, "Label7");
-    transponderSeconds_ = named(new QLabel, "Label8");
-    serviceSeconds_ = named(new QLabel, "Label9");
+    lines_ = named(new QListWidget, ids::developer::satelliteTable);
+    providers_ = named(new QListWidget, ids::developer::lamedbProviders);
+    provider_ = named(new QLineEdit, ids::developer::lamedbProvider);
+    version_ = named(new QLabel, ids::developer::lamedbVersion);
+    transponderSeconds_ = named(new QLabel, ids::developer::lamedbTransponderSeconds);
+    serviceSeconds_ = named(new QLabel, ids::developer::lamedbServiceSeconds);
     dumpStatus_ = named(new QLabel, "dumpStatus");
     dumpStatus_->setWordWrap(true);
-    lamedbUnused_ = lineList("List12");
+    lamedbUnused_ = lineList(ids::developer::lamedbUnused);
     lamedbUnused_->setToolTip(QStringLiteral("Cleared by every run of the reader, which puts nothing in it"));
-    lamedbText_ = named(new QPlainTextEdit, "RichT3");
+    lamedbText_ = named(new QPlainTextEdit, ids::developer::lamedbText);
     lamedbText_->setReadOnly(true);
     lamedbText_->setLineWrapMode(QPlainTextEdit::NoWrap);
 
@@ -171,14 +166,18 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
     auto *aidsLayout = new QVBoxLayout(aids);
     auto *serviceBox = new QGroupBox(QStringLiteral("Service list"));
     auto *serviceLayout = new QVBoxLayout(serviceBox);
-    serviceLayout->addWidget(button("Command5", QStringLiteral("Clipboard"), &DeveloperPage::copyServiceExtract));
-    serviceLayout->addWidget(button("Command3", QStringLiteral("Command3"), &DeveloperPage::testSatelliteFilter));
-    serviceLayout->addWidget(
-        imageButton("Button17", QStringLiteral("Button14"), &DeveloperPage::restrictToFilterSatellite));
+    serviceLayout->addWidget(button(ids::developer::copyServiceExtractButton, QStringLiteral("Clipboard"),
+                                    &DeveloperPage::copyServiceExtract));
+    serviceLayout->addWidget(button(ids::developer::satelliteFilterTestButton, QStringLiteral("Command3"),
+                                    &DeveloperPage::testSatelliteFilter));
+    serviceLayout->addWidget(imageButton(ids::developer::restrictToFilterSatelliteButton, QStringLiteral("Button14"),
+                                         &DeveloperPage::restrictToFilterSatellite));
     auto *satBox = new QGroupBox(QStringLiteral("Satellites"));
     auto *satLayout = new QVBoxLayout(satBox);
-    satLayout->addWidget(button("Command2", QStringLiteral("Command2"), &DeveloperPage::listSatellites));
-    satLayout->addWidget(button("Command4", QStringLiteral("SNIMI"), &DeveloperPage::dumpSatelliteFiles));
+    satLayout->addWidget(
+        button(ids::developer::listSatellitesButton, QStringLiteral("Command2"), &DeveloperPage::listSatellites));
+    satLayout->addWidget(
+        button(ids::developer::dumpSatelliteFilesButton, QStringLiteral("SNIMI"), &DeveloperPage::dumpSatelliteFiles));
     satLayout->addWidget(dumpStatus_);
     aidsLayout->addWidget(serviceBox);
     aidsLayout->addWidget(satBox);
@@ -187,7 +186,7 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
     // The lamedb reader.
     auto *reader = new QWidget;
     auto *readerLayout = new QVBoxLayout(reader);
-    auto *run = imageButton("Button13", QString(), &DeveloperPage::readLamedb);
+    auto *run = imageButton(ids::developer::readLamedbButton, QString(), &DeveloperPage::readLamedb);
     run->setToolTip(QDir::toNativeSeparators(QStringLiteral("tmp/lamedb")));
     run->setMinimumSize(90, 28);
     auto *figures = new QFormLayout;
@@ -237,22 +236,22 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
 
 QWidget *DeveloperPage::buildAllChannelPage()
 {
-    providerRecords_ = lineList("List2");
-    genreRecords_ = lineList("List7");
-    countryRecords_ = lineList("List8");
-    bouquetRecords_ = lineList("List9");
-    allRefEntries_ = lineList("List10");
+    providerRecords_ = lineList(ids::developer::providerRecords);
+    genreRecords_ = lineList(ids::developer::genreRecords);
+    countryRecords_ = lineList(ids::developer::countryRecords);
+    bouquetRecords_ = lineList(ids::developer::bouquetRecords);
+    allRefEntries_ = lineList(ids::developer::allRefEntries);
     allChHeader_ = new QLabel;
     allChHeader_->setObjectName("allChHeader");
     allChHeader_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     allChHeader_->setToolTip(QStringLiteral("The u32 at 0, the u16 at 4, the bytes at 6 and 7, the u16s at 8 and 10, "
                                             "and the u16 at 275620"));
     clickedIndex_ = new QLabel;
-    clickedIndex_->setObjectName("Label6");
+    clickedIndex_->setObjectName(ids::developer::clickedIndex);
     clickedIndex_->setMinimumWidth(40);
 
     auto *run = new ImageButton(QString());
-    run->setObjectName("Button12");
+    run->setObjectName(ids::developer::listAllChannelButton);
     run->setToolTip(QDir::toNativeSeparators(QStringLiteral("tmp/all_channel.dat")));
     run->setMinimumSize(90, 28);
     connect(run, &QAbstractButton::clicked, this, &DeveloperPage::listAllChannel);
@@ -283,9 +282,9 @@ QWidget *DeveloperPage::buildAllChannelPage()
 
 QWidget *DeveloperPage::buildSatellitePage()
 {
-    antennaRecords_ = lineList("List1");
+    antennaRecords_ = lineList(ids::developer::antennaRecords);
     antennaRecords_->setToolTip(QStringLiteral("A click shows the antenna record on the satellite page"));
-    transponderCounts_ = lineList("List6");
+    transponderCounts_ = lineList(ids::developer::transponderCounts);
     auto *page = new QWidget;
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(captioned(QStringLiteral("Antenna records"), antennaRecords_), 1);
@@ -342,7 +341,7 @@ void DeveloperPage::listAllChannel()
         return;
     }
     const auto listing = devaids::listAllChannel(image);
-    allChHeader_->setText(fromName(listing.header));
+    allChHeader_->setText(nameText(listing.header));
     refill(providerRecords_, fromNames(listing.providers));
     refill(genreRecords_, fromNames(listing.genres));
     refill(countryRecords_, fromNames(listing.countries));
@@ -355,7 +354,7 @@ void DeveloperPage::listSatellites()
     lines_->clear();
     if (const auto *set = document_.set())
         for (const auto &line : devaids::satelliteTableLines(set->satellites))
-            lines_->addItem(fromName(line));
+            lines_->addItem(nameText(line));
 }
 
 void DeveloperPage::copyServiceExtract()
@@ -372,15 +371,14 @@ void DeveloperPage::copyServiceExtract()
     for (int r = 0; r < model->rowCount(); ++r)
         visible.push_back(model->rowAt(r));
     QApplication::clipboard()->setText(
-        fromName(devaids::serviceExtract(model->list(), visible, static_cast<std::size_t>(k))));
+        nameText(devaids::serviceExtract(model->list(), visible, static_cast<std::size_t>(k))));
 }
 
 void DeveloperPage::testSatelliteFilter()
 {
     auto *model = services_.model();
     model->setRows({});
-    const auto *choice = services_.findChild<QComboBox *>(QStringLiteral("Combo15"));
-    const auto text = encodeName((choice ? choice->currentText() : QString()).toStdU16String());
+    const auto text = nameBytes(services_.satelliteChoice());
     if (const auto name = devaids::filterTestRow(model->list(), text))
         model->appendRowWithoutRecord(*name);
 }
@@ -395,10 +393,12 @@ void DeveloperPage::restrictToFilterSatellite()
 void DeveloperPage::dumpSatelliteFiles()
 {
     const auto result = dumpSatelliteImages(document_.set(), dumpFolder());
-    dumpStatus_->setText(result.error.isEmpty()
-                             ? (result.written.isEmpty() ? QStringLiteral("Nothing to write.")
-                                                         : QStringLiteral("Written: ") + result.written.join(", "))
-                             : result.error);
+    if (!result.error.isEmpty())
+        dumpStatus_->setText(result.error);
+    else if (result.written.isEmpty())
+        dumpStatus_->setText(QStringLiteral("Nothing to write."));
+    else
+        dumpStatus_->setText(QStringLiteral("Written: ") + result.written.join(QStringLiteral(", ")));
 }
 
 void DeveloperPage::readLamedb()

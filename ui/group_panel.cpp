@@ -3,7 +3,7 @@
 #include "text/name_text.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
-#include "ui/channel_edit.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
 #include "ui/list_menu.h"
@@ -37,54 +37,59 @@ struct BusyCursor {
 
 GroupPanel::GroupPanel(Document &document, Prompter &prompter, Kind kind, lists::ListClipboards &clipboards,
                        QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter), kind_(kind),
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this), kind_(kind),
       group_(kind == Kind::Genre ? lists::Group::Genre : lists::Group::Country), clipboards_(clipboards)
 {
     const bool genre = kind == Kind::Genre;
     groupModel_ = new NameListModel(document_, genre ? NameListModel::Table::Genres : NameListModel::Table::Countries,
                                     this);
     memberModel_ = new MemberListModel(document_, group_, this);
-    groupView_ = makeReportList(genre ? "ListView11" : "ListView13", groupModel_, -1, lists::kKeyRole, &document_);
+    groupView_ =
+        makeReportList(genre ? ids::genreList : ids::countryList, groupModel_, -1, lists::kKeyRole, &document_);
     groupView_->setSelectionMode(QAbstractItemView::SingleSelection);
     memberView_ = new DragListView;
-    setUpReportList(memberView_, genre ? "ListView10" : "ListView12", memberModel_, -1, lists::kKeyRole, &document_);
+    setUpReportList(memberView_, genre ? ids::genreMemberList : ids::countryMemberList, memberModel_, -1,
+                    lists::kKeyRole, &document_);
     memberView_->setToolTip(QStringLiteral("Duble click to remove item"));
     // Members come only from the service list; where they land plays no part.
     memberView_->setDragsRows(false);
     memberView_->setShowsDropLine(false);
 
-    memberMenu_ = makeListMenu(genre ? "D9" : "D10", this);
-    connect(addMenuItem(memberMenu_, genre ? "D9_1" : "D10_1", QStringLiteral("Delete Item")), &QAction::triggered,
-            this, &GroupPanel::removeMember);
-    memberMenu_->addSeparator()->setObjectName(genre ? "miBreak10" : "miBreak11");
-    connect(addMenuItem(memberMenu_, genre ? "D9_3" : "D10_3", QStringLiteral("Paste (from FAV)")),
+    memberMenu_ = makeListMenu(genre ? ids::genreMemberMenu : ids::countryMemberMenu, this);
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberDeleteAction : ids::countryMemberDeleteAction,
+                        QStringLiteral("Delete Item")),
+            &QAction::triggered, this, &GroupPanel::removeMember);
+    memberMenu_->addSeparator()->setObjectName(genre ? ids::genreMemberFirstBreak : ids::countryMemberFirstBreak);
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberPasteAction : ids::countryMemberPasteAction,
+                        QStringLiteral("Paste (from FAV)")),
             &QAction::triggered, this, &GroupPanel::pasteFromBouquet);
-    memberMenu_->addSeparator()->setObjectName(genre ? "miBreak8" : "miBreak9");
-    connect(addMenuItem(memberMenu_, genre ? "D9_2" : "D10_2", QStringLiteral("Locate In Service List")),
+    memberMenu_->addSeparator()->setObjectName(genre ? ids::genreMemberSecondBreak : ids::countryMemberSecondBreak);
+    connect(addMenuItem(memberMenu_, genre ? ids::genreMemberLocateAction : ids::countryMemberLocateAction,
+                        QStringLiteral("Locate In Service List")),
             &QAction::triggered, this, &GroupPanel::locateMember);
     popUpOnRightRelease(memberView_, memberMenu_);
     if (genre) {
-        groupMenu_ = makeListMenu("D8", this);
-        connect(addMenuItem(groupMenu_, "D8_1", QStringLiteral("Remove Genre")), &QAction::triggered, this,
-                &GroupPanel::removeGenre);
-        connect(addMenuItem(groupMenu_, "D8_2", QStringLiteral("Insert Genre")), &QAction::triggered, this,
-                &GroupPanel::insertGenre);
-        connect(addMenuItem(groupMenu_, "D8_3", QStringLiteral("Add Genre")), &QAction::triggered, this,
+        groupMenu_ = makeListMenu(ids::genreMenu, this);
+        connect(addMenuItem(groupMenu_, ids::removeGenreAction, QStringLiteral("Remove Genre")), &QAction::triggered,
+                this, &GroupPanel::removeGenre);
+        connect(addMenuItem(groupMenu_, ids::insertGenreAction, QStringLiteral("Insert Genre")), &QAction::triggered,
+                this, &GroupPanel::insertGenre);
+        connect(addMenuItem(groupMenu_, ids::addGenreAction, QStringLiteral("Add Genre")), &QAction::triggered, this,
                 &GroupPanel::addGenre);
-        groupMenu_->addSeparator()->setObjectName("miBreak7");
-        connect(addMenuItem(groupMenu_, "D8_4", QStringLiteral("Rename Genre")), &QAction::triggered, this,
-                &GroupPanel::renameGenre);
+        groupMenu_->addSeparator()->setObjectName(ids::genreMenuBreak);
+        connect(addMenuItem(groupMenu_, ids::renameGenreAction, QStringLiteral("Rename Genre")), &QAction::triggered,
+                this, &GroupPanel::renameGenre);
         popUpOnRightRelease(groupView_, groupMenu_);
-        nameDialog_ = new NameDialog("Form6", QStringLiteral("Kestrovan"), this);
+        nameDialog_ = new NameDialog(ids::genreNameDialog, QStringLiteral("Kestrovan"), this);
     }
 
     auto *members = new QVBoxLayout;
     members->addWidget(listCaption(genre ? QStringLiteral("Genre details") : QStringLiteral("Country details"),
-                                   genre ? "Text21(7)" : "Text21(0)"));
+                                   ids::caption(genre ? 7 : 0)));
     members->addWidget(memberView_, 1);
     auto *groups = new QVBoxLayout;
-    groups->addWidget(listCaption(genre ? QStringLiteral("Genre") : QStringLiteral("Country"),
-                                  genre ? "Text21(8)" : "Text21(1)"));
+    groups->addWidget(
+        listCaption(genre ? QStringLiteral("Genre") : QStringLiteral("Country"), ids::caption(genre ? 8 : 1)));
     groups->addWidget(groupView_, 1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -154,10 +159,6 @@ QStringList GroupPanel::statusTexts() const
             QStringLiteral("Country : %1").arg(groupModel_->rowCount())};
 }
 
-EditResult GroupPanel::edit(const std::function<EditResult(ByteImage &)> &change)
-{
-    return editChannels(document_, prompter_, this, change);
-}
 std::vector<std::size_t> GroupPanel::allRecords() const
 {
     std::vector<std::size_t> records;
@@ -185,8 +186,7 @@ void GroupPanel::removeGenre()
     const int genre = selectedGroup();
     if (kind_ != Kind::Genre || genre < 1)
         return;
-    const auto records = allRecords();
-    if (edit([&](ByteImage &image) { return lists::removeGenre(image, genre, records); }).change.empty())
+    if (runner_.run(edits::removeGenre(genre, allRecords())).change.empty())
         return;
     // The genre that took its place, or the new last one.
     selectGroup(std::min(genre, groupModel_->rowCount()));
@@ -202,8 +202,7 @@ void GroupPanel::insertGenre()
         return;
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this, genre](const QString &name) {
         const auto bytes = nameBytes(name);
-        const auto records = allRecords();
-        if (edit([&](ByteImage &image) { return lists::insertGenre(image, genre, bytes, records); }).change.empty())
+        if (runner_.run(edits::insertGenre(genre, bytes, allRecords())).change.empty())
             return;
         selectGroup(genre);
     });
@@ -216,7 +215,7 @@ void GroupPanel::addGenre()
     const int genre = selectedGroup();
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this](const QString &name) {
         const auto bytes = nameBytes(name);
-        if (edit([&](ByteImage &image) { return lists::addGenre(image, bytes); }).change.empty())
+        if (runner_.run(edits::addGenre(bytes)).change.empty())
             return;
         selectGroup(groupModel_->rowCount());
     });
@@ -229,7 +228,7 @@ void GroupPanel::renameGenre()
         return;
     nameDialog_->ask(groupNameAt(genre - 1), [this, genre](const QString &name) {
         const auto bytes = nameBytes(name);
-        if (edit([&](ByteImage &image) { return lists::renameGenre(image, genre, bytes); }).change.empty())
+        if (runner_.run(edits::renameGenre(genre, bytes)).change.empty())
             return;
         selectGroup(genre);
     });
@@ -248,7 +247,7 @@ void GroupPanel::assign(const std::vector<std::size_t> &records)
     const int id = selectedGroup();
     if (id < 1 || records.empty())
         return;
-    edit([&](ByteImage &image) { return lists::assignGroup(image, group_, id, records); });
+    runner_.run(edits::assignGroup(group_, id, records));
 }
 
 void GroupPanel::dropOnMembers(const QObject *source, const QMimeData *mime)
@@ -297,7 +296,7 @@ void GroupPanel::removeMemberAt(int row)
                                : QStringLiteral(
                                      "Are you sure you want to delete 1 services from this Country ?\r\n\r\n")))
         return;
-    if (edit([&](ByteImage &image) { return lists::removeFromGroup(image, group_, record); }).change.empty())
+    if (runner_.run(edits::removeFromGroup(group_, record)).change.empty())
         return;
     // The member that took its place, or the new last one.
     memberView_->selectOnly(std::min(row, memberModel_->rowCount() - 1));

@@ -7,6 +7,7 @@
 
 #include "core/document.h"
 #include "lists/bouquet_edit.h"
+#include "ui/edit_runner.h"
 #include "lists/list_models.h"
 
 #include <QMimeData>
@@ -78,13 +79,13 @@ private:
     void removeMemberAt(int row);
     void assign(const std::vector<std::size_t> &records);
     bool groupsThere(const char *otherwise);
-    EditResult edit(const std::function<EditResult(ByteImage &)> &change);
     std::vector<std::size_t> allRecords() const;
     QString groupNameAt(int row) const;
     bool hasServices() const;
 
     Document &document_;
     Prompter &prompter_;
+    EditRunner runner_;
     Kind kind_;
     lists::Group group_;
     lists::ListClipboards &clipboards_;

@@ -1,5 +1,6 @@
 #include "kingofsat_chooser.h"
 
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 
 #include <QEvent>
@@ -16,7 +17,7 @@ KingOfSatChooser::KingOfSatChooser(const QStringList &rows, const std::vector<in
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     list_ = new QListWidget;
-    list_->setObjectName("List4");
+    list_->setObjectName(ids::chooser::list);
     // A click chooses a row or lets it go; several can be chosen.
     list_->setSelectionMode(QAbstractItemView::MultiSelection);
     list_->addItems(rows);
@@ -24,7 +25,7 @@ KingOfSatChooser::KingOfSatChooser(const QStringList &rows, const std::vector<in
         if (row >= 0 && row < list_->count())
             list_->item(row)->setSelected(true);
     download_ = new ImageButton(QStringLiteral("Download"));
-    download_->setObjectName("Button1");
+    download_->setObjectName(ids::chooser::download);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addWidget(download_);

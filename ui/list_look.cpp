@@ -39,7 +39,7 @@ void setListTextColour(QTableView *view, const QColor &color)
 
 namespace kestrovan {
 
-QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns, int keyRole,
+QTableView *makeReportList(QLatin1StringView objectName, QAbstractItemModel *model, int visibleColumns, int keyRole,
                            const Document *document)
 {
     auto *view = new QTableView;
@@ -47,10 +47,10 @@ QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, in
     return view;
 }
 
-void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns,
+void setUpReportList(QTableView *view, QLatin1StringView objectName, QAbstractItemModel *model, int visibleColumns,
                      int keyRole, const Document *document)
 {
-    view->setObjectName(QString::fromLatin1(objectName));
+    view->setObjectName(objectName);
     view->setModel(model);
     styleReportList(view);
     if (visibleColumns >= 0)
@@ -62,10 +62,10 @@ void setUpReportList(QTableView *view, const char *objectName, QAbstractItemMode
         new SelectionKeeper(view, keyRole, *document);
 }
 
-QLabel *listCaption(const QString &text, const char *objectName)
+QLabel *listCaption(const QString &text, const QString &objectName)
 {
     auto *label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(objectName));
+    label->setObjectName(objectName);
     label->setFrameShape(QFrame::StyledPanel);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();

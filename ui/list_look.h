@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 class QTableView;
 
@@ -18,7 +19,6 @@ void setListTextColour(QTableView *view, const QColor &color);
 
 class QAbstractItemModel;
 class QLabel;
-class QString;
 
 namespace kestrovan {
 
@@ -28,15 +28,15 @@ class Document;
 // (all when -1), with the window's look. When the model gives keys under
 // `keyRole` (0: none) and reads `document`, the selection stays on the same
 // records through a refresh within one loaded set.
-QTableView *makeReportList(const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
+QTableView *makeReportList(QLatin1StringView objectName, QAbstractItemModel *model, int visibleColumns = -1,
                            int keyRole = 0, const Document *document = nullptr);
 // The widths of a list of service references: the name takes the room, the
 // tuner and the satellite columns keep what they need.
 void sizeReferenceColumns(QTableView *view);
 // The same for a view made elsewhere (a subclass).
-void setUpReportList(QTableView *view, const char *objectName, QAbstractItemModel *model, int visibleColumns = -1,
+void setUpReportList(QTableView *view, QLatin1StringView objectName, QAbstractItemModel *model, int visibleColumns = -1,
                      int keyRole = 0, const Document *document = nullptr);
 // The bold framed caption over a list.
-QLabel *listCaption(const QString &text, const char *objectName);
+QLabel *listCaption(const QString &text, const QString &objectName);
 
 } // namespace kestrovan

@@ -29,17 +29,17 @@ private:
 
 } // namespace
 
-QMenu *makeListMenu(const char *objectName, QWidget *parent)
+QMenu *makeListMenu(QLatin1StringView objectName, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    menu->setObjectName(QString::fromLatin1(objectName));
+    menu->setObjectName(objectName);
     return menu;
 }
 
-QAction *addMenuItem(QMenu *menu, const char *objectName, const QString &caption, const QKeySequence &shortcut)
+QAction *addMenuItem(QMenu *menu, QLatin1StringView objectName, const QString &caption, const QKeySequence &shortcut)
 {
     auto *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(objectName));
+    action->setObjectName(objectName);
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WidgetShortcut);

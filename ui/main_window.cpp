@@ -6,6 +6,7 @@
 #include "link/program_folder.h"
 #include "ui/about_dialog.h"
 #include "ui/busy_bar.h"
+#include "ui/control_ids.h"
 #include "ui/developer_page.h"
 #include "ui/elided_label.h"
 #include "ui/console_view.h"
@@ -43,14 +44,14 @@ struct BusyCursor {
 MainWindow::MainWindow(std::unique_ptr<Prompter> prompter, QWidget *parent)
     : QMainWindow(parent), prompter_(prompter ? std::move(prompter) : std::make_unique<DialogPrompter>())
 {
-    setObjectName("Form1");
+    setObjectName(ids::mainWindow);
     setWindowTitle(QString::fromLatin1(kCaption));
     setMinimumSize(kMinimumSize);
     resize(1180, 760);
     tmpFolder(); // created beside the program when missing
 
     pages_ = new QTabWidget;
-    pages_->setObjectName("SSTab1");
+    pages_->setObjectName(ids::pageTabs);
     organizePage_ = new OrganizeListPage(document_, *prompter_);
     satellitePage_ = new SatellitePage(document_, *prompter_);
     optionsPage_ = new OptionsPage(*prompter_);
@@ -104,44 +105,46 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
-    auto action = [this](QMenu *menu, const char *name, const QString &text, auto slot) {
+    auto action = [this](QMenu *menu, QLatin1StringView name, const QString &text, auto slot) {
         QAction *a = menu ? menu->addAction(text) : menuBar()->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
+        a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName("File");
-    action(file, "Open", QStringLiteral("&Open"), [this] {
+    file->setObjectName(ids::fileMenu);
+    action(file, ids::openAction, QStringLiteral("&Open"), [this] {
         pages_->setCurrentIndex(0);
         openFiles();
     })->setShortcut(QKeySequence::Open);
-    action(file, "Save", QStringLiteral("&Save"), [this] {
+    action(file, ids::saveAction, QStringLiteral("&Save"), [this] {
         pages_->setCurrentIndex(0);
         saveFiles();
     })->setShortcut(QKeySequence::Save);
     file->addSeparator();
-    action(file, "exit", QStringLiteral("E&xit"), [this] { close(); })->setShortcut(QKeySequence::Quit);
-    action(nullptr, "OrganizeList", QStringLiteral("Organize List"), [this] { pages_->setCurrentIndex(0); });
+    action(file, ids::exitAction, QStringLiteral("E&xit"), [this] { close(); })->setShortcut(QKeySequence::Quit);
+    action(nullptr, ids::organizeListAction, QStringLiteral("Organize List"), [this] { pages_->setCurrentIndex(0); });
     auto *open = file->actions().at(0);
     auto *save = file->actions().at(1);
-    auto *receive = action(nullptr, "qqqw", QStringLiteral("Receive Files from AZBox"), [this] { receiveFiles(); });
-    auto *send = action(nullptr, "qqqww", QStringLiteral("Send Files to AZBox"), [this] { sendFiles(); });
+    auto *receive =
+        action(nullptr, ids::receiveAction, QStringLiteral("Receive Files from AZBox"), [this] { receiveFiles(); });
+    auto *send = action(nullptr, ids::sendAction, QStringLiteral("Send Files to AZBox"), [this] { sendFiles(); });
     transferControls_ << open << save << receive << send;
-    action(nullptr, "OrganizeSatTP", QStringLiteral("Organize Sat && TP"), [this] { pages_->setCurrentIndex(1); });
-    action(nullptr, "Options", QStringLiteral("Options"), [this] { pages_->setCurrentIndex(2); });
-    action(nullptr, "About", QStringLiteral("About"), [this] { AboutDialog::showCredits(this); });
+    action(nullptr, ids::organizeSatAction, QStringLiteral("Organize Sat && TP"),
+           [this] { pages_->setCurrentIndex(1); });
+    action(nullptr, ids::optionsAction, QStringLiteral("Options"), [this] { pages_->setCurrentIndex(2); });
+    action(nullptr, ids::aboutAction, QStringLiteral("About"), [this] { AboutDialog::showCredits(this); });
 }
 
 void MainWindow::buildStatusBar()
 {
-    statusBar()->setObjectName("StatusBar1");
+    statusBar()->setObjectName(ids::statusBar);
     statusBar()->setSizeGripEnabled(true);
     transferIndicator_ = new TransferIndicator;
     statusBar()->addWidget(transferIndicator_);
     for (int i = 0; i < 5; ++i) {
         auto *label = new ElidedLabel;
-        label->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
+        label->setObjectName(ids::statusPanel(i + 1));
         label->setFrameShape(QFrame::StyledPanel);
         // The host panel takes the width the others leave.
         statusBar()->addPermanentWidget(label, i == 1 ? 1 : 0);
@@ -249,9 +252,8 @@ void MainWindow::showProfileStatus()
 
 void MainWindow::connectLink()
 {
-    transferControls_ << optionsPage_->findChild<QObject *>(QStringLiteral("Button29"))
-                      << optionsPage_->findChild<QObject *>(QStringLiteral("Button30"))
-                      << optionsPage_->findChild<QObject *>(QStringLiteral("Button25"));
+    for (auto *button : optionsPage_->telnetButtons())
+        transferControls_ << button;
     connect(link_, &ReceiverLink::busyChanged, this, &MainWindow::setTransferring);
     connect(link_, &ReceiverLink::transferPhaseChanged, transferIndicator_, &TransferIndicator::setPhase);
     connect(link_, &ReceiverLink::statusText, this, [this](const QString &text) {

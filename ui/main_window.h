@@ -40,7 +40,6 @@ public:
     ~MainWindow() override;
 
     Prompter &prompter() { return *prompter_; }
-    OptionsPage *optionsPage() { return optionsPage_; }
     ReceiverLink *receiverLink() { return link_; }
     StatusWindow *statusWindow() { return statusWindow_; }
     // The document that owns the loaded set, and the set (or nullptr).

@@ -1,5 +1,6 @@
 #include "name_dialog.h"
 
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 
 #include <QHBoxLayout>
@@ -9,20 +10,20 @@
 
 namespace kestrovan {
 
-NameDialog::NameDialog(const char *objectName, const QString &title, QWidget *parent) : QDialog(parent)
+NameDialog::NameDialog(QLatin1StringView objectName, const QString &title, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QString::fromLatin1(objectName));
+    setObjectName(objectName);
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     text_ = new QLineEdit;
-    text_->setObjectName("Text1");
+    text_->setObjectName(ids::nameDialog::text);
     text_->installEventFilter(this);
     ok_ = new ImageButton(QStringLiteral("OK"));
-    ok_->setObjectName("Button1");
+    ok_->setObjectName(ids::nameDialog::ok);
     cancel_ = new ImageButton(QStringLiteral("Cancel"));
-    cancel_->setObjectName("Button2");
+    cancel_->setObjectName(ids::nameDialog::cancel);
     for (auto *b : {ok_, cancel_})
         b->setMinimumWidth(80);
 

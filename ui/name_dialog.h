@@ -20,10 +20,9 @@ class NameDialog : public QDialog {
     Q_OBJECT
 public:
     // objectName is the dialog's name ("Form3", "Form6"); title its caption.
-    NameDialog(const char *objectName, const QString &title, QWidget *parent);
+    NameDialog(QLatin1StringView objectName, const QString &title, QWidget *parent);
 
     QLineEdit *textBox() { return text_; }
-    ImageButton *okButton() { return ok_; }
     ImageButton *cancelButton() { return cancel_; }
     // True while it waits for an answer.
     bool pending() const { return static_cast<bool>(action_); }

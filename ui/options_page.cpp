@@ -2,6 +2,7 @@
 
 #include "link/program_folder.h"
 #include "ui/console_view.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"
 
@@ -29,25 +30,25 @@ constexpr int kProfileButtonWidth = 118;
 constexpr int kFieldWidth = 180;
 constexpr int kPortWidth = 70;
 
-QLineEdit *field(const char *objectName, int width = kFieldWidth)
+QLineEdit *field(QLatin1StringView objectName, int width = kFieldWidth)
 {
     auto *edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setObjectName(objectName);
     edit->setFixedWidth(width);
     return edit;
 }
 
-ImageButton *button(const char *caption, const char *objectName)
+ImageButton *button(const char *caption, QLatin1StringView objectName)
 {
     auto *b = new ImageButton(QString::fromLatin1(caption));
-    b->setObjectName(QString::fromLatin1(objectName));
+    b->setObjectName(objectName);
     return b;
 }
 
-QGroupBox *frame(const char *objectName)
+QGroupBox *frame(QLatin1StringView objectName)
 {
     auto *box = new QGroupBox;
-    box->setObjectName(QString::fromLatin1(objectName));
+    box->setObjectName(objectName);
     return box;
 }
 
@@ -70,25 +71,25 @@ OptionsPage::OptionsPage(Prompter &prompter, QWidget *parent) : QWidget(parent),
 void OptionsPage::buildWidgets()
 {
     profileList_ = new QListView;
-    profileList_->setObjectName("List102");
+    profileList_->setObjectName(ids::profileList);
     profileList_->setModel(names_);
     profileList_->setSelectionMode(QAbstractItemView::SingleSelection);
     profileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     profileList_->viewport()->installEventFilter(this);
 
-    profileNameEdit_ = field("Text108");
-    hostEdit_ = field("Text102");
-    userEdit_ = field("Text103");
-    passwordEdit_ = field("Text104");
+    profileNameEdit_ = field(ids::profileName);
+    hostEdit_ = field(ids::host);
+    userEdit_ = field(ids::user);
+    passwordEdit_ = field(ids::password);
     passwordEdit_->setEchoMode(QLineEdit::Password);
-    ftpPortEdit_ = field("Text120", kPortWidth);
-    telnetPortEdit_ = field("Text119", kPortWidth);
+    ftpPortEdit_ = field(ids::ftpPort, kPortWidth);
+    telnetPortEdit_ = field(ids::telnetPort, kPortWidth);
     passiveCheck_ = new QCheckBox(QStringLiteral("Passive"));
-    passiveCheck_->setObjectName("Check10");
-    promptEdit_ = field("Text121");
+    passiveCheck_->setObjectName(ids::passiveCheck);
+    promptEdit_ = field(ids::prompt);
 
     colorSwatch_ = new QLabel;
-    colorSwatch_->setObjectName("Text110");
+    colorSwatch_->setObjectName(ids::colorSwatch);
     colorSwatch_->setFixedSize(56, 21);
     colorSwatch_->setFrameShape(QFrame::Panel);
     colorSwatch_->setFrameShadow(QFrame::Sunken);
@@ -96,18 +97,18 @@ void OptionsPage::buildWidgets()
     colorSwatch_->setCursor(Qt::PointingHandCursor);
     colorSwatch_->installEventFilter(this);
 
-    addProfileButton_ = button("Add Profile", "Button26");
-    removeProfileButton_ = button("Remove Profile", "Button27");
-    updateProfileButton_ = button("Update Profile", "Button28");
-    setForeColorButton_ = button("Set Fore Color", "Button18");
-    testConnectionButton_ = button("Test IP Connection", "Button29");
-    testLoginButton_ = button("Test Username / Pass.", "Button30");
-    restartButton_ = button("Restart", "Button25");
+    addProfileButton_ = button("Add Profile", ids::addProfileButton);
+    removeProfileButton_ = button("Remove Profile", ids::removeProfileButton);
+    updateProfileButton_ = button("Update Profile", ids::updateProfileButton);
+    setForeColorButton_ = button("Set Fore Color", ids::setForeColorButton);
+    testConnectionButton_ = button("Test IP Connection", ids::testConnectionButton);
+    testLoginButton_ = button("Test Username / Pass.", ids::testLoginButton);
+    restartButton_ = button("Restart", ids::restartButton);
     console_ = new ConsoleView;
-    console_->setObjectName("Rich102");
+    console_->setObjectName(ids::telnetConsole);
 
     // The profile list.
-    auto *listFrame = frame("Frame6");
+    auto *listFrame = frame(ids::profileListFrame);
     listFrame->setFixedWidth(kListFrameWidth);
     auto *listBox = new QVBoxLayout(listFrame);
     listBox->setContentsMargins(8, 8, 8, 8);
@@ -115,7 +116,7 @@ void OptionsPage::buildWidgets()
 
     // The profile buttons, at the foot of their frame: "Update Profile"
     // above "Add Profile" and "Remove Profile".
-    auto *buttonFrame = frame("Frame5");
+    auto *buttonFrame = frame(ids::profileButtonFrame);
     auto *buttonBox = new QVBoxLayout(buttonFrame);
     buttonBox->setContentsMargins(8, 8, 8, 8);
     buttonBox->setSpacing(14);
@@ -132,7 +133,7 @@ void OptionsPage::buildWidgets()
     buttonBox->addLayout(addRow);
 
     // The fields of the selected profile, its colour and the tests.
-    auto *fieldFrame = frame("Frame7");
+    auto *fieldFrame = frame(ids::connectionFrame);
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -247,11 +248,6 @@ bool OptionsPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QAbstractItemModel *OptionsPage::profileNameModel()
-{
-    return names_;
 }
 
 void OptionsPage::attachChooser(QComboBox *combo)

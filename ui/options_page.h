@@ -13,7 +13,6 @@
 
 #include <vector>
 
-class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,8 +33,6 @@ public:
     // when it is missing, reads it and selects the first profile.
     explicit OptionsPage(Prompter &prompter, QWidget *parent = nullptr);
 
-    // The profile names, item for item as the profile list shows them.
-    QAbstractItemModel *profileNameModel();
     // Makes `combo` a second profile chooser: it shows the names of this
     // model, and choosing in either place selects in the other.
     void attachChooser(QComboBox *combo);
@@ -66,7 +63,6 @@ public:
     // written, and then, when `tell`, the user is told why.
     bool saveProfiles(bool tell = false);
 
-    QListView *profileList() { return profileList_; }
     // The receiver's console: what its shell sent in the last session.
     ConsoleView *console() { return console_; }
     // The buttons that start a Telnet session.

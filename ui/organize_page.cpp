@@ -4,6 +4,7 @@
 #include "ui/bouquet_panel.h"
 #include "ui/busy_bar.h"
 #include "ui/channel_order_panel.h"
+#include "ui/control_ids.h"
 #include "ui/group_panel.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
@@ -39,23 +40,23 @@ OrganizeListPage::OrganizeListPage(Document &document, Prompter &prompter, QWidg
     }
 
     listTabs_ = new QTabWidget;
-    listTabs_->setObjectName("SSTab3");
+    listTabs_->setObjectName(ids::listTabs);
     listTabs_->addTab(orderPanel_, QStringLiteral("All Ch.     "));
     listTabs_->addTab(bouquetPanel_, QStringLiteral("FAV.      "));
     listTabs_->addTab(genrePanel_, QStringLiteral("Genre     "));
     listTabs_->addTab(countryPanel_, QStringLiteral("Country   "));
 
     profileCombo_ = new QComboBox;
-    profileCombo_->setObjectName("Combo17");
+    profileCombo_->setObjectName(ids::profileCombo);
     profileCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     profileCombo_->setMinimumContentsLength(12);
     connect(profileCombo_, &QComboBox::currentTextChanged, profileCombo_, &QWidget::setToolTip);
     receiveButton_ = new ImageButton(QStringLiteral("Receive from AZBox"));
-    receiveButton_->setObjectName("Button16");
+    receiveButton_->setObjectName(ids::receiveButton);
     sendButton_ = new ImageButton(QStringLiteral("Send to AZBox"));
-    sendButton_->setObjectName("Button24");
+    sendButton_->setObjectName(ids::sendButton);
     uploadBusyBar_ = new BusyBar;
-    uploadBusyBar_->setObjectName("VistaProgress2");
+    uploadBusyBar_->setObjectName(ids::uploadBusyBar);
 
     auto *linkRow = new QHBoxLayout;
     linkRow->addWidget(profileCombo_, 3);

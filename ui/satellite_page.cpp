@@ -1,169 +1,36 @@
 #include "satellite_page.h"
 
-#include "core/code_tables.h"
-#include "core/names.h"
 #include "link/file_set.h"
 #include "link/program_folder.h"
-#include "satellites/import_images.h"
-#include "satellites/kingofsat.h"
-#include "satellites/kingofsat_download.h"
+#include "satellites/import_runner.h"
 #include "satellites/satellite_models.h"
-#include "satellites/satellites_xml.h"
+#include "satellites/satellite_texts.h"
+#include "ui/antenna_form.h"
 #include "ui/busy_bar.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/kingofsat_chooser.h"
 #include "ui/prompter.h"
+#include "ui/satellite_fields.h"
+#include "ui/satellite_form.h"
+#include "ui/transponder_form.h"
 
-#include <QComboBox>
+#include "text/name_text.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
-#include <QSignalBlocker>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 namespace kestrovan {
 
 namespace {
-
-// "Power :" starts on "On"; every other option list on its first item.
-constexpr int kPowerStart = 1;
-constexpr int kLnbUserDefinedItem = codes::kLnbUserDefined - 1;
-constexpr int kMotorDiseqc12Item = 1;
-// The combo property that holds how many items the option list has.
-constexpr const char *kListSize = "listSize";
-
-template <std::size_t N>
-QComboBox *optionCombo(const char *objectName, const std::array<std::string_view, N> &items)
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(QString::fromLatin1(objectName));
-    // Each item carries the list position that stores its code; a stored
-    // code outside the list gets an item of its own after them.
-    int position = 0;
-    for (const auto item : items)
-        combo->addItem(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())), position++);
-    combo->setProperty(kListSize, position);
-    combo->setCurrentIndex(0);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(3);
-    return combo;
-}
-
-QLineEdit *field(const char *objectName)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setMinimumWidth(40);
-    return edit;
-}
-
-QLineEdit *displayField(const char *objectName)
-{
-    auto *edit = field(objectName);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QLabel *fieldLabel(const char *text)
-{
-    return new QLabel(QString::fromLatin1(text));
-}
-
-QGroupBox *frame(const char *objectName, const QString &title)
-{
-    auto *box = new QGroupBox(title);
-    box->setObjectName(QString::fromLatin1(objectName));
-    return box;
-}
-
-QFormLayout *fieldForm(QWidget *parent)
-{
-    auto *form = new QFormLayout(parent);
-    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setVerticalSpacing(5);
-    return form;
-}
-
-// A field with its east/west choice beside it.
-QHBoxLayout *positionRow(QLineEdit *degrees, QComboBox *eastWest)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addWidget(degrees, 1);
-    row->addWidget(eastWest);
-    return row;
-}
-
-QString number(long long value)
-{
-    return QString::number(value);
-}
-
-QString text(const std::string &latin)
-{
-    return QString::fromStdString(latin);
-}
-
-int listSize(const QComboBox *combo)
-{
-    return combo->property(kListSize).toInt();
-}
-
-// Shows a choice. A code outside the list is shown by an item of its own,
-// so that every combo always holds a choice.
-void choose(QComboBox *combo, const satellites::Choice &choice)
-{
-    const int size = listSize(combo);
-    if (choice.index >= 0 && choice.index < size) {
-        combo->setCurrentIndex(choice.index);
-        while (combo->count() > size)
-            combo->removeItem(size);
-        return;
-    }
-    const QString text = QString::fromStdString(choice.text);
-    if (combo->count() == size)
-        combo->addItem(text, choice.value);
-    combo->setItemText(size, text);
-    combo->setItemData(size, choice.value);
-    combo->setCurrentIndex(size);
-}
-
-// Back to the first choice of the list (or `item`), without a stored code.
-void reset(QComboBox *combo, int item = 0)
-{
-    combo->setCurrentIndex(item);
-    while (combo->count() > listSize(combo))
-        combo->removeItem(listSize(combo));
-}
-
-// The list position the current choice stores.
-int value(const QComboBox *combo)
-{
-    return combo->currentData().toInt();
-}
-
-std::string latin(const QString &text)
-{
-    return text.toStdString();
-}
-
-std::string nameBytes(const QString &text)
-{
-    return encodeName(text.toStdU16String());
-}
 
 int selectedRow(const QListView *list)
 {
@@ -182,29 +49,44 @@ void selectRow(QListView *list, int row)
     list->scrollTo(index);
 }
 
+Prompter::Icon iconOf(satellites::ImportMessage::Icon icon)
+{
+    switch (icon) {
+    case satellites::ImportMessage::Icon::Exclamation:
+        return Prompter::Icon::Exclamation;
+    case satellites::ImportMessage::Icon::Critical:
+        return Prompter::Icon::Critical;
+    case satellites::ImportMessage::Icon::None:
+        break;
+    }
+    return Prompter::Icon::None;
+}
+
 } // namespace
 
 SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *parent)
-    : QWidget(parent), document_(document), prompter_(prompter)
+    : QWidget(parent), document_(document), prompter_(prompter), runner_(document, prompter, this)
 {
     satelliteModel_ = new satellites::SatelliteListModel(document_, this);
     transponderModel_ = new satellites::TransponderListModel(document_, this);
-    download_ = new satellites::KingOfSatDownload(pageLimits_, this);
-    tpRequest_ = new satellites::PageRequest(pageLimits_, this);
-    connect(download_, &satellites::KingOfSatDownload::pageStarted, this, &SatellitePage::importStatus);
-    connect(download_, &satellites::KingOfSatDownload::finished, this, &SatellitePage::downloaded);
+    imports_ = new satellites::ImportRunner(document_, this);
+    connect(imports_, &satellites::ImportRunner::runningChanged, this, &SatellitePage::setImportRunning);
+    connect(imports_, &satellites::ImportRunner::status, this, &SatellitePage::importStatus);
+    connect(imports_, &satellites::ImportRunner::message, this, &SatellitePage::showMessage);
+    connect(imports_, &satellites::ImportRunner::applied, this, &SatellitePage::selectSatellite);
+
     // The field frames share the width with the lists up to their natural
     // width; a wider window gives the rest to the lists.
-    auto *antennaFrame = buildAntennaFrame();
+    antennaForm_ = new AntennaForm;
     auto *fileFrame = buildFileFrame();
-    auto *satelliteFrame = buildSatelliteFrame();
-    auto *transponderFrame = buildTransponderFrame();
-    const int middleWidth = std::max(antennaFrame->sizeHint().width(), fileFrame->sizeHint().width());
-    antennaFrame->setMaximumWidth(middleWidth);
+    satelliteForm_ = new SatelliteForm;
+    transponderForm_ = new TransponderForm;
+    const int middleWidth = std::max(antennaForm_->sizeHint().width(), fileFrame->sizeHint().width());
+    antennaForm_->setMaximumWidth(middleWidth);
     fileFrame->setMaximumWidth(middleWidth);
-    const int rightWidth = std::max(satelliteFrame->sizeHint().width(), transponderFrame->sizeHint().width());
-    satelliteFrame->setMaximumWidth(rightWidth);
-    transponderFrame->setMaximumWidth(rightWidth);
+    const int rightWidth = std::max(satelliteForm_->sizeHint().width(), transponderForm_->sizeHint().width());
+    satelliteForm_->setMaximumWidth(rightWidth);
+    transponderForm_->setMaximumWidth(rightWidth);
 
     auto *page = new QHBoxLayout(this);
     page->setContentsMargins(6, 6, 6, 6);
@@ -212,13 +94,13 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
     page->addWidget(buildListFrame(), 38);
     auto *middle = new QVBoxLayout;
     middle->setSpacing(6);
-    middle->addWidget(antennaFrame, 1);
+    middle->addWidget(antennaForm_, 1);
     middle->addWidget(fileFrame);
     page->addLayout(middle, 34);
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
-    right->addWidget(satelliteFrame);
-    right->addWidget(transponderFrame, 1);
+    right->addWidget(satelliteForm_);
+    right->addWidget(transponderForm_, 1);
     page->addLayout(right, 28);
 
     connect(satelliteList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -229,14 +111,11 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
         if (!filling_)
             showTransponder(selectedTransponder());
     });
-    // The interlocks run on every change of the choice, the program's too.
-    connect(lnbTypeCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::lnbTypeChanged);
-    connect(motorCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::motorChanged);
-    connect(diseqcCombo_, &QComboBox::currentIndexChanged, this, &SatellitePage::updateDependentFields);
-    updateDependentFields();
 
     subscription_ = document_.subscribe([this](const Change &change) {
-        stopImportsFor(change);
+        // A new set: the chooser was for the one before.
+        if (change.parts == Change::WholeSet && chooser_)
+            chooser_->close();
         if (change.has(Change::WholeSet))
             showNewSet();
         else if (change.has(Change::Satellites) || change.has(Change::Antenna))
@@ -245,10 +124,12 @@ SatellitePage::SatellitePage(Document &document, Prompter &prompter, QWidget *pa
     showNewSet();
 }
 
-ImageButton *SatellitePage::button(const char *objectName, const char *caption, void (SatellitePage::*action)())
+SatellitePage::~SatellitePage() = default;
+
+ImageButton *SatellitePage::button(QLatin1StringView id, const char *caption, void (SatellitePage::*action)())
 {
     auto *b = new ImageButton(QString::fromLatin1(caption));
-    b->setObjectName(QString::fromLatin1(objectName));
+    b->setObjectName(id);
     // Narrower than its natural width where the page is small.
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(b, &QAbstractButton::clicked, this, action);
@@ -257,13 +138,13 @@ ImageButton *SatellitePage::button(const char *objectName, const char *caption, 
 
 QWidget *SatellitePage::buildListFrame()
 {
-    auto *box = frame("Frame2", QString());
+    auto *box = fields::frame(ids::listFrame, QString());
 
     satelliteList_ = new QListView;
-    satelliteList_->setObjectName("List3");
+    satelliteList_->setObjectName(ids::satelliteList);
     satelliteList_->setModel(satelliteModel_);
     transponderList_ = new QListView;
-    transponderList_->setObjectName("List5");
+    transponderList_->setObjectName(ids::transponderList);
     transponderList_->setModel(transponderModel_);
     for (auto *list : {satelliteList_, transponderList_}) {
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -274,12 +155,12 @@ QWidget *SatellitePage::buildListFrame()
     const auto &metrics = satelliteList_->fontMetrics();
     satelliteList_->setMinimumWidth(metrics.horizontalAdvance(QString(19, u'x')));
     transponderList_->setMinimumWidth(metrics.horizontalAdvance(QString(12, u'0')));
-    satCountLabel_ = new QLabel("0");
-    satCountLabel_->setObjectName("Label1");
-    satCountLabel_->setToolTip("Number of satellites, or the index of the chosen one");
-    tpCountLabel_ = new QLabel("0");
-    tpCountLabel_->setObjectName("Label4");
-    tpCountLabel_->setToolTip("Number of transponders of the chosen satellite");
+    satCountLabel_ = new QLabel(QStringLiteral("0"));
+    satCountLabel_->setObjectName(ids::satelliteCount);
+    satCountLabel_->setToolTip(QStringLiteral("Number of satellites, or the index of the chosen one"));
+    tpCountLabel_ = new QLabel(QStringLiteral("0"));
+    tpCountLabel_->setObjectName(ids::transponderCount);
+    tpCountLabel_->setToolTip(QStringLiteral("Number of transponders of the chosen satellite"));
 
     auto heading = [](const char *title, QLabel *count) {
         auto *row = new QHBoxLayout;
@@ -293,12 +174,12 @@ QWidget *SatellitePage::buildListFrame()
         row->addWidget(count);
         return row;
     };
-    addSatButton_ = button("Button4", "Add Sat", &SatellitePage::addSatellite);
-    updateSatButton_ = button("Button5", "Update SAT", &SatellitePage::updateSatellite);
-    deleteSatButton_ = button("Button3", "Del Sat", &SatellitePage::deleteSatellite);
-    addTpButton_ = button("Button7", "Add TP", &SatellitePage::addTransponder);
-    updateTpButton_ = button("Button8", "Update TP", &SatellitePage::updateTransponder);
-    deleteTpButton_ = button("Button6", "Del TP", &SatellitePage::deleteTransponder);
+    addSatButton_ = button(ids::addSatelliteButton, "Add Sat", &SatellitePage::addSatellite);
+    updateSatButton_ = button(ids::updateSatelliteButton, "Update SAT", &SatellitePage::updateSatellite);
+    deleteSatButton_ = button(ids::deleteSatelliteButton, "Del Sat", &SatellitePage::deleteSatellite);
+    addTpButton_ = button(ids::addTransponderButton, "Add TP", &SatellitePage::addTransponder);
+    updateTpButton_ = button(ids::updateTransponderButton, "Update TP", &SatellitePage::updateTransponder);
+    deleteTpButton_ = button(ids::deleteTransponderButton, "Del TP", &SatellitePage::deleteTransponder);
 
     // The satellite buttons under the satellites, the transponder buttons
     // under the transponders.
@@ -323,16 +204,19 @@ QWidget *SatellitePage::buildListFrame()
 
 QWidget *SatellitePage::buildFileFrame()
 {
-    auto *box = frame("Frame8", QString());
-    openSatFilesButton_ = button("Button1", "Open : antenna_list.dat  &&  DVBS.dat", &SatellitePage::openSatelliteFiles);
-    saveSatFilesButton_ = button("Button15", "Save : antenna_list.dat  &&  DVBS.dat", &SatellitePage::saveSatelliteFiles);
-    importXmlButton_ = button("Button10", "Import from satellites.xml", &SatellitePage::importSatellitesXml);
-    importXmlOldButton_ = button("Button9", "Import OLD", &SatellitePage::importSatellitesXmlOld);
-    importKingOfSatButton_ = button("Button11", "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
+    auto *box = fields::frame(ids::fileFrame, QString());
+    openSatFilesButton_ = button(ids::openSatelliteFilesButton, "Open : antenna_list.dat  &&  DVBS.dat",
+                                 &SatellitePage::openSatelliteFiles);
+    saveSatFilesButton_ = button(ids::saveSatelliteFilesButton, "Save : antenna_list.dat  &&  DVBS.dat",
+                                 &SatellitePage::saveSatelliteFiles);
+    importXmlButton_ = button(ids::importXmlButton, "Import from satellites.xml", &SatellitePage::importSatellitesXml);
+    importXmlOldButton_ = button(ids::importXmlOldButton, "Import OLD", &SatellitePage::importSatellitesXmlOld);
+    importKingOfSatButton_ =
+        button(ids::importKingOfSatButton, "Import from KingOfSat", &SatellitePage::importFromKingOfSat);
     updateTpsFromKingOfSatButton_ =
-        button("Button22", "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
+        button(ids::updateTpsFromKingOfSatButton, "Update TPs from KingOfSat", &SatellitePage::updateTpsFromKingOfSat);
     importBusyBar_ = new BusyBar;
-    importBusyBar_->setObjectName("VistaProgress1");
+    importBusyBar_->setObjectName(ids::importBusyBar);
     auto *layout = new QGridLayout(box);
     layout->setVerticalSpacing(3);
     layout->addWidget(openSatFilesButton_, 0, 0, 1, 2);
@@ -345,134 +229,19 @@ QWidget *SatellitePage::buildFileFrame()
     return box;
 }
 
-SatellitePage::~SatellitePage()
-{
-    // A file still being read is waited for; its result goes nowhere.
-    if (xmlReader_) {
-        xmlReader_->disconnect(this);
-        xmlReader_->wait();
-    }
-    download_->cancel();
-    tpRequest_->abort();
-}
-
-QWidget *SatellitePage::buildAntennaFrame()
-{
-    auto *box = frame("Frame3", "Antenna");
-
-    longitudeEdit_ = field("Text2");
-    latitudeEdit_ = field("Text3");
-    maxSatEdit_ = displayField("Text4");
-    netIndexEdit_ = displayField("Text5");
-    nitSearchCombo_ = optionCombo("Combo1", codes::kOnOff);
-    tselEdit_ = field("Text6");
-    lnbTypeCombo_ = optionCombo("Combo2", codes::kLnbType);
-    lnbFreqEdit_ = field("Text7");
-    powerCombo_ = optionCombo("Combo3", codes::kOnOff);
-    powerCombo_->setCurrentIndex(kPowerStart);
-    tone22kCombo_ = optionCombo("Combo4", codes::kOnOff);
-    switch12vCombo_ = optionCombo("Combo5", codes::kSwitch12V);
-    diseqcCombo_ = optionCombo("Combo6", codes::kDiseqc);
-    committedCombo_ = optionCombo("Combo18", codes::kCommittedSwitch);
-    committedCombo_->setToolTip("Committed switch");
-    uncommittedCombo_ = optionCombo("Combo19", codes::kUncommittedSwitch);
-    uncommittedCombo_->setToolTip("Uncommitted switch");
-    combinationOrderCombo_ = optionCombo("Combo20", codes::kCombinationOrder);
-    combinationOrderCombo_->setToolTip("Order of the two switches");
-    motorCombo_ = optionCombo("Combo7", codes::kMotor);
-    motorPositionEdit_ = field("Text8");
-
-    // Label and field pairs, two to a row where they are short.
-    auto *grid = new QGridLayout(box);
-    grid->setVerticalSpacing(5);
-    grid->setHorizontalSpacing(4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    int row = 0;
-    auto pair = [&](const char *leftText, QWidget *left, const char *rightText, QWidget *right) {
-        grid->addWidget(fieldLabel(leftText), row, 0);
-        grid->addWidget(left, row, 1);
-        grid->addWidget(fieldLabel(rightText), row, 2);
-        grid->addWidget(right, row, 3);
-        ++row;
-    };
-    auto wide = [&](const char *text, QWidget *widget) {
-        grid->addWidget(fieldLabel(text), row, 0);
-        grid->addWidget(widget, row, 1, 1, 3);
-        ++row;
-    };
-    pair("Longitude:", longitudeEdit_, "Latitude:", latitudeEdit_);
-    pair("Max.SAT:", maxSatEdit_, "net index :", netIndexEdit_);
-    pair("nit search:", nitSearchCombo_, "tsel:", tselEdit_);
-    wide("LNB type :", lnbTypeCombo_);
-    wide("LNB freq.:", lnbFreqEdit_);
-    pair("Power :", powerCombo_, "22kHz :", tone22kCombo_);
-    wide("0/12V Switch :", switch12vCombo_);
-    wide("DiSEqC :", diseqcCombo_);
-    auto *switches = new QHBoxLayout;
-    switches->setSpacing(4);
-    switches->addWidget(committedCombo_, 1);
-    switches->addWidget(uncommittedCombo_, 1);
-    switches->addWidget(combinationOrderCombo_, 2);
-    grid->addLayout(switches, row++, 0, 1, 4);
-    wide("Motor Setting :", motorCombo_);
-    wide("DiSEqC 1.2 P :", motorPositionEdit_);
-    grid->setRowStretch(row, 1);
-    lnbFreqEdit_->setToolTip("Used with the LNB type \"USER DEF.\" only");
-    return box;
-}
-
-QWidget *SatellitePage::buildSatelliteFrame()
-{
-    auto *box = frame("Frame1", "Satellite");
-    satNameEdit_ = field("Text9");
-    satPositionEdit_ = field("Text10");
-    satEastWestCombo_ = optionCombo("Combo8", codes::kEastWest);
-    auto *form = fieldForm(box);
-    form->addRow("Name :", satNameEdit_);
-    form->addRow("Position :", positionRow(satPositionEdit_, satEastWestCombo_));
-    return box;
-}
-
-QWidget *SatellitePage::buildTransponderFrame()
-{
-    auto *box = frame("Frame4", "Transponder");
-    tpFrequencyEdit_ = field("Text16");
-    tpNidEdit_ = field("Text11");
-    tpTidEdit_ = field("Text12");
-    tpSymbolRateEdit_ = field("Text13");
-    fecCombo_ = optionCombo("Combo9", codes::kFec);
-    polCombo_ = optionCombo("Combo10", codes::kPolarisation);
-    pilotCombo_ = optionCombo("Combo11", codes::kPilot);
-    systemCombo_ = optionCombo("Combo12", codes::kSystem);
-    modulationCombo_ = optionCombo("Combo13", codes::kModulation);
-    tpWeFlagEdit_ = field("Text14");
-    // The position is the satellite's: shown, not edited here.
-    tpPositionEdit_ = displayField("Text15");
-    tpEastWestCombo_ = optionCombo("Combo14", codes::kEastWest);
-    tpEastWestCombo_->setEnabled(false);
-
-    auto *form = fieldForm(box);
-    form->addRow("Freq :", tpFrequencyEdit_);
-    form->addRow("NID :", tpNidEdit_);
-    form->addRow("TID :", tpTidEdit_);
-    form->addRow("SR :", tpSymbolRateEdit_);
-    form->addRow("FEC :", fecCombo_);
-    form->addRow("Pol. :", polCombo_);
-    form->addRow("Pilot :", pilotCombo_);
-    form->addRow("Mod.Sys. :", systemCombo_);
-    form->addRow("Mod.Type :", modulationCombo_);
-    form->addRow("we flag :", tpWeFlagEdit_);
-    form->addRow("Position :", positionRow(tpPositionEdit_, tpEastWestCombo_));
-    return box;
-}
-
 const dvbs::Satellite *SatellitePage::satellite(int s) const
 {
     const auto *set = document_.set();
     if (!set || !set->hasDvbs || s < 0 || static_cast<std::size_t>(s) >= set->satellites.satellites.size())
         return nullptr;
     return &set->satellites.satellites[static_cast<std::size_t>(s)];
+}
+
+void SatellitePage::clearForms()
+{
+    satelliteForm_->clear();
+    antennaForm_->clearRecord();
+    transponderForm_->clear();
 }
 
 void SatellitePage::showNewSet()
@@ -482,9 +251,7 @@ void SatellitePage::showNewSet()
     transponderModel_->setSatellite(-1);
     filling_ = false;
     showSite();
-    clearSatelliteFields();
-    clearAntennaRecord();
-    clearTransponderFields();
+    clearForms();
     // The last satellite comes up chosen, with its antenna settings.
     const int count = satelliteModel_->rowCount();
     if (count > 0)
@@ -515,10 +282,7 @@ void SatellitePage::showSite()
     // The site position belongs to antenna_list.dat, with or without DVBS.dat.
     const auto *set = document_.set();
     const bool hasAntenna = set && set->hasAnt;
-    const auto site = hasAntenna ? satellites::siteFields(set->antenna) : satellites::SiteFields{};
-    longitudeEdit_->setText(text(site.longitude));
-    latitudeEdit_->setText(text(site.latitude));
-    maxSatEdit_->setText(text(site.maxSat));
+    antennaForm_->showSite(hasAntenna ? satellites::siteFields(set->antenna) : satellites::SiteFields{});
 }
 
 void SatellitePage::selectSatellite(int index)
@@ -557,25 +321,20 @@ void SatellitePage::showSatellite(int s)
     filling_ = false;
     const auto *sat = satellite(s);
     if (!sat) {
-        clearSatelliteFields();
-        clearAntennaRecord();
-        clearTransponderFields();
-        satCountLabel_->setText(number(satelliteModel_->rowCount()));
-        tpCountLabel_->setText(number(0));
+        clearForms();
+        satCountLabel_->setText(QString::number(satelliteModel_->rowCount()));
+        tpCountLabel_->setText(QString::number(0));
         announceStatus();
         return;
     }
-    satCountLabel_->setText(number(s));
+    satCountLabel_->setText(QString::number(s));
     // Antenna record s belongs to satellite s.
     const auto *set = document_.set();
     if (set->hasAnt && static_cast<std::size_t>(s) < set->antenna.records.size())
-        showAntennaRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(s)]));
+        antennaForm_->showRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(s)]));
     else
-        clearAntennaRecord();
-    const auto fields = satellites::satelliteFields(*sat);
-    satNameEdit_->setText(QString::fromStdU16String(decodeName(fields.name)));
-    satPositionEdit_->setText(text(fields.position));
-    choose(satEastWestCombo_, fields.eastWest);
+        antennaForm_->clearRecord();
+    satelliteForm_->showSatellite(satellites::satelliteFields(*sat));
 
     if (transponderModel_->rowCount() > 0)
         selectRow(transponderList_, transponderModel_->rowCount() - 1);
@@ -589,104 +348,19 @@ void SatellitePage::showAntennaRecordOf(int r)
     const auto *set = document_.set();
     if (!set || !set->hasAnt || r < 0 || static_cast<std::size_t>(r) >= set->antenna.records.size())
         return;
-    satCountLabel_->setText(number(r));
-    showAntennaRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(r)]));
+    satCountLabel_->setText(QString::number(r));
+    antennaForm_->showRecord(satellites::antennaFields(set->antenna.records[static_cast<std::size_t>(r)]));
 }
 
 void SatellitePage::showTransponder(int t)
 {
-    tpCountLabel_->setText(number(transponderModel_->rowCount()));
+    tpCountLabel_->setText(QString::number(transponderModel_->rowCount()));
     const auto *sat = satellite(selectedSatellite());
     if (!sat || t < 0 || static_cast<std::size_t>(t) >= sat->transponders.size()) {
-        clearTransponderFields();
+        transponderForm_->clear();
         return;
     }
-    const auto f = satellites::transponderFields(sat->transponders[static_cast<std::size_t>(t)]);
-    tpNidEdit_->setText(text(f.nid));
-    tpTidEdit_->setText(text(f.tid));
-    tpSymbolRateEdit_->setText(text(f.symbolRate));
-    choose(fecCombo_, f.fec);
-    choose(polCombo_, f.pol);
-    tpWeFlagEdit_->setText(text(f.weFlag));
-    choose(pilotCombo_, f.pilot);
-    tpPositionEdit_->setText(text(f.position));
-    choose(tpEastWestCombo_, f.eastWest);
-    choose(systemCombo_, f.system);
-    choose(modulationCombo_, f.modulation);
-    tpFrequencyEdit_->setText(text(f.frequency));
-}
-
-void SatellitePage::showAntennaRecord(const satellites::AntennaFields &f)
-{
-    netIndexEdit_->setText(text(f.netIndex));
-    choose(nitSearchCombo_, f.nitSearch);
-    tselEdit_->setText(text(f.tsel));
-    choose(lnbTypeCombo_, f.lnbType);
-    lnbFreqEdit_->setText(text(f.lnbFreq));
-    choose(powerCombo_, f.power);
-    choose(tone22kCombo_, f.tone22k);
-    choose(switch12vCombo_, f.switch12v);
-    choose(diseqcCombo_, f.diseqc);
-    choose(motorCombo_, f.motor);
-    choose(committedCombo_, f.committed);
-    choose(uncommittedCombo_, f.uncommitted);
-    choose(combinationOrderCombo_, f.order);
-    motorPositionEdit_->setText(text(f.motorPosition));
-    updateDependentFields();
-}
-
-// Back to the start: empty texts and the options' first choices, which are
-// also what a blank antenna record shows.
-void SatellitePage::clearAntennaRecord()
-{
-    for (auto *combo : {nitSearchCombo_, lnbTypeCombo_, tone22kCombo_, switch12vCombo_, diseqcCombo_,
-                        committedCombo_, uncommittedCombo_, combinationOrderCombo_, motorCombo_})
-        reset(combo);
-    reset(powerCombo_, kPowerStart);
-    for (auto *edit : {netIndexEdit_, tselEdit_, lnbFreqEdit_, motorPositionEdit_})
-        edit->clear();
-    updateDependentFields();
-}
-
-void SatellitePage::clearSatelliteFields()
-{
-    satNameEdit_->clear();
-    satPositionEdit_->clear();
-    reset(satEastWestCombo_);
-}
-
-void SatellitePage::clearTransponderFields()
-{
-    for (auto *edit : {tpFrequencyEdit_, tpNidEdit_, tpTidEdit_, tpSymbolRateEdit_, tpWeFlagEdit_,
-                       tpPositionEdit_})
-        edit->clear();
-    for (auto *combo : {fecCombo_, polCombo_, pilotCombo_, systemCombo_, modulationCombo_, tpEastWestCombo_})
-        reset(combo);
-}
-
-void SatellitePage::lnbTypeChanged()
-{
-    updateDependentFields();
-}
-
-void SatellitePage::motorChanged()
-{
-    // A stored motor position means something for "DiSEqC 1.2" only.
-    if (motorCombo_->currentIndex() != kMotorDiseqc12Item)
-        motorPositionEdit_->setText(QStringLiteral("0"));
-    updateDependentFields();
-}
-
-// Each test looks at the list position only; a stored code of its own
-// (after the list) is none of the choices tested.
-void SatellitePage::updateDependentFields()
-{
-    lnbFreqEdit_->setEnabled(lnbTypeCombo_->currentIndex() == kLnbUserDefinedItem);
-    motorPositionEdit_->setEnabled(motorCombo_->currentIndex() == kMotorDiseqc12Item);
-    const bool combination = diseqcCombo_->currentIndex() == codes::kDiseqcCombination;
-    committedCombo_->setEnabled(combination);
-    uncommittedCombo_->setEnabled(combination);
-    combinationOrderCombo_->setEnabled(combination);
+    transponderForm_->showTransponder(satellites::transponderFields(sat->transponders[static_cast<std::size_t>(t)]));
 }
 
 void SatellitePage::announceStatus()
@@ -708,67 +382,22 @@ void SatellitePage::selectTransponder(int t)
 satellites::SatelliteEdit SatellitePage::satelliteEdit() const
 {
     satellites::SatelliteEdit e;
-    e.name = nameBytes(satNameEdit_->text());
-    e.position = latin(satPositionEdit_->text());
-    e.west = value(satEastWestCombo_) == 1;
-    e.longitude = latin(longitudeEdit_->text());
-    e.latitude = latin(latitudeEdit_->text());
-    e.nitSearch = value(nitSearchCombo_);
-    e.tsel = latin(tselEdit_->text());
-    e.lnbType = value(lnbTypeCombo_);
-    e.lnbFreq = latin(lnbFreqEdit_->text());
-    e.power = value(powerCombo_);
-    e.tone22k = value(tone22kCombo_);
-    e.switch12v = value(switch12vCombo_);
-    e.diseqc = value(diseqcCombo_);
-    e.combination = diseqcCombo_->currentIndex() == codes::kDiseqcCombination;
-    e.committed = value(committedCombo_);
-    e.uncommitted = value(uncommittedCombo_);
-    e.order = value(combinationOrderCombo_);
-    e.motor = value(motorCombo_);
-    e.motorPosition = latin(motorPositionEdit_->text());
+    satelliteForm_->fill(e);
+    antennaForm_->fill(e);
     return e;
 }
 
 satellites::TransponderEdit SatellitePage::transponderEdit() const
 {
-    satellites::TransponderEdit e;
-    e.frequency = latin(tpFrequencyEdit_->text());
-    e.nid = latin(tpNidEdit_->text());
-    e.tid = latin(tpTidEdit_->text());
-    e.symbolRate = latin(tpSymbolRateEdit_->text());
-    e.fec = value(fecCombo_);
-    e.pol = value(polCombo_);
-    e.weFlag = latin(tpWeFlagEdit_->text());
-    e.pilot = value(pilotCombo_);
-    e.system = value(systemCombo_);
-    e.modulation = value(modulationCombo_);
-    // The transponder takes the satellite's position, whatever it shows.
-    e.satellitePosition = latin(satPositionEdit_->text());
-    e.west = value(satEastWestCombo_) == 1;
+    auto e = transponderForm_->edit();
+    satelliteForm_->fillPosition(e);
     return e;
-}
-
-EditResult SatellitePage::runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit)
-{
-    return runEdit(structural ? RecordMoves::Satellites : RecordMoves::None, edit);
-}
-
-EditResult SatellitePage::runEdit(RecordMoves moves, const std::function<EditResult(SatelliteImages)> &edit)
-{
-    const auto result = document_.editSatellites(moves, edit);
-    if (result.refused())
-        prompter_.message(this, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
-    return result;
 }
 
 void SatellitePage::addSatellite()
 {
-    const auto edit = satelliteEdit();
-    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::addSatellite(im, edit); });
     // The new satellite, the last one, is chosen.
-    if (!result.change.empty())
+    if (!runner_.run(edits::addSatellite(satelliteEdit())).change.empty())
         selectSatellite(satelliteModel_->rowCount() - 1);
 }
 
@@ -777,11 +406,8 @@ void SatellitePage::updateSatellite()
     const int s = selectedSatellite();
     if (s < 0)
         return;
-    const auto edit = satelliteEdit();
     std::string notice;
-    const auto result =
-        runEdit(false, [&](SatelliteImages im) { return satellites::updateSatellite(im, s, edit, &notice); });
-    if (result.change.empty())
+    if (runner_.run(edits::updateSatellite(s, satelliteEdit(), &notice)).change.empty())
         return;
     selectSatellite(s);
     if (!notice.empty())
@@ -794,9 +420,8 @@ void SatellitePage::deleteSatellite()
     const int s = selectedSatellite();
     if (s < 0)
         return;
-    const auto result = runEdit(true, [&](SatelliteImages im) { return satellites::deleteSatellite(im, s); });
     // The satellite that moved into its place, or the new last one.
-    if (!result.change.empty())
+    if (!runner_.run(edits::deleteSatellite(s)).change.empty())
         selectSatellite(std::min(s, satelliteModel_->rowCount() - 1));
 }
 
@@ -805,11 +430,8 @@ void SatellitePage::addTransponder()
     const int s = selectedSatellite();
     if (s < 0)
         return;
-    const auto edit = transponderEdit();
-    const auto result = runEdit(RecordMoves::Transponders,
-                                [&](SatelliteImages im) { return satellites::addTransponder(im, s, edit); });
     // The satellite again, with its new last transponder chosen.
-    if (!result.change.empty())
+    if (!runner_.run(edits::addTransponder(s, transponderEdit())).change.empty())
         selectSatellite(s);
 }
 
@@ -819,10 +441,7 @@ void SatellitePage::updateTransponder()
     const int t = selectedTransponder();
     if (s < 0 || t < 0)
         return;
-    const auto edit = transponderEdit();
-    const auto result =
-        runEdit(false, [&](SatelliteImages im) { return satellites::updateTransponder(im, s, t, edit); });
-    if (result.change.empty())
+    if (runner_.run(edits::updateTransponder(s, t, transponderEdit())).change.empty())
         return;
     selectSatellite(s);
     selectTransponder(t);
@@ -834,52 +453,29 @@ void SatellitePage::deleteTransponder()
     const int t = selectedTransponder();
     if (s < 0 || t < 0)
         return;
-    const auto result = runEdit(RecordMoves::Transponders,
-                                [&](SatelliteImages im) { return satellites::deleteTransponder(im, s, t); });
-    if (result.change.empty())
+    if (runner_.run(edits::deleteTransponder(s, t)).change.empty())
         return;
     // The transponder that moved into its place, or the new last one.
     selectSatellite(s);
     selectTransponder(std::min(t, transponderModel_->rowCount() - 1));
 }
 
-void SatellitePage::showFailure(const QString &title, const QString &text)
+void SatellitePage::showMessage(const satellites::ImportMessage &message)
 {
-    prompter_.message(this, title == QLatin1String("Failure") ? Prompter::Icon::Exclamation : Prompter::Icon::None,
-                      title, text);
+    prompter_.message(this, iconOf(message.icon), message.title, message.text);
 }
 
-namespace {
-
-// Reads a file chosen for the pair; the failure's message when it cannot.
-std::optional<ByteImage> readChosen(const QString &path, QString *title, QString *text)
+void SatellitePage::showFailure(const FileSetMessage &failure)
 {
-    QString error;
-    auto image = readWholeFile(path, &error);
-    if (!image) {
-        *title = QStringLiteral("Kestrovan");
-        *text = error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
-    } else if (image->empty()) {
-        *title = QStringLiteral("Failure");
-        *text = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(path);
-        image.reset();
-    }
-    return image;
+    prompter_.message(this,
+                      failure.title == QLatin1String("Failure") ? Prompter::Icon::Exclamation : Prompter::Icon::None,
+                      failure.title, failure.text);
 }
 
-} // namespace
-
-bool SatellitePage::finishInterruptedSave(const QString &path)
+void SatellitePage::showNotice(const FileSetMessage &notice)
 {
-    // A save into the file's folder that was cut off is completed first.
-    const SaveCompletion completion = completeInterruptedSave(QFileInfo(path).absolutePath());
-    if (!completion.failure.isEmpty()) {
-        showFailure(completion.failure.title, completion.failure.text);
-        return false;
-    }
-    if (!completion.notice.isEmpty())
-        prompter_.message(this, Prompter::Icon::Information, completion.notice.title, completion.notice.text);
-    return true;
+    if (!notice.isEmpty())
+        prompter_.message(this, Prompter::Icon::Information, notice.title, notice.text);
 }
 
 void SatellitePage::openSatelliteFiles()
@@ -889,26 +485,25 @@ void SatellitePage::openSatelliteFiles()
     const QString antPath =
         prompter_.openFileName(this, QStringLiteral("Open antenna_list.dat File"), programFolder(),
                                QStringLiteral("antenna_list.dat (antenna_list.dat)"), QString());
-    if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive)
-        || !finishInterruptedSave(antPath))
+    if (antPath.isEmpty() || !antPath.endsWith(QLatin1String(kAntennaFile), Qt::CaseSensitive))
         return;
-    QString title, text;
-    auto ant = readChosen(antPath, &title, &text);
-    if (!ant) {
-        showFailure(title, text);
+    auto ant = readSatelliteFile(antPath);
+    showNotice(ant.notice);
+    if (!ant.image) {
+        showFailure(ant.message);
         return;
     }
     const QString dvbsPath = prompter_.openFileName(this, QStringLiteral("Open DVBS.dat File"), programFolder(),
                                                     QStringLiteral("DVBS.dat (DVBS.dat)"), QString());
-    if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive)
-        || !finishInterruptedSave(dvbsPath))
+    if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive))
         return;
-    auto dvbs = readChosen(dvbsPath, &title, &text);
-    if (!dvbs) {
-        showFailure(title, text);
+    auto dvbs = readSatelliteFile(dvbsPath);
+    showNotice(dvbs.notice);
+    if (!dvbs.image) {
+        showFailure(dvbs.message);
         return;
     }
-    document_.replaceSatelliteFiles(std::move(*dvbs), std::move(*ant));
+    document_.replaceSatelliteFiles(std::move(*dvbs.image), std::move(*ant.image));
     selectSatellite(satelliteModel_->rowCount() - 1);
     // Files not read to their end are named once they show.
     SettingsSet damaged;
@@ -917,7 +512,7 @@ void SatellitePage::openSatelliteFiles()
             damaged.damage.push_back(d);
     if (const auto warning = damageWarning(damaged); !warning.empty())
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          QString::fromStdU16String(decodeName(warning)));
+                          nameText(warning));
 }
 
 void SatellitePage::saveSatelliteFiles()
@@ -929,29 +524,21 @@ void SatellitePage::saveSatelliteFiles()
     const auto *set = document_.set();
     if (!set)
         return;
-    // The pair is saved as the set is, both or neither; an image that holds
-    // no file leaves the folder's file as it is.
-    const FileSetMessage failure = saveFileSet(*set, QFileInfo(path).absolutePath(),
-                                               {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)});
-    if (!failure.isEmpty())
-        showFailure(failure.title, failure.text);
+    if (const auto failure = kestrovan::saveSatelliteFiles(*set, QFileInfo(path).absolutePath()); !failure.isEmpty())
+        showFailure(failure);
 }
+
+bool SatellitePage::importRunning() const { return imports_->running(); }
 
 KingOfSatChooser *SatellitePage::chooser() const
 {
     return chooser_.data();
 }
 
-void SatellitePage::setPageLimits(const satellites::PageLimits &limits)
-{
-    pageLimits_ = limits;
-    download_->setLimits(limits);
-    tpRequest_->setLimits(limits);
-}
+void SatellitePage::setPageLimits(const satellites::PageLimits &limits) { imports_->setPageLimits(limits); }
 
 void SatellitePage::setImportRunning(bool running)
 {
-    importRunning_ = running;
     importBusyBar_->setRunning(running);
     if (running)
         importBusyBar_->setStep(BusyBar::kFast);
@@ -965,243 +552,36 @@ void SatellitePage::setImportRunning(bool running)
         emit importStatusClosed();
 }
 
-void SatellitePage::stopImportsFor(const Change &change)
-{
-    if (!change.has(Change::WholeSet) || change.parts != Change::WholeSet)
-        return;
-    // A new set: the chooser and a download were for the one before.
-    if (chooser_)
-        chooser_->close();
-    if (download_->running() || tpRequest_->running()) {
-        download_->cancel();
-        tpRequest_->abort();
-        setImportRunning(false);
-    }
-}
-
-namespace {
-
-// A whole file for an import, or the message of why there is none.
-std::optional<QByteArray> readImportFile(const QString &path, QString *title, QString *text)
-{
-    QFile file(path);
-    if (!file.exists() || (file.open(QIODevice::ReadOnly) && file.size() == 0)) {
-        *title = QStringLiteral("Failure");
-        *text = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(path);
-        return std::nullopt;
-    }
-    if (!file.isOpen() && !file.open(QIODevice::ReadOnly)) {
-        *title = QStringLiteral("Kestrovan");
-        *text = file.errorString() + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(path);
-        return std::nullopt;
-    }
-    return file.readAll();
-}
-
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-} // namespace
-
 void SatellitePage::importSatellitesXml()
 {
-    if (importRunning_)
+    if (imports_->running())
         return;
     const QString path = prompter_.openFileName(this, QStringLiteral("Open satelite.xml File"), QString(),
                                                 QStringLiteral("satellites.xml (*.xml)"), QString());
     if (path.isEmpty() || !path.endsWith(QLatin1String("satellites.xml"), Qt::CaseSensitive))
         return;
-    QString title, text;
-    const auto file = readImportFile(path, &title, &text);
-    if (!file) {
-        showFailure(title, text);
-        return;
-    }
-    setImportRunning(true);
-    auto result = std::make_shared<satellites::XmlSatellites>();
-    xmlReader_ = QThread::create([bytes = *file, result] { *result = satellites::readSatellitesXml(bytes); });
-    connect(xmlReader_, &QThread::finished, this, [this, result] {
-        xmlReader_->deleteLater();
-        xmlReader_ = nullptr;
-        xmlRead(*result);
-    });
-    xmlReader_->start();
+    imports_->importXml(path);
 }
 
-void SatellitePage::xmlRead(const satellites::XmlSatellites &xml)
-{
-    setImportRunning(false);
-    if (!xml.error.empty()) {
-        showFailure(QStringLiteral("Failure"), fromName(xml.error));
-        return;
-    }
-    const auto result =
-        runEdit(false, [&](SatelliteImages im) { return satellites::importSatellitesXml(im, xml); });
-    if (result.change.empty())
-        return;
-    selectSatellite(satelliteModel_->rowCount() - 1);
-    const auto notes = satellites::importNotes(xml);
-    if (!notes.empty())
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(notes));
-}
-
-void SatellitePage::importSatellitesXmlOld()
-{
-    if (importRunning_)
-        return;
-    const QString path = QDir(programFolder()).filePath(QStringLiteral("satellites.xml"));
-    QString title, text;
-    const auto file = readImportFile(path, &title, &text);
-    if (!file) {
-        showFailure(title, text);
-        return;
-    }
-    const auto xml = satellites::readSatellitesXml(*file);
-    if (!xml.error.empty()) {
-        showFailure(QStringLiteral("Failure"), fromName(xml.error));
-        return;
-    }
-    satellites::FieldImportReport report;
-    const auto result =
-        runEdit(true, [&](SatelliteImages im) { return satellites::importThroughFields(im, xml, &report); });
-    if (result.change.empty())
-        return;
-    // As after the last "Add TP": its satellite with its last transponder.
-    selectSatellite(result.change.satellite);
-    QStringList notes;
-    if (const auto leftOut = satellites::importNotes(xml); !leftOut.empty())
-        notes << fromName(leftOut);
-    if (report.skipped > 0)
-        notes << QStringLiteral("%1 transponders were not imported: their FEC, system or modulation is none of "
-                                "the choices of the lists.")
-                     .arg(report.skipped);
-    if (!notes.isEmpty())
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          notes.join(QStringLiteral("\r\n\r\n")));
-}
+void SatellitePage::importSatellitesXmlOld() { imports_->importXmlThroughFields(); }
 
 void SatellitePage::importFromKingOfSat()
 {
-    if (importRunning_ || chooser_)
+    if (imports_->running() || chooser_)
         return;
-    const QString satList = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile));
-    if (!QFileInfo(satList).isFile()) {
-        showFailure(QStringLiteral("Failure"),
-                    QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(satList));
+    const auto rows = imports_->kingOfSatRows();
+    if (!rows)
         return;
-    }
-    const QStringList lines = satellites::readIniLines(satList);
-    QStringList rows;
-    for (const auto &line : lines)
-        rows << satellites::rowText(line);
-    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
-    QString error;
-    if (!QFileInfo::exists(selection) && !satellites::writeSelection(selection, {}, &error)) {
-        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
-        return;
-    }
-    chooser_ = new KingOfSatChooser(rows, satellites::readSelection(selection, static_cast<int>(rows.size())), this);
-    // The chooser acts on the lines it was opened with.
+    chooser_ = new KingOfSatChooser(rows->rows, rows->chosen, this);
+    // The chooser acts on the rows it was opened with.
     connect(chooser_, &KingOfSatChooser::downloadRequested, this,
-            [this, lines, rows](const std::vector<int> &chosen) { startDownload(lines, rows, chosen); });
+            [this, rows = *rows](const std::vector<int> &chosen) { imports_->download(rows, chosen); });
     chooser_->open();
-}
-
-void SatellitePage::startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen)
-{
-    const QString selection = QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSelectionFile));
-    QString error;
-    if (!satellites::writeSelection(selection, chosen, &error))
-        showFailure(QStringLiteral("Kestrovan"), error + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(selection));
-    if (chosen.empty())
-        return;
-    std::vector<satellites::ChosenPage> pages;
-    for (int row : chosen)
-        pages.push_back({rows[row], lines[row]});
-    setImportRunning(true);
-    download_->start(std::move(pages));
-}
-
-void SatellitePage::downloaded(const satellites::DownloadResult &result)
-{
-    setImportRunning(false);
-    if (!result.refusal.isEmpty()) {
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"), result.refusal);
-        return;
-    }
-    // The images are replaced only when a page arrived.
-    if (!result.satellites.empty()) {
-        const auto edit = runEdit(false, [&](SatelliteImages im) {
-            return satellites::importSatellites(im, result.satellites);
-        });
-        if (!edit.change.empty())
-            selectSatellite(satelliteModel_->rowCount() - 1);
-    }
-    QStringList notes = result.notes;
-    if (!result.failures.isEmpty())
-        notes.prepend(QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n")
-                      + result.failures.join(QStringLiteral("\r\n"))
-                      + (result.satellites.empty() ? QStringLiteral("\r\n\r\nNothing was changed.") : QString()));
-    if (!notes.isEmpty())
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          notes.join(QStringLiteral("\r\n\r\n")));
 }
 
 void SatellitePage::updateTpsFromKingOfSat()
 {
-    const int s = selectedSatellite();
-    if (importRunning_ || s < 0)
-        return;
-    // The satellite's page is the line whose position is the one shown.
-    const QString label = satPositionEdit_->text() + satEastWestCombo_->currentText();
-    const QStringList lines =
-        satellites::readIniLines(QDir(programFolder()).filePath(QString::fromLatin1(satellites::kSatListFile)));
-    const int line = satellites::lineOfPosition(lines, label);
-    if (line < 0) {
-        prompter_.message(this, Prompter::Icon::Critical, QStringLiteral("Kestrovan"),
-                          QStringLiteral("Sorry, selected Satellite is not in KingOfSat Database !!!"));
-        return;
-    }
-    const QString name = satelliteModel_->index(s, 0).data().toString();
-    setImportRunning(true);
-    emit importStatus(QStringLiteral("DL : ") + label);
-    disconnect(tpRequest_, nullptr, this, nullptr);
-    connect(tpRequest_, &satellites::PageRequest::finished, this,
-            [this, s, name](const satellites::PageReply &reply) { tpsDownloaded(s, name, reply); });
-    tpRequest_->fetch(lines[line]);
-}
-
-void SatellitePage::tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply)
-{
-    setImportRunning(false);
-    std::string failure = reply.failure.toStdString();
-    std::optional<satellites::KingOfSatPage> page;
-    if (reply.arrived) {
-        auto parsed = satellites::parseKingOfSatPage(reply.text);
-        page = std::move(parsed.page);
-        failure = parsed.failure;
-    }
-    if (!page) {
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          QStringLiteral("Satellite : ") + name
-                              + QStringLiteral(" - its transponders could not be downloaded from KingOfSat: ")
-                              + QString::fromStdString(failure) + QStringLiteral(". Nothing was changed."));
-        return;
-    }
-    const auto result =
-        runEdit(RecordMoves::Transponders,
-                [&](SatelliteImages im) { return satellites::replaceTransponders(im, s, page->transponders); });
-    if (result.change.empty())
-        return;
-    prompter_.message(this, Prompter::Icon::None, QStringLiteral("Kestrovan"),
-                      QStringLiteral("Satellite : ") + satelliteModel_->index(s, 0).data().toString()
-                          + QStringLiteral(" - update successful."));
-    selectSatellite(s);
-    if (page->leftOut > 0)
-        prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          fromName(satellites::leftOutText({{encodeName(name.toStdU16String()), page->leftOut}})));
+    imports_->updateTransponders(selectedSatellite(), satelliteForm_->positionLabel());
 }
 
 } // namespace kestrovan

@@ -1,42 +1,39 @@
 // The "Organize Sat && TP" page: the satellites of DVBS.dat and the
-// transponders of the chosen one, with the satellite's name and position, its
-// antenna record from antenna_list.dat and the chosen transponder's tuning;
-// the buttons that open and save the two files by themselves and add, update
-// and delete satellites and transponders.
+// transponders of the chosen one, with the buttons that add, update and
+// delete them, and three forms: the chosen satellite's name and position,
+// its antenna record from antenna_list.dat and the chosen transponder's
+// tuning. Its last frame opens and saves the two files by themselves and
+// starts the imports, which run in a satellites::ImportRunner.
 #pragma once
 
 #include "core/document.h"
 #include "satellites/page_request.h"
 #include "satellites/satellite_edits.h"
-#include "satellites/satellite_texts.h"
+#include "ui/edit_runner.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
-#include <vector>
-
-class QBoxLayout;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListView;
-class QThread;
 
 namespace kestrovan {
 
+class AntennaForm;
 class BusyBar;
 class ImageButton;
 class KingOfSatChooser;
 class Prompter;
+class SatelliteForm;
+struct FileSetMessage;
+class TransponderForm;
 
 namespace satellites {
-class KingOfSatDownload;
+class ImportRunner;
 class SatelliteListModel;
 class TransponderListModel;
-struct DownloadResult;
-struct XmlSatellites;
+struct ImportMessage;
 } // namespace satellites
 
 class SatellitePage : public QWidget {
@@ -63,9 +60,6 @@ public:
     // antenna_list.dat holds no record r.
     void showAntennaRecordOf(int r);
 
-    QListView *satelliteList() { return satelliteList_; }
-    QListView *transponderList() { return transponderList_; }
-
     // "Open : antenna_list.dat  &&  DVBS.dat": the two files, each chosen in
     // its own dialog, replace the loaded ones once both are read.
     void openSatelliteFiles();
@@ -91,7 +85,7 @@ public:
     // its page.
     void updateTpsFromKingOfSat();
     // Whether an import is under way (its buttons are off meanwhile).
-    bool importRunning() const { return importRunning_; }
+    bool importRunning() const;
     // The time and size limits of every page request.
     void setPageLimits(const satellites::PageLimits &limits);
     KingOfSatChooser *chooser() const;
@@ -108,29 +102,17 @@ signals:
     void importStatusClosed();
 
 private:
-    // Completes a save into the folder of a chosen file that was cut off;
-    // false, with the failure shown, when it cannot be.
-    bool finishInterruptedSave(const QString &path);
     QWidget *buildListFrame();
-    QWidget *buildAntennaFrame();
-    QWidget *buildSatelliteFrame();
-    QWidget *buildTransponderFrame();
     QWidget *buildFileFrame();
-    ImageButton *button(const char *objectName, const char *caption, void (SatellitePage::*action)());
+    ImageButton *button(QLatin1StringView id, const char *caption, void (SatellitePage::*action)());
 
-    // Runs an edit through the document; a refusal is shown. `moves` says
-    // which records the edit adds, deletes or moves; `structural` is true
-    // for satellites with their antenna records, false for none.
-    EditResult runEdit(RecordMoves moves, const std::function<EditResult(SatelliteImages)> &edit);
-    EditResult runEdit(bool structural, const std::function<EditResult(SatelliteImages)> &edit);
-    void showFailure(const QString &title, const QString &text);
+    void showMessage(const satellites::ImportMessage &message);
+    // A file that could not be read or written: "Failure" with the
+    // exclamation mark, the program's own messages without.
+    void showFailure(const FileSetMessage &failure);
+    // What the open did before it read a file (a save it completed).
+    void showNotice(const FileSetMessage &notice);
     void setImportRunning(bool running);
-    void xmlRead(const satellites::XmlSatellites &xml);
-    void startDownload(const QStringList &lines, const QStringList &rows, const std::vector<int> &chosen);
-    void downloaded(const satellites::DownloadResult &result);
-    void tpsDownloaded(int s, const QString &name, const satellites::PageReply &reply);
-    // Stops a running download when another set comes in.
-    void stopImportsFor(const Change &change);
 
     // A new set: everything shown before is dropped, the last satellite
     // comes up chosen.
@@ -141,22 +123,15 @@ private:
     void showSite();
     void showSatellite(int s);
     void showTransponder(int t);
-    void showAntennaRecord(const satellites::AntennaFields &fields);
-    void clearAntennaRecord();
-    void clearSatelliteFields();
-    void clearTransponderFields();
-    // The interlocks: "LNB freq.:" only for "USER DEF.", "DiSEqC 1.2 P :"
-    // only for "DiSEqC 1.2" (it goes back to 0 otherwise), the three switch
-    // fields only for "Combination".
-    void lnbTypeChanged();
-    void motorChanged();
-    void updateDependentFields();
+    void clearForms();
     void announceStatus();
 
     const dvbs::Satellite *satellite(int s) const;
 
     Document &document_;
     Prompter &prompter_;
+    EditRunner runner_;
+    satellites::ImportRunner *imports_;
     Document::Subscription subscription_;
     bool filling_ = false;
 
@@ -167,40 +142,9 @@ private:
     QLabel *satCountLabel_; // Label1
     QLabel *tpCountLabel_; // Label4
 
-    QLineEdit *satNameEdit_; // Text9
-    QLineEdit *satPositionEdit_; // Text10
-    QComboBox *satEastWestCombo_; // Combo8
-
-    QLineEdit *longitudeEdit_; // Text2
-    QLineEdit *latitudeEdit_; // Text3
-    QLineEdit *maxSatEdit_; // Text4
-    QLineEdit *netIndexEdit_; // Text5
-    QComboBox *nitSearchCombo_; // Combo1
-    QLineEdit *tselEdit_; // Text6
-    QComboBox *lnbTypeCombo_; // Combo2
-    QLineEdit *lnbFreqEdit_; // Text7
-    QComboBox *powerCombo_; // Combo3
-    QComboBox *tone22kCombo_; // Combo4
-    QComboBox *switch12vCombo_; // Combo5
-    QComboBox *diseqcCombo_; // Combo6
-    QComboBox *committedCombo_; // Combo18
-    QComboBox *uncommittedCombo_; // Combo19
-    QComboBox *combinationOrderCombo_; // Combo20
-    QComboBox *motorCombo_; // Combo7
-    QLineEdit *motorPositionEdit_; // Text8
-
-    QLineEdit *tpFrequencyEdit_; // Text16
-    QLineEdit *tpNidEdit_; // Text11
-    QLineEdit *tpTidEdit_; // Text12
-    QLineEdit *tpSymbolRateEdit_; // Text13
-    QComboBox *fecCombo_; // Combo9
-    QComboBox *polCombo_; // Combo10
-    QComboBox *pilotCombo_; // Combo11
-    QComboBox *systemCombo_; // Combo12
-    QComboBox *modulationCombo_; // Combo13
-    QLineEdit *tpWeFlagEdit_; // Text14
-    QLineEdit *tpPositionEdit_; // Text15
-    QComboBox *tpEastWestCombo_; // Combo14
+    AntennaForm *antennaForm_; // Frame3
+    SatelliteForm *satelliteForm_; // Frame1
+    TransponderForm *transponderForm_; // Frame4
 
     ImageButton *openSatFilesButton_; // Button1
     ImageButton *saveSatFilesButton_; // Button15
@@ -216,12 +160,7 @@ private:
     ImageButton *updateTpsFromKingOfSatButton_; // Button22
     BusyBar *importBusyBar_; // VistaProgress1
 
-    bool importRunning_ = false;
-    QThread *xmlReader_ = nullptr;
     QPointer<KingOfSatChooser> chooser_;
-    satellites::KingOfSatDownload *download_;
-    satellites::PageRequest *tpRequest_;
-    satellites::PageLimits pageLimits_;
 };
 
 } // namespace kestrovan

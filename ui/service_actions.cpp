@@ -1,7 +1,6 @@
 #include "service_actions.h"
 
 #include "core/allch_format.h"
-#include "core/names.h"
 #include "ui/prompter.h"
 #include "ui/service_dialog.h"
 #include "ui/service_list_panel.h"
@@ -15,18 +14,15 @@
 namespace kestrovan {
 
 ServiceActions::ServiceActions(Document &document, Prompter &prompter, ServiceListPanel &panel, QObject *parent)
-    : QObject(parent), document_(document), prompter_(prompter), panel_(panel)
+    : QObject(parent), document_(document), prompter_(prompter), runner_(document, prompter, &panel), panel_(panel)
 {
     setObjectName("serviceActions");
-    auto item = [this](const char *name, auto slot) {
-        if (auto *a = panel_.serviceMenu()->findChild<QAction *>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, slot);
-    };
-    item("D3_0", [this] { edit(); });
-    item("D3_1", [this] { changeFlag(allch::flag::locked, true); });
-    item("D3_2", [this] { changeFlag(allch::flag::locked, false); });
-    item("D3_3", [this] { changeFlag(allch::flag::hd, true); });
-    item("D3_4", [this] { changeFlag(allch::flag::hd, false); });
+    const auto &items = panel_.menuItems();
+    connect(items.edit, &QAction::triggered, this, [this] { edit(); });
+    connect(items.lock, &QAction::triggered, this, [this] { changeFlag(allch::flag::locked, true); });
+    connect(items.unlock, &QAction::triggered, this, [this] { changeFlag(allch::flag::locked, false); });
+    connect(items.insertHdFlag, &QAction::triggered, this, [this] { changeFlag(allch::flag::hd, true); });
+    connect(items.removeHdFlag, &QAction::triggered, this, [this] { changeFlag(allch::flag::hd, false); });
     // A new set (or none) leaves nothing for an open dialog to write to.
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
@@ -92,14 +88,8 @@ void ServiceActions::apply()
             dialog_->focusField(problem->field);
         return;
     }
-    const auto target = dialog_->target();
-    const auto result = document_.editChannels(
-        [&](ByteImage &allCh) { return services::editService(allCh, target, values); });
-    if (result.refused()) {
-        prompter_.message(dialog_, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
+    if (runner_.run(edits::editService(dialog_->target(), values), dialog_).refused())
         return;
-    }
     if (dialog_)
         dialog_->accept();
 }
@@ -114,11 +104,7 @@ void ServiceActions::changeFlag(int bit, bool on)
     targets.reserve(rows.size());
     for (const auto *row : rows)
         targets.push_back(targetOf(*row));
-    const auto result = document_.editChannels(
-        [&](ByteImage &allCh) { return services::changeServiceFlag(allCh, targets, bit, on); });
-    if (result.refused())
-        prompter_.message(panel_.window(), Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
+    runner_.run(edits::changeServiceFlag(std::move(targets), bit, on), panel_.window());
 }
 
 void ServiceActions::closeDialog()

@@ -7,6 +7,7 @@
 
 #include "core/document.h"
 #include "services/service_edit.h"
+#include "ui/edit_runner.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,7 @@ private:
 
     Document &document_;
     Prompter &prompter_;
+    EditRunner runner_;
     ServiceListPanel &panel_;
     QPointer<ServicePropertiesDialog> dialog_;
     QPointer<QWidget> watchedWindow_;

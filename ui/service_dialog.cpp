@@ -2,6 +2,7 @@
 
 #include "core/allch_format.h"
 #include "text/name_text.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 
 #include <QCheckBox>
@@ -66,40 +67,40 @@ ServicePropertiesDialog::ServicePropertiesDialog(QWidget *parent) : QDialog(pare
     setWindowModality(Qt::WindowModal);
 
     auto *frame = new QGroupBox;
-    frame->setObjectName("Frame1");
+    frame->setObjectName(ids::service::frame);
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(3);
     grid->setHorizontalSpacing(8);
     for (int i = 0; i < 18; ++i) {
         auto *caption = new QLabel(QString::fromLatin1(kCaptions[i]));
-        caption->setObjectName(QStringLiteral("Text100(%1)").arg(i));
+        caption->setObjectName(ids::service::caption(i));
         grid->addWidget(caption, i, 0);
         captions_[static_cast<std::size_t>(i)] = caption;
     }
     grid->setColumnStretch(1, 1);
 
-    auto text = [grid](int row, const char *name) {
+    auto text = [grid](int row, QLatin1StringView name) {
         auto *field = new QLineEdit;
-        field->setObjectName(QString::fromLatin1(name));
+        field->setObjectName(name);
         field->setMinimumWidth(130);
         grid->addWidget(field, row, 1);
         return field;
     };
-    auto list = [grid](int row, const char *name) {
+    auto list = [grid](int row, QLatin1StringView name) {
         auto *field = new QComboBox;
-        field->setObjectName(QString::fromLatin1(name));
+        field->setObjectName(name);
         field->setMinimumWidth(130);
         grid->addWidget(field, row, 1);
         return field;
     };
-    name_ = text(0, "Text1");
+    name_ = text(0, ids::service::name);
     name_->setMaxLength(static_cast<int>(allch::kServiceNameSize));
-    countryId_ = text(1, "Text2");
-    genreId_ = text(2, "Text3");
-    provider_ = text(3, "Text4");
+    countryId_ = text(1, ids::service::countryId);
+    genreId_ = text(2, ids::service::genreId);
+    provider_ = text(3, ids::service::provider);
     for (auto *shownOnly : {countryId_, genreId_, provider_})
         shownOnly->setEnabled(false);
-    satellites_ = list(4, "Combo6");
+    satellites_ = list(4, ids::service::satellite);
     satellites_->setEnabled(false);
 
     // The frequency, or for an IP service the four octets of its address.
@@ -108,11 +109,11 @@ ServicePropertiesDialog::ServicePropertiesDialog(QWidget *parent) : QDialog(pare
     frequencyLayout->setContentsMargins(0, 0, 0, 0);
     frequencyLayout->setSpacing(4);
     frequency_ = new QLineEdit;
-    frequency_->setObjectName("Text6");
+    frequency_->setObjectName(ids::service::frequency);
     frequencyLayout->addWidget(frequency_);
     for (std::size_t i = 0; i < octets_.size(); ++i) {
         auto *octet = new QLineEdit(QStringLiteral("255"));
-        octet->setObjectName(QStringLiteral("Text%1").arg(25 + i));
+        octet->setObjectName(ids::service::addressOctets[i]);
         octet->setMaxLength(3);
         octet->setAlignment(Qt::AlignRight);
         octet->setFixedWidth(octet->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 14);
@@ -123,22 +124,22 @@ ServicePropertiesDialog::ServicePropertiesDialog(QWidget *parent) : QDialog(pare
     frequencyLayout->addStretch();
     grid->addWidget(frequencyRow, kFrequencyRow, 1);
 
-    type_ = list(6, "Combo4");
+    type_ = list(6, ids::service::type);
     type_->addItems({QStringLiteral("TV"), QStringLiteral("Radio")});
-    tid_ = text(7, "Text8");
-    nid_ = text(8, "Text9");
-    sid_ = text(9, "Text10");
-    pol_ = list(10, "Combo3");
+    tid_ = text(7, ids::service::tid);
+    nid_ = text(8, ids::service::nid);
+    sid_ = text(9, ids::service::sid);
+    pol_ = list(10, ids::service::polarisation);
     pol_->addItems({QStringLiteral("H"), QStringLiteral("V")});
-    pmt_ = text(11, "Text12");
-    pcr_ = text(12, "Text13");
-    videoTag_ = list(13, "Combo1");
+    pmt_ = text(11, ids::service::pmt);
+    pcr_ = text(12, ids::service::pcr);
+    videoTag_ = list(13, ids::service::videoType);
     fillCodes(videoTag_, kVideoCodes);
-    vpid_ = text(14, "Text15");
-    audioTag_ = list(15, "Combo2");
+    vpid_ = text(14, ids::service::vpid);
+    audioTag_ = list(15, ids::service::audioType);
     fillCodes(audioTag_, kAudioCodes);
-    apid_ = text(16, "Text17");
-    txt_ = text(17, "Text18");
+    apid_ = text(16, ids::service::apid);
+    txt_ = text(17, ids::service::teletext);
     for (auto *codeList : {type_, pol_, videoTag_, audioTag_})
         codeList->setCurrentIndex(-1);
     // A pick carries its code; a list that shows no entry keeps the code it
@@ -155,20 +156,20 @@ ServicePropertiesDialog::ServicePropertiesDialog(QWidget *parent) : QDialog(pare
     // The flag boxes in two rows; "SD" is always the opposite of "HD".
     auto *boxes = new QGridLayout;
     boxes->setHorizontalSpacing(6);
-    auto box = [boxes](const char *name, const char *caption, int row, int column) {
+    auto box = [boxes](QLatin1StringView name, const char *caption, int row, int column) {
         auto *b = new QCheckBox(QString::fromLatin1(caption));
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         boxes->addWidget(b, row, column);
         return b;
     };
-    sd_ = box("Check1", "SD", 0, 0);
-    hd_ = box("Check2", "HD", 1, 0);
-    flagBoxes_ = {{{box("Check3", "DSMCC", 0, 1), allch::flag::dsmcc},
-                   {box("Check4", "AutoPid", 1, 1), allch::flag::autoPid},
-                   {box("Check5", "SKIP", 0, 2), allch::flag::skip},
-                   {box("Check6", "Scrambled", 1, 2), allch::flag::scrambled},
-                   {box("Check7", "LOCK", 0, 3), allch::flag::locked},
-                   {box("Check8", "Valid", 1, 3), allch::flag::valid}}};
+    sd_ = box(ids::service::sd, "SD", 0, 0);
+    hd_ = box(ids::service::hd, "HD", 1, 0);
+    flagBoxes_ = {{{box(ids::service::dsmcc, "DSMCC", 0, 1), allch::flag::dsmcc},
+                   {box(ids::service::autoPid, "AutoPid", 1, 1), allch::flag::autoPid},
+                   {box(ids::service::skip, "SKIP", 0, 2), allch::flag::skip},
+                   {box(ids::service::scrambled, "Scrambled", 1, 2), allch::flag::scrambled},
+                   {box(ids::service::locked, "LOCK", 0, 3), allch::flag::locked},
+                   {box(ids::service::valid, "Valid", 1, 3), allch::flag::valid}}};
     connect(hd_, &QCheckBox::toggled, sd_, [this](bool on) { sd_->setChecked(!on); });
     connect(sd_, &QCheckBox::toggled, hd_, [this](bool on) { hd_->setChecked(!on); });
     sd_->setChecked(true);
@@ -179,9 +180,9 @@ ServicePropertiesDialog::ServicePropertiesDialog(QWidget *parent) : QDialog(pare
     frameLayout->addLayout(boxes);
 
     ok_ = new ImageButton(QStringLiteral("OK"));
-    ok_->setObjectName("Button1");
+    ok_->setObjectName(ids::service::ok);
     cancel_ = new ImageButton(QStringLiteral("Cancel"));
-    cancel_->setObjectName("Button2");
+    cancel_->setObjectName(ids::service::cancel);
     connect(ok_, &QAbstractButton::clicked, this, &ServicePropertiesDialog::applyRequested);
     connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

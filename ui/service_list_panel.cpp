@@ -2,6 +2,7 @@
 
 #include "text/name_text.h"
 #include "ui/balloon_tip.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/list_look.h"
 #include "ui/list_tip.h"
@@ -26,22 +27,22 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     model_ = new ServiceTableModel(document_, this);
 
     search_ = new QLineEdit;
-    search_->setObjectName("Text18");
+    search_->setObjectName(ids::serviceSearch);
     search_->setToolTip(QStringLiteral("Enter (part of) ServiceName to Filter"));
     search_->setPlaceholderText(QStringLiteral("Enter (part of) ServiceName to Filter"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(100);
     typeFilter_ = new QComboBox;
-    typeFilter_->setObjectName("Combo16");
+    typeFilter_->setObjectName(ids::typeFilter);
     satelliteFilter_ = new QComboBox;
-    satelliteFilter_->setObjectName("Combo15");
+    satelliteFilter_->setObjectName(ids::satelliteFilter);
     satelliteFilter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     satelliteFilter_->setMinimumContentsLength(10);
     onlyHd_ = new QCheckBox(QStringLiteral("Only HD"));
-    onlyHd_->setObjectName("Check4");
+    onlyHd_->setObjectName(ids::onlyHdCheck);
 
     view_ = new QTableView;
-    view_->setObjectName("ListView1");
+    view_->setObjectName(ids::serviceList);
     view_->setModel(model_);
     styleReportList(view_);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -61,22 +62,24 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     view_->viewport()->installEventFilter(this);
 
     serviceMenu_ = new QMenu(this);
-    serviceMenu_->setObjectName("D3");
-    auto menuItem = [this](const char *name, const char *text) {
-        serviceMenu_->addAction(QString::fromLatin1(text))->setObjectName(QString::fromLatin1(name));
+    serviceMenu_->setObjectName(ids::serviceMenu);
+    auto menuItem = [this](QLatin1StringView name, const QString &text) {
+        auto *action = serviceMenu_->addAction(text);
+        action->setObjectName(name);
+        return action;
     };
-    menuItem("D3_1", "LOCK");
-    menuItem("D3_2", "UnLOCK");
+    menuItems_.lock = menuItem(ids::lockAction, QStringLiteral("LOCK"));
+    menuItems_.unlock = menuItem(ids::unlockAction, QStringLiteral("UnLOCK"));
     serviceMenu_->addSeparator();
-    menuItem("D3_3", "Insert HD Flag");
-    menuItem("D3_4", "Remove HD Flag");
+    menuItems_.insertHdFlag = menuItem(ids::insertHdFlagAction, QStringLiteral("Insert HD Flag"));
+    menuItems_.removeHdFlag = menuItem(ids::removeHdFlagAction, QStringLiteral("Remove HD Flag"));
     serviceMenu_->addSeparator();
-    menuItem("D3_0", "Edit");
+    menuItems_.edit = menuItem(ids::editServiceAction, QStringLiteral("Edit"));
 
     openFilesButton_ = new ImageButton(QStringLiteral("Open Files"));
-    openFilesButton_->setObjectName("Button31");
+    openFilesButton_->setObjectName(ids::openFilesButton);
     saveFilesButton_ = new ImageButton(QStringLiteral("Save Files"));
-    saveFilesButton_->setObjectName("Button32");
+    saveFilesButton_->setObjectName(ids::saveFilesButton);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(search_, 3);
@@ -216,6 +219,8 @@ std::vector<const ServiceRow *> ServiceListPanel::selectedServices() const
                 out.push_back(row);
     return out;
 }
+
+QString ServiceListPanel::satelliteChoice() const { return satelliteFilter_->currentText(); }
 
 bool ServiceListPanel::locate(std::uint32_t flag)
 {

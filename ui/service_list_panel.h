@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -32,6 +33,17 @@ public:
     ServiceTableModel *model() { return model_; }
     QTableView *view() { return view_; }
     QMenu *serviceMenu() { return serviceMenu_; }
+    // The items of the service popup.
+    struct MenuItems {
+        QAction *lock; // "LOCK"
+        QAction *unlock; // "UnLOCK"
+        QAction *insertHdFlag; // "Insert HD Flag"
+        QAction *removeHdFlag; // "Remove HD Flag"
+        QAction *edit; // "Edit"
+    };
+    const MenuItems &menuItems() const { return menuItems_; }
+    // The satellite the filter shows ("- All Satellites -" included).
+    QString satelliteChoice() const;
     ImageButton *openFilesButton() { return openFilesButton_; }
     ImageButton *saveFilesButton() { return saveFilesButton_; }
     // The rows of the loaded list behind the selected visible rows, in
@@ -71,6 +83,7 @@ private:
     QComboBox *typeFilter_; // Combo16
     QCheckBox *onlyHd_; // Check4
     QMenu *serviceMenu_; // D3
+    MenuItems menuItems_{};
     ImageButton *openFilesButton_; // Button31
     ImageButton *saveFilesButton_; // Button32
     Document::Subscription subscription_;

@@ -1,5 +1,7 @@
 #include "status_window.h"
 
+#include "ui/control_ids.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,7 +15,7 @@ StatusWindow::StatusWindow(QWidget *owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(312, 42); // 4680 x 630 twips
     text_ = new QLabel(QStringLiteral("..."));
-    text_->setObjectName("Text1");
+    text_->setObjectName(ids::status::text);
     text_->setAlignment(Qt::AlignCenter);
     text_->setAutoFillBackground(true);
     QFont f(QStringLiteral("Arial"));

@@ -1,5 +1,7 @@
 #include "transfer_indicator.h"
 
+#include "ui/control_ids.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -54,11 +56,11 @@ TransferIndicator::TransferIndicator(QWidget *parent)
     setObjectName("transferIndicator");
     setFixedSize(kFrameSize);
     strip_ = new QLabel(this);
-    strip_->setObjectName("Picture1");
+    strip_->setObjectName(ids::transferStrip);
     strip_->setFixedSize(kStripSize);
     strip_->move(0, (kFrameSize.height() - kStripSize.height()) / 2);
     timer_ = new QTimer(this);
-    timer_->setObjectName("Timer2");
+    timer_->setObjectName(ids::transferTimer);
     timer_->setInterval(kTickMs);
     connect(timer_, &QTimer::timeout, this, &TransferIndicator::step);
 }

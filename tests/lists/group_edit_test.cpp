@@ -6,6 +6,7 @@
 #include "lists/group_edit.h"
 #include "lists/group_tables.h"
 #include "lists/name_file.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST_F(GroupEdit, ThreeHundredGenres)
         const auto result = edit(image);
         EXPECT_TRUE(result.refused());
         EXPECT_EQ(result.refusal, "MAX Genre (300) !!!");
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_EQ(image, full);
     }
     // Removing genre 300 of 300 writes the table without clearing anything

@@ -5,6 +5,7 @@
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
 #include "tests/fixtures/fixture.h"
+#include "text/refusal_text.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -148,7 +149,7 @@ TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
         } else {
             EXPECT_EQ(result.refusal, "The import holds " + std::to_string(n)
                                           + " satellites, and DVBS.dat holds no more than 255. Nothing was changed.");
-            EXPECT_EQ(result.title, "Kestrovan");
+            EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
             EXPECT_EQ(dvbs, fx::buildDvbs(loaded));
             EXPECT_EQ(ant, fx::buildAntenna(loaded));
         }

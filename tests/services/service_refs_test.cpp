@@ -3,6 +3,7 @@
 #include "services/service_edit.h"
 #include "services/service_refs.h"
 #include "edit_fixture.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(ServiceRefUpkeep, ARefusedEditWritesNoReference)
         EXPECT_EQ(result.refusal, "The number in \"Freqfency\" does not fit the field: enter a number from 0 to "
                                   "4294967295.")
             << frequency;
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_TRUE(result.change.empty());
         EXPECT_TRUE(image == loaded.set.allCh) << frequency;
     }

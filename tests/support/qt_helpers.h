@@ -4,8 +4,10 @@
 
 #include "core/byte_image.h"
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string_view>
 
 namespace kestrovan::test {
 
@@ -75,3 +78,10 @@ inline void PrintTo(const QStringList &texts, std::ostream *os)
         *os << (i ? ", " : "") << '"' << texts[i].toStdString() << '"';
     *os << '}';
 }
+
+// Object names and other Latin-1 views, in messages and in failures.
+inline std::ostream &operator<<(std::ostream &os, QLatin1StringView text)
+{
+    return os << std::string_view(text.data(), static_cast<std::size_t>(text.size()));
+}
+inline std::ostream &operator<<(std::ostream &os, QAnyStringView text) { return os << text.toString().toStdString(); }

@@ -3,6 +3,7 @@
 #include "fake_prompter.h"
 #include "ui/about_credits.h"
 #include "ui/about_dialog.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -197,12 +198,12 @@ QString openAndClose(MainWindow &window, const std::function<void(AboutDialog *)
         }
         seen = box->windowTitle();
         EXPECT_TRUE(box->isModal());
-        EXPECT_EQ(box->objectName(), QStringLiteral("frmAboutCredits"));
+        EXPECT_EQ(box->objectName(), ids::aboutDialog);
         EXPECT_TRUE(box->redrawTimer()->isActive());
         EXPECT_EQ(box->redrawTimer()->interval(), 30);
         close(box);
     });
-    auto *about = window.menuBar()->findChild<QAction *>(QStringLiteral("About"));
+    auto *about = window.menuBar()->findChild<QAction *>(ids::aboutAction);
     EXPECT_NE(about, nullptr);
     if (about)
         about->trigger();
@@ -237,7 +238,7 @@ TEST(AboutBox, ScrollsTheCreditsUpwardsAndStartsAfreshEachTime)
     AboutDialog box(&owner);
     box.show();
     EXPECT_EQ(box.size(), AboutDialog::kClientSize);
-    EXPECT_EQ(box.focusWidget(), box.findChild<QPushButton *>(QStringLiteral("cmdOk")));
+    EXPECT_EQ(box.focusWidget(), box.findChild<QPushButton *>(ids::about::ok));
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(box.frameGeometry().topLeft(), QPoint(o.left() + o.width() / 2 - box.frameGeometry().width() / 2,
                                                     o.top() + o.height() / 2 - box.frameGeometry().height() / 2));

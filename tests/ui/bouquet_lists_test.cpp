@@ -4,6 +4,7 @@
 #include "ui/balloon_tip.h"
 #include "ui/bouquet_panel.h"
 #include "ui/channel_order_panel.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/group_panel.h"
 #include "ui/image_button.h"
@@ -191,7 +192,7 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     keyOn(bouquets(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(dialog()->isVisible());
     EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(dialog()->objectName(), QStringLiteral("Form3"));
+    EXPECT_EQ(dialog()->objectName(), ids::bouquetNameDialog);
     EXPECT_EQ(dialog()->textBox()->text(), QStringLiteral("Bouquet 2"));
     EXPECT_TRUE(dialog()->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/name-dialog.png")));
     answerName(QString::fromUtf8("Sport \u20ac"));
@@ -241,8 +242,8 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
 
     // Up and Down move the chosen bouquet, which stays chosen.
     fav()->selectBouquet(6);
-    QTest::mouseClick(window->findChild<QWidget *>(QStringLiteral("Button20")), Qt::LeftButton, {},
-                      window->findChild<QWidget *>(QStringLiteral("Button20"))->rect().center());
+    QTest::mouseClick(window->findChild<QWidget *>(ids::bouquetUpButton), Qt::LeftButton, {},
+                      window->findChild<QWidget *>(ids::bouquetUpButton)->rect().center());
     EXPECT_EQ(bouquetNames().mid(4, 3),
               QStringList({QStringLiteral("Bouquet 4"), QStringLiteral("Bouquet 1"), QStringLiteral("Bouquet 5")}));
     EXPECT_EQ(fav()->selectedBouquet(), 5);
@@ -270,7 +271,7 @@ TEST_F(FavTab, FiftyBouquetsAndAddWithoutServices)
     set.bouquets.resize(50, {"Same", {1}});
     fx::writeFileSet(dir.path().toStdString(), set);
     open(dir.path());
-    action(fav()->bouquetMenu(), "D5_3")->trigger();
+    action(fav()->bouquetMenu(), ids::addBouquetAction)->trigger();
     answerName(QStringLiteral("One more"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
@@ -439,15 +440,15 @@ TEST_F(FavTab, LocateFindsTheServiceByItsWholeKey)
     services()->selectionModel()->clearSelection();
     keyOn(order()->tvView(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(services()->selectionModel()->selectedRows().isEmpty());
-    action(order()->tvMenu(), "D6_1")->trigger();
+    action(order()->tvMenu(), ids::tvLocateAction)->trigger();
     ASSERT_EQ(services()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->flag,
               infos[4].flag);
 
     // A service the filter hides is not found: nothing changes.
-    window->findChild<QComboBox *>(QStringLiteral("Combo15"))->setCurrentIndex(2); // the cable network only
+    window->findChild<QComboBox *>(ids::satelliteFilter)->setCurrentIndex(2); // the cable network only
     services()->selectionModel()->clearSelection();
-    action(order()->tvMenu(), "D6_1")->trigger();
+    action(order()->tvMenu(), ids::tvLocateAction)->trigger();
     EXPECT_TRUE(services()->selectionModel()->selectedRows().isEmpty());
 }
 
@@ -506,7 +507,7 @@ TEST_F(FavTab, ALoadStartsEveryListAfresh)
 {
     open(dir.path());
     auto *tv = order()->tvDragView();
-    auto *radio = order()->radioDragView();
+    auto *radio = qobject_cast<DragListView *>(order()->radioView());
     auto *genres = page()->genrePanel()->groupView();
     choose(tv, {1, 3}, 3);
     choose(radio, {0}, 0);
@@ -544,7 +545,7 @@ TEST_F(FavTab, TheRoadOfABouquetThroughSaveAndOpen)
 {
     open(dir.path());
     // A new bouquet at the end, three services dragged into it.
-    action(fav()->bouquetMenu(), "D5_3")->trigger();
+    action(fav()->bouquetMenu(), ids::addBouquetAction)->trigger();
     answerName(QStringLiteral("Road"));
     ASSERT_EQ(fav()->selectedBouquet(), 6);
     EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 0"));

@@ -1,6 +1,7 @@
 #include "ui/balloon_tip.h"
 #include "ui/busy_bar.h"
 #include "ui/console_view.h"
+#include "ui/control_ids.h"
 #include "ui/status_window.h"
 
 #include <QLabel>
@@ -20,7 +21,7 @@ TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
     status.popUp();
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(status.pos(), QPoint(o.left() + o.width() / 2 - 156, o.top() + o.height() / 2 - 21));
-    EXPECT_EQ(status.findChild<QLabel *>(QStringLiteral("Text1"))->text(), QStringLiteral("Conecting..."));
+    EXPECT_EQ(status.findChild<QLabel *>(ids::status::text)->text(), QStringLiteral("Conecting..."));
     EXPECT_TRUE(status.bright());
     // The text keeps blinking whatever is written into it meanwhile.
     int changes = 0;

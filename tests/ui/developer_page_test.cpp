@@ -4,6 +4,7 @@
 #include "services/service_model.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 #include "ui/developer_page.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
@@ -73,19 +74,19 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        auto *w = window->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void click(const char *name)
+    void click(QAnyStringView name)
     {
         auto *b = find<QAbstractButton>(name);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     }
-    QStringList items(const char *name)
+    QStringList items(QAnyStringView name)
     {
         QStringList out;
         auto *list = find<QListWidget>(name);
@@ -93,7 +94,7 @@ protected:
             out << list->item(i)->text();
         return out;
     }
-    void clickItem(const char *name, int row)
+    void clickItem(QAnyStringView name, int row)
     {
         auto *list = find<QListWidget>(name);
         ASSERT_NE(list, nullptr);
@@ -104,12 +105,12 @@ protected:
     // Shows the developer tab with its inner page `page`.
     void showDeveloperPage(int page)
     {
-        find<QTabWidget>("SSTab1")->setCurrentWidget(window->developerPage());
+        find<QTabWidget>(ids::pageTabs)->setCurrentWidget(window->developerPage());
         find<QTabWidget>("devTabs")->setCurrentIndex(page);
     }
-    QString text(const char *name)
+    QString text(QAnyStringView name)
     {
-        auto *w = window->findChild<QWidget *>(QString::fromLatin1(name));
+        auto *w = window->findChild<QWidget *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         if (auto *label = qobject_cast<QLabel *>(w))
             return label->text();
@@ -121,7 +122,7 @@ protected:
             return plain->toPlainText();
         return {};
     }
-    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QTableView *serviceList() { return find<QTableView>(ids::serviceList); }
     ServiceTableModel *services() { return window->organizePage()->serviceModel(); }
     QStringList names()
     {
@@ -160,24 +161,32 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         const bool wanted = QByteArray(value) == "1";
         DeveloperEnvironment env(value);
         MainWindow window(std::make_unique<test::FakePrompter>());
-        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *pages = window.findChild<QTabWidget *>(ids::pageTabs);
         ASSERT_NE(pages, nullptr);
         EXPECT_EQ(pages->count(), wanted ? 4 : 3);
         EXPECT_EQ(window.developerPage() != nullptr, wanted);
         EXPECT_EQ(window.findChild<QTabWidget *>(QStringLiteral("devTabs")) != nullptr, wanted);
-        for (const char *button : {"Command2", "Command3", "Command4", "Command5", "Button12", "Button13", "Button17"})
-            EXPECT_EQ(window.findChild<QAbstractButton *>(QString::fromLatin1(button)) != nullptr, wanted) << button;
-        for (const char *list : {"List1", "List2", "List6", "List7", "List8", "List9", "List10", "List11", "List12",
-                                 "List13"})
-            EXPECT_EQ(window.findChild<QListWidget *>(QString::fromLatin1(list)) != nullptr, wanted) << list;
-        EXPECT_EQ(window.findChild<QPlainTextEdit *>(QStringLiteral("RichT3")) != nullptr, wanted);
-        EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label6")) != nullptr, wanted);
+        for (QLatin1StringView button :
+             {ids::developer::listSatellitesButton, ids::developer::satelliteFilterTestButton,
+              ids::developer::dumpSatelliteFilesButton, ids::developer::copyServiceExtractButton,
+              ids::developer::listAllChannelButton, ids::developer::readLamedbButton,
+              ids::developer::restrictToFilterSatelliteButton})
+            EXPECT_EQ(window.findChild<QAbstractButton *>(button) != nullptr, wanted) << button;
+        for (QLatin1StringView list :
+             {ids::developer::antennaRecords, ids::developer::providerRecords, ids::developer::transponderCounts,
+              ids::developer::genreRecords, ids::developer::countryRecords, ids::developer::bouquetRecords,
+              ids::developer::allRefEntries, ids::developer::satelliteTable, ids::developer::lamedbUnused,
+              ids::developer::lamedbProviders})
+            EXPECT_EQ(window.findChild<QListWidget *>(list) != nullptr, wanted) << list;
+        EXPECT_EQ(window.findChild<QPlainTextEdit *>(ids::developer::lamedbText) != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QLabel *>(ids::developer::clickedIndex) != nullptr, wanted);
         if (wanted) {
             EXPECT_EQ(pages->tabText(3), QStringLiteral("Developer"));
-            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Command5"))->text(),
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::copyServiceExtractButton)->text(),
                       QStringLiteral("Clipboard"));
-            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Command4"))->text(), QStringLiteral("SNIMI"));
-            EXPECT_EQ(window.findChild<QAbstractButton *>(QStringLiteral("Button17"))->text(),
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::dumpSatelliteFilesButton)->text(),
+                      QStringLiteral("SNIMI"));
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::restrictToFilterSatelliteButton)->text(),
                       QStringLiteral("Button14"));
         }
     }
@@ -185,13 +194,13 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
 
 TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 {
-    click("Command2");
-    EXPECT_EQ(items("List11"),
+    click(ids::developer::listSatellitesButton);
+    EXPECT_EQ(items(ids::developer::satelliteTable),
               QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("192"), QStringLiteral("19.2E"),
                            QStringLiteral("EUTELSAT W2 - Europe"), QStringLiteral("0"), QStringLiteral("0.0E"),
                            QStringLiteral("Westsat"), QStringLiteral("-50"), QStringLiteral("5.0W")}));
-    click("Command2"); // cleared first
-    EXPECT_EQ(items("List11").size(), 9);
+    click(ids::developer::listSatellitesButton); // cleared first
+    EXPECT_EQ(items(ids::developer::satelliteTable).size(), 9);
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -201,14 +210,14 @@ TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
               QStringList({QStringLiteral("Das Erste"), QStringLiteral("ZDF"), QStringLiteral("Eins"),
                            QStringLiteral("Zwei"), QStringLiteral("Westsat")}));
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    click("Command5"); // no row selected: nothing
+    click(ids::developer::copyServiceExtractButton); // no row selected: nothing
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     selectRow(1);
-    click("Command5");
+    click(ids::developer::copyServiceExtractButton);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n"));
     selectRow(4);
-    click("Command5");
+    click(ids::developer::copyServiceExtractButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral(""));
     EXPECT_EQ(snapshot(), images);
 }
@@ -217,10 +226,10 @@ TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
 // every entry of the service popup pass over it, and no image changes.
 TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPassesOverIt)
 {
-    auto *satellites = find<QComboBox>("Combo15");
+    auto *satellites = find<QComboBox>(ids::satelliteFilter);
     satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
     ASSERT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
-    click("Command3");
+    click(ids::developer::satelliteFilterTestButton);
     ASSERT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
     EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), QStringLiteral(""));
     selectRow(0);
@@ -237,7 +246,8 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
 
     // Each popup entry: no box, no dialog, no change.
     QStringList opened;
-    for (const char *entry : {"D3_1", "D3_2", "D3_3", "D3_4", "D3_0"}) {
+    for (QLatin1StringView entry : {ids::lockAction, ids::unlockAction, ids::insertHdFlagAction,
+                                    ids::removeHdFlagAction, ids::editServiceAction}) {
         SCOPED_TRACE(entry);
         auto *action = panel->serviceMenu()->findChild<QAction *>(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr);
@@ -262,21 +272,21 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
 
     // A choice a service carries the name of shows no row.
     satellites->setCurrentText(QStringLiteral("Westsat"));
-    click("Command3");
+    click(ids::developer::satelliteFilterTestButton);
     EXPECT_EQ(services()->rowCount(), 0);
     // The next refill drops it.
     satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
-    click("Command3");
+    click(ids::developer::satelliteFilterTestButton);
     satellites->setCurrentText(QStringLiteral("- All Satellites -"));
     EXPECT_EQ(services()->rowCount(), 5);
 }
 
 TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
 {
-    click("Button17");
+    click(ids::developer::restrictToFilterSatelliteButton);
     // What shows stays until the list is filled again.
     EXPECT_EQ(services()->rowCount(), 5);
-    auto *types = find<QComboBox>("Combo16");
+    auto *types = find<QComboBox>(ids::typeFilter);
     types->setCurrentText(QStringLiteral("TV"));
     EXPECT_EQ(names(), QStringList({QStringLiteral("Eins")}));
     types->setCurrentText(QStringLiteral("- All Types -"));
@@ -305,8 +315,8 @@ TEST_F(DeveloperPageTest, CopiesTheSatelliteFilesAsTheyStandIntoTheTestFolder)
 {
     const QString folder = QDir(home.tmp()).filePath(QStringLiteral("test"));
     EXPECT_FALSE(QDir(folder).exists());
-    click("Command4");
-    click("Command4");
+    click(ids::developer::dumpSatelliteFilesButton);
+    click(ids::developer::dumpSatelliteFilesButton);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat")}));
     EXPECT_EQ(test::readFile(QDir(folder).filePath(QStringLiteral("antenna_list.dat"))), images[2]);
@@ -317,7 +327,7 @@ TEST_F(DeveloperPageTest, CopiesTheSatelliteFilesAsTheyStandIntoTheTestFolder)
     // A set without antenna_list.dat: no copy of it stays behind.
     QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
     ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
-    click("Command4");
+    click(ids::developer::dumpSatelliteFilesButton);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("DVBS.dat")}));
 
     // Nothing loaded: nothing written.
@@ -336,71 +346,71 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
         GTEST_SKIP() << "The real lamedb is not in " << real.toStdString();
     ASSERT_TRUE(QFile::copy(real, DeveloperPage::lamedbPath()));
     find<QTabWidget>("devTabs")->setCurrentIndex(1);
-    click("Button13");
+    click(ids::developer::readLamedbButton);
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(text("RichT3"), QString::fromUtf8(test::readFile(real)));
-    EXPECT_EQ(find<QLabel>("Label7")->text(), QStringLiteral("4"));
-    const auto lines = items("List11");
+    EXPECT_EQ(text(ids::developer::lamedbText), QString::fromUtf8(test::readFile(real)));
+    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), QStringLiteral("4"));
+    const auto lines = items(ids::developer::satelliteTable);
     ASSERT_EQ(lines.size(), 198);
     EXPECT_EQ(lines[0], QStringLiteral("00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n"));
-    const auto providers = items("List13");
+    const auto providers = items(ids::developer::lamedbProviders);
     ASSERT_EQ(providers.size(), 206);
     EXPECT_EQ(providers.mid(0, 3),
               QStringList({QStringLiteral("TSA"), QStringLiteral("BetaDigital"), QStringLiteral("SkyItalia")}));
     bool ok = false;
-    const double transponders = find<QLabel>("Label8")->text().toDouble(&ok);
+    const double transponders = find<QLabel>(ids::developer::lamedbTransponderSeconds)->text().toDouble(&ok);
     EXPECT_TRUE(ok);
-    const double all = find<QLabel>("Label9")->text().toDouble(&ok);
+    const double all = find<QLabel>(ids::developer::lamedbServiceSeconds)->text().toDouble(&ok);
     EXPECT_TRUE(ok);
     EXPECT_GE(all, transponders);
     EXPECT_EQ(snapshot(), images);
 
-    auto *list = find<QListWidget>("List13");
+    auto *list = find<QListWidget>(ids::developer::lamedbProviders);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
-    EXPECT_EQ(find<QLineEdit>("Text17")->text(), QStringLiteral("SkyItalia"));
+    EXPECT_EQ(find<QLineEdit>(ids::developer::lamedbProvider)->text(), QStringLiteral("SkyItalia"));
 }
 
 TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyProviderList)
 {
-    click("Command2");
+    click(ids::developer::listSatellitesButton);
     find<QTabWidget>("devTabs")->setCurrentIndex(1);
-    auto *richText = find<QPlainTextEdit>("RichT3");
+    auto *richText = find<QPlainTextEdit>(ids::developer::lamedbText);
     ASSERT_NE(richText, nullptr);
     EXPECT_TRUE(richText->isReadOnly());
     richText->setPlainText(QStringLiteral("before"));
-    click("Button13");
-    EXPECT_EQ(text("RichT3"), QStringLiteral("before"));
+    click(ids::developer::readLamedbButton);
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("before"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_EQ(prompter->messages[0].text,
               QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
                   + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
-    EXPECT_TRUE(items("List11").isEmpty());
+    EXPECT_TRUE(items(ids::developer::satelliteTable).isEmpty());
 
     test::writeFile(DeveloperPage::lamedbPath(), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n"
                                                  "1:0\nName\nc:00\nend\n");
-    click("Button13");
+    click(ids::developer::readLamedbButton);
     EXPECT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(items("List11"), QStringList({QStringLiteral("k\n\tp\n")}));
-    EXPECT_EQ(items("List13"), QStringList({QStringLiteral("")}));
-    EXPECT_TRUE(items("List12").isEmpty());
-    EXPECT_EQ(text("RichT3"),
+    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({QStringLiteral("k\n\tp\n")}));
+    EXPECT_EQ(items(ids::developer::lamedbProviders), QStringList({QStringLiteral("")}));
+    EXPECT_TRUE(items(ids::developer::lamedbUnused).isEmpty());
+    EXPECT_EQ(text(ids::developer::lamedbText),
               QStringLiteral("eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n"));
 
     // Text that is no database: the lists are cleared, the labels stay.
     test::writeFile(DeveloperPage::lamedbPath(), "hello");
-    click("Button13");
+    click(ids::developer::readLamedbButton);
     EXPECT_EQ(prompter->messages.size(), 1u);
-    EXPECT_TRUE(items("List11").isEmpty());
-    EXPECT_TRUE(items("List13").isEmpty());
-    EXPECT_EQ(find<QLabel>("Label7")->text(), QStringLiteral("4"));
-    EXPECT_EQ(text("RichT3"), QStringLiteral("hello"));
+    EXPECT_TRUE(items(ids::developer::satelliteTable).isEmpty());
+    EXPECT_TRUE(items(ids::developer::lamedbProviders).isEmpty());
+    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), QStringLiteral("4"));
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("hello"));
     // Gone again: the text stays.
     QFile::remove(DeveloperPage::lamedbPath());
-    click("Button13");
+    click(ids::developer::readLamedbButton);
     EXPECT_EQ(prompter->messages.size(), 2u);
-    EXPECT_EQ(text("RichT3"), QStringLiteral("hello"));
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("hello"));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -415,45 +425,51 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     other.countries = {"Deutschland", "Austria"};
     other.bouquets = {{"Favourites", {0}}, {"Sport", {}}};
     test::writeFile(DeveloperPage::allChannelPath(), test::bytesOf(fx::buildAllChannel(other)));
-    auto *bouquets = find<QAbstractItemView>("ListView5");
+    auto *bouquets = find<QAbstractItemView>(ids::bouquetList);
     ASSERT_NE(bouquets, nullptr);
     ASSERT_EQ(bouquets->model()->rowCount(), 0);
 
     showDeveloperPage(2);
-    click("Button12");
+    click(ids::developer::listAllChannelButton);
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(text("allChHeader"), QStringLiteral("9 * 0 * 0 * 0 * 0 * 0 * 0"));
-    EXPECT_EQ(items("List2"),
+    EXPECT_EQ(items(ids::developer::providerRecords),
               QStringList({QStringLiteral("0 * 0 * 0 * "), QStringLiteral("0 * 1 * 3 * ARD"),
                            QStringLiteral("0 * 2 * 9 * ZDFvision")}));
     EXPECT_EQ(
-        items("List7"),
+        items(ids::developer::genreRecords),
         QStringList({QStringLiteral("1 * 4 * News"), QStringLiteral("2 * 5 * Sport"), QStringLiteral("3 * 4 * Kids")}));
-    EXPECT_EQ(items("List8"), QStringList({QStringLiteral("1 * 11 * Deutschland"), QStringLiteral("2 * 7 * Austria")}));
-    EXPECT_EQ(items("List9"), QStringList({QStringLiteral("0 * 10 * Favourites"), QStringLiteral("1 * 5 * Sport")}));
-    EXPECT_EQ(items("List10"), QStringList({QStringLiteral("0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * ")
-                                            + QString::number(fx::services(other)[0].flag)}));
+    EXPECT_EQ(items(ids::developer::countryRecords),
+              QStringList({QStringLiteral("1 * 11 * Deutschland"), QStringLiteral("2 * 7 * Austria")}));
+    EXPECT_EQ(items(ids::developer::bouquetRecords),
+              QStringList({QStringLiteral("0 * 10 * Favourites"), QStringLiteral("1 * 5 * Sport")}));
+    EXPECT_EQ(items(ids::developer::allRefEntries),
+              QStringList({QStringLiteral("0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * ")
+                           + QString::number(fx::services(other)[0].flag)}));
 
     // A click in the provider, genre or country records shows its index.
     const struct {
-        const char *list;
+        QLatin1StringView list;
         int row;
-    } clicks[] = {{"List2", 2}, {"List7", 1}, {"List8", 0}, {"List2", 0}};
+    } clicks[] = {{ids::developer::providerRecords, 2},
+                  {ids::developer::genreRecords, 1},
+                  {ids::developer::countryRecords, 0},
+                  {ids::developer::providerRecords, 0}};
     for (const auto &c : clicks) {
         clickItem(c.list, c.row);
-        EXPECT_EQ(text("Label6"), QString::number(c.row)) << c.list;
+        EXPECT_EQ(text(ids::developer::clickedIndex), QString::number(c.row)) << c.list;
     }
 
     // A click in the antenna records shows that record on the satellite page.
     ASSERT_EQ(window->satellitePage()->selectedSatellite(), 2);
     showDeveloperPage(3);
-    clickItem("List1", 1);
-    EXPECT_EQ(text("Label1"), QStringLiteral("1"));
-    EXPECT_EQ(text("Text5"), QStringLiteral("1"));
-    EXPECT_EQ(text("Combo2"), QStringLiteral("USER DEF."));
-    EXPECT_EQ(text("Text7"), QStringLiteral("10600"));
-    EXPECT_EQ(text("Combo7"), QStringLiteral("USALS"));
-    EXPECT_EQ(text("Combo6"), QStringLiteral("SW42-DISH1"));
+    clickItem(ids::developer::antennaRecords, 1);
+    EXPECT_EQ(text(ids::satelliteCount), QStringLiteral("1"));
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("1"));
+    EXPECT_EQ(text(ids::lnbType), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("10600"));
+    EXPECT_EQ(text(ids::motor), QStringLiteral("USALS"));
+    EXPECT_EQ(text(ids::diseqc), QStringLiteral("SW42-DISH1"));
     EXPECT_EQ(window->satellitePage()->selectedSatellite(), 2);
 
     EXPECT_EQ(snapshot(), images);
@@ -470,8 +486,8 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
     QByteArray old = good;
     old[0] = 5;
     test::writeFile(path, good);
-    click("Button12");
-    const QStringList listed = items("List10");
+    click(ids::developer::listAllChannelButton);
+    const QStringList listed = items(ids::developer::allRefEntries);
     ASSERT_EQ(listed.size(), 5);
 
     const struct {
@@ -493,17 +509,17 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
         SCOPED_TRACE(c.what);
         prompter->messages.clear();
         c.make();
-        click("Button12");
+        click(ids::developer::listAllChannelButton);
         ASSERT_EQ(prompter->messages.size(), 1u);
         EXPECT_EQ(prompter->messages[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(prompter->messages[0].text, c.text);
-        EXPECT_EQ(items("List10"), listed); // as they were
+        EXPECT_EQ(items(ids::developer::allRefEntries), listed); // as they were
     }
     // A folder in its place cannot be read.
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
     prompter->messages.clear();
-    click("Button12");
+    click(ids::developer::listAllChannelButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_TRUE(prompter->messages[0].text.endsWith(QStringLiteral("\r\n\r\n") + native));
     EXPECT_EQ(snapshot(), images);
@@ -515,36 +531,40 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
 TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
 {
     const QStringList records = {QStringLiteral("000."), QStringLiteral("001."), QStringLiteral("002.")};
-    EXPECT_EQ(items("List1"), records);
-    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(items(ids::developer::antennaRecords), records);
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
 
     auto *page = window->satellitePage();
     page->selectSatellite(0);
-    find<QLineEdit>("Text16")->setText(QStringLiteral("11000000"));
+    find<QLineEdit>(ids::tpFrequency)->setText(QStringLiteral("11000000"));
     page->addTransponder();
-    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
     const QStringList links = {QStringLiteral("10337158 - 10344500"), QStringLiteral("10344500 - 10337130"),
                                QStringLiteral("1053DDD8 - 1053DDD8"), QStringLiteral("1053DE80 - 1053DE80")};
-    EXPECT_EQ(items("List1"), records + links);
+    EXPECT_EQ(items(ids::developer::antennaRecords), records + links);
     // A click on a link line shows no record.
     page->selectSatellite(2);
     showDeveloperPage(3);
-    clickItem("List1", 3);
-    EXPECT_EQ(text("Label1"), QStringLiteral("2"));
+    clickItem(ids::developer::antennaRecords, 3);
+    EXPECT_EQ(text(ids::satelliteCount), QStringLiteral("2"));
 
     // The next edit's links replace the earlier ones.
     page->selectSatellite(1);
     page->addTransponder();
-    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1")}));
-    EXPECT_EQ(items("List1").size(), 3 + 5);
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(items(ids::developer::antennaRecords).size(), 3 + 5);
     // An update in place computes no links.
     page->updateSatellite();
-    EXPECT_EQ(items("List1"), records);
+    EXPECT_EQ(items(ids::developer::antennaRecords), records);
 
     // A set without antenna_list.dat has no antenna records.
     QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
     ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
-    EXPECT_TRUE(items("List1").isEmpty());
-    EXPECT_EQ(items("List6"), QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_TRUE(items(ids::developer::antennaRecords).isEmpty());
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_TRUE(prompter->messages.empty());
 }

@@ -3,6 +3,7 @@
 // the user sees.
 #include "list_page_fixture.h"
 #include "ui/bouquet_panel.h"
+#include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/group_panel.h"
 #include "ui/main_window.h"
@@ -86,20 +87,20 @@ protected:
 TEST_F(GroupTabs, PopupsCaptionsAndPanels)
 {
     open(dir.path());
-    EXPECT_EQ(captions(genres()->groupMenu()),
-              QStringList({QStringLiteral("D8_1|Remove Genre"), QStringLiteral("D8_2|Insert Genre"),
-                           QStringLiteral("D8_3|Add Genre"), QStringLiteral("miBreak7"),
-                           QStringLiteral("D8_4|Rename Genre")}));
+    EXPECT_EQ(
+        captions(genres()->groupMenu()),
+        QStringList({QStringLiteral("D8_1|Remove Genre"), QStringLiteral("D8_2|Insert Genre"),
+                     QStringLiteral("D8_3|Add Genre"), ids::genreMenuBreak, QStringLiteral("D8_4|Rename Genre")}));
     EXPECT_EQ(captions(genres()->memberMenu()),
-              QStringList({QStringLiteral("D9_1|Delete Item"), QStringLiteral("miBreak10"),
-                           QStringLiteral("D9_3|Paste (from FAV)"), QStringLiteral("miBreak8"),
+              QStringList({QStringLiteral("D9_1|Delete Item"), ids::genreMemberFirstBreak,
+                           QStringLiteral("D9_3|Paste (from FAV)"), ids::genreMemberSecondBreak,
                            QStringLiteral("D9_2|Locate In Service List")}));
     EXPECT_EQ(captions(countries()->memberMenu()),
-              QStringList({QStringLiteral("D10_1|Delete Item"), QStringLiteral("miBreak11"),
-                           QStringLiteral("D10_3|Paste (from FAV)"), QStringLiteral("miBreak9"),
+              QStringList({QStringLiteral("D10_1|Delete Item"), ids::countryMemberFirstBreak,
+                           QStringLiteral("D10_3|Paste (from FAV)"), ids::countryMemberSecondBreak,
                            QStringLiteral("D10_2|Locate In Service List")}));
     EXPECT_EQ(countries()->groupMenu(), nullptr);
-    EXPECT_EQ(genres()->nameDialog()->objectName(), QStringLiteral("Form6"));
+    EXPECT_EQ(genres()->nameDialog()->objectName(), ids::genreNameDialog);
     EXPECT_EQ(genres()->nameDialog()->windowTitle(), QStringLiteral("Kestrovan"));
     EXPECT_EQ(genres()->memberView()->toolTip(), QStringLiteral("Duble click to remove item"));
     EXPECT_EQ(genres()->memberModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Service"));
@@ -131,7 +132,7 @@ TEST_F(GroupTabs, GenreTableThroughThePopupAndTheDialog)
 
     // Insert before genre 1: the members of the old genre 1 are genre 2's.
     genres()->selectGroup(1);
-    action(genres()->groupMenu(), "D8_2")->trigger();
+    action(genres()->groupMenu(), ids::insertGenreAction)->trigger();
     EXPECT_EQ(genres()->nameDialog()->textBox()->text(), QStringLiteral("News"));
     EXPECT_EQ(genres()->nameDialog()->windowModality(), Qt::WindowModal);
     answerName(QStringLiteral("Film"));
@@ -148,7 +149,7 @@ TEST_F(GroupTabs, GenreTableThroughThePopupAndTheDialog)
 
     // Remove asks nothing: the members of "News" have no genre, "Sport"
     // moves down, and the genre in its place is chosen.
-    action(genres()->groupMenu(), "D8_1")->trigger();
+    action(genres()->groupMenu(), ids::removeGenreAction)->trigger();
     EXPECT_TRUE(prompter->questions.empty());
     EXPECT_EQ(groupNames(genres()),
               QStringList({QStringLiteral("Film"), QStringLiteral("Sport"), QStringLiteral("Music")}));
@@ -160,20 +161,20 @@ TEST_F(GroupTabs, GenreTableThroughThePopupAndTheDialog)
 
     // Rename acts on the genre it was opened for; Add puts the new one last
     // and chooses it.
-    action(genres()->groupMenu(), "D8_4")->trigger();
+    action(genres()->groupMenu(), ids::renameGenreAction)->trigger();
     genres()->selectGroup(3);
     answerName(QStringLiteral("Sports"));
     EXPECT_EQ(groupNames(genres()),
               QStringList({QStringLiteral("Film"), QStringLiteral("Sports"), QStringLiteral("Music")}));
     EXPECT_EQ(genres()->selectedGroup(), 2);
-    action(genres()->groupMenu(), "D8_3")->trigger();
+    action(genres()->groupMenu(), ids::addGenreAction)->trigger();
     answerName(QString(60, QLatin1Char('N')));
     EXPECT_EQ(groupNames(genres()).last(), QString(50, QLatin1Char('N')));
     EXPECT_EQ(genres()->selectedGroup(), 4);
 
     // An empty rename changes nothing.
     const ByteImage before = image();
-    action(genres()->groupMenu(), "D8_4")->trigger();
+    action(genres()->groupMenu(), ids::renameGenreAction)->trigger();
     answerName(QStringLiteral(""));
     EXPECT_EQ(image(), before);
 }
@@ -186,7 +187,7 @@ TEST_F(GroupTabs, LimitsAndMessages)
     write(set);
     open(dir.path());
     genres()->selectGroup(5);
-    action(genres()->groupMenu(), "D8_3")->trigger();
+    action(genres()->groupMenu(), ids::addGenreAction)->trigger();
     answerName(QStringLiteral("More"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].text, QStringLiteral("MAX Genre (300) !!!"));
@@ -203,8 +204,8 @@ TEST_F(GroupTabs, LimitsAndMessages)
     const ByteImage before = image();
     EXPECT_TRUE(genres()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
     EXPECT_TRUE(countries()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
-    action(genres()->memberMenu(), "D9_3")->trigger();
-    action(countries()->memberMenu(), "D10_3")->trigger();
+    action(genres()->memberMenu(), ids::genreMemberPasteAction)->trigger();
+    action(countries()->memberMenu(), ids::countryMemberPasteAction)->trigger();
     QStringList texts;
     for (const auto &m : prompter->messages)
         texts << m.text;
@@ -216,7 +217,7 @@ TEST_F(GroupTabs, LimitsAndMessages)
     EXPECT_EQ(image(), before);
 
     // Insert with no genre opens the dialog, and OK changes nothing.
-    action(genres()->groupMenu(), "D8_2")->trigger();
+    action(genres()->groupMenu(), ids::insertGenreAction)->trigger();
     EXPECT_EQ(genres()->nameDialog()->textBox()->text(), QStringLiteral(""));
     answerName(QStringLiteral("Nothing"));
     EXPECT_EQ(image(), before);
@@ -243,7 +244,7 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     // service 9, stays.
     prompter->answers.push_back(true);
     genres()->memberDragView()->selectOnly(3);
-    action(genres()->memberMenu(), "D9_1")->trigger();
+    action(genres()->memberMenu(), ids::genreMemberDeleteAction)->trigger();
     ASSERT_EQ(prompter->questions.size(), 1u);
     EXPECT_EQ(prompter->questions[0].text,
               QStringLiteral("Are you sure you want to delete 1 services from this genre ?\r\n\r\n"));
@@ -265,7 +266,7 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     mime = servicesDragged({9, 17});
     ASSERT_TRUE(countries()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
     countries()->memberDragView()->selectOnly(1);
-    action(countries()->memberMenu(), "D10_2")->trigger();
+    action(countries()->memberMenu(), ids::countryMemberLocateAction)->trigger();
     ASSERT_EQ(services()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->lokacija,
               infos[17].offset);
@@ -282,9 +283,9 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     fav->selectBouquet(2); // services 0, 1, 2, 3, 16, 17, 4, 5, 6, 7
     fav->itemView()->selectAll();
     fav->copyItems();
-    window->findChild<QComboBox *>(QStringLiteral("Combo15"))->setCurrentIndex(1); // the cable services are not shown
+    window->findChild<QComboBox *>(ids::satelliteFilter)->setCurrentIndex(1); // the cable services are not shown
     countries()->selectGroup(1);
-    action(countries()->memberMenu(), "D10_3")->trigger();
+    action(countries()->memberMenu(), ids::countryMemberPasteAction)->trigger();
     EXPECT_EQ(members(countries()), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(countryOf(16), 65535);
 }
@@ -313,9 +314,9 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
     page()->listTabs()->setCurrentIndex(2);
     // Two new genres, services dragged onto the first of them.
     genres()->selectGroup(1);
-    action(genres()->groupMenu(), "D8_3")->trigger();
+    action(genres()->groupMenu(), ids::addGenreAction)->trigger();
     answerName(QStringLiteral("Docs"));
-    action(genres()->groupMenu(), "D8_3")->trigger();
+    action(genres()->groupMenu(), ids::addGenreAction)->trigger();
     answerName(QStringLiteral("Kids"));
     EXPECT_EQ(groupNames(genres()),
               QStringList({QStringLiteral("News"), QStringLiteral("Sport"), QStringLiteral("Music"),
@@ -331,7 +332,7 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
     page()->bouquetPanel()->copyItems();
     page()->listTabs()->setCurrentIndex(3);
     countries()->selectGroup(2);
-    action(countries()->memberMenu(), "D10_3")->trigger();
+    action(countries()->memberMenu(), ids::countryMemberPasteAction)->trigger();
     EXPECT_EQ(members(countries()), (std::vector<int>{1, 2, 3, 4}));
     prompter->answers.push_back(true);
     countries()->memberDragView()->selectOnly(0);

@@ -3,6 +3,7 @@
 // uploads short. The window stays responsive, shows what happened and leaves
 // both sides as they were.
 #include "link_window.h"
+#include "ui/control_ids.h"
 
 #include <QPlainTextEdit>
 
@@ -31,13 +32,13 @@ protected:
     {
         ftp.stop();
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path(), fault, options)) << ftp.error().toStdString();
-        setField("Text120", QString::number(ftp.port()));
+        setField(ids::ftpPort, QString::number(ftp.port()));
     }
     void startShell(const QString &mode)
     {
         shell.stop();
         ASSERT_TRUE(test::startScriptPeer(shell, mode, record())) << shell.error().toStdString();
-        setField("Text119", QString::number(shell.port()));
+        setField(ids::telnetPort, QString::number(shell.port()));
     }
     // Receives the set from a well-behaved server, then gives the receiver
     // a set of its own (another satellite name), so that what a send leaves
@@ -45,7 +46,7 @@ protected:
     void receiveThenChangeTheReceiversSet()
     {
         startFtp(QStringLiteral("none"));
-        click("Button16");
+        click(ids::receiveButton);
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(services(), 5);
         ASSERT_TRUE(prompter->messages.empty());
@@ -91,7 +92,7 @@ protected:
     {
         return QStringLiteral("127.0.0.1 (port") + QString::number(peer.port()) + QStringLiteral(")\r\n\r\n");
     }
-    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(QStringLiteral("Rich102")); }
+    QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(ids::telnetConsole); }
     QString record() const { return work.filePath(QStringLiteral("record")); }
     QStringList messageTexts() const
     {
@@ -120,9 +121,10 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 {
     struct Case {
         const char *mode;
-        const char *button;
+        QLatin1StringView button;
     };
-    for (const Case &c : {Case{"flood-after-password", "Button30"}, Case{"flood-after-user", "Button25"}}) {
+    for (const Case &c :
+         {Case{"flood-after-password", ids::testLoginButton}, Case{"flood-after-user", ids::restartButton}}) {
         SCOPED_TRACE(c.mode);
         shell.stop();
         prompter->messages.clear();
@@ -153,7 +155,7 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 {
     startFtp(QStringLiteral("none"));
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
     ASSERT_TRUE(prompter->messages.empty());
@@ -161,13 +163,13 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
     startFtp(QStringLiteral("trickle"));
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     test::LoopWatch loop;
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 2000);
     EXPECT_EQ(messageTexts(),
               QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("Button16"))->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::receiveButton)->isEnabled());
 }
 
 // A server that cannot tell sizes, neither by SIZE nor in a listing, and
@@ -177,12 +179,12 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 TEST_F(HostilePeers, FilesCutShortByAServerWithoutSizesAreNotLoaded)
 {
     startFtp(QStringLiteral("none"));
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp(QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("none")});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     // The first half file the load meets is refused with its reason.
     ASSERT_EQ(prompter->messages.size(), 1u);
@@ -204,19 +206,19 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
         GTEST_SKIP() << why.toStdString();
     startFtp(QStringLiteral("none"));
     startShell(QStringLiteral("split"));
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
     startFtp(QStringLiteral("truncate"));
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
                                          "The files on the AZBox were left as they were.")});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
-    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("Button24"))->isEnabled());
+    EXPECT_TRUE(window->findChild<QWidget *>(ids::sendButton)->isEnabled());
 }
 
 // A server that refuses SIZE, with 502 or with "550 SIZE not allowed in
@@ -232,7 +234,7 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
     const auto received = window->fileSet()->satellites.satellites[0].name;
 
     startFtp(QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("list")});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
@@ -242,13 +244,13 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
     startFtp(QStringLiteral("none"),
              {QStringLiteral("--size-reply"), QStringLiteral("550 SIZE not allowed in ASCII mode.")});
     prompter->messages.clear();
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList());
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
 
     resetReceiver();
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList());
     EXPECT_EQ(receiverFolder(),
@@ -266,7 +268,7 @@ TEST_F(HostilePeers, ASetWhoseSizesCannotBeCheckedLoadsWithAWarning)
     startFtp(QStringLiteral("none"),
              {QStringLiteral("--size-reply"), QStringLiteral("502 Command not implemented."),
               QStringLiteral("--listing"), QStringLiteral("none")});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|The AZBox's FTP server does not tell the size of all_channel.dat, "
@@ -287,14 +289,14 @@ TEST_F(HostilePeers, AServerThatStopsAnsweringEndsTheReceiveOnce)
     const QString commands = work.filePath(QStringLiteral("commands"));
     startFtp(QStringLiteral("none"),
              {QStringLiteral("--mute"), QStringLiteral("CWD"), QStringLiteral("--record"), commands});
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|No answer from the server - Unable To Complete Request.")});
     EXPECT_EQ(test::readFile(commands).count("CWD "), 1) << "one file was asked for";
     EXPECT_NE(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
     EXPECT_EQ(services(), 5);
-    EXPECT_TRUE(enabled("Button16"));
+    EXPECT_TRUE(enabled(ids::receiveButton));
     expectReceiverUntouched();
 }
 
@@ -351,14 +353,14 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
         QFile::remove(record());
         prompter->messages.clear();
         startFtp(QStringLiteral("none"), c.options);
-        click("Button24");
+        click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(
             messageTexts(),
             QStringList{QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n") + c.told});
         EXPECT_EQ(receiverFolder(), c.folder);
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
-        EXPECT_TRUE(enabled("Button24"));
+        EXPECT_TRUE(enabled(ids::sendButton));
     }
 }
 
@@ -372,7 +374,7 @@ TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
     resetReceiver();
     startFtp(QStringLiteral("no-rename"),
              {QStringLiteral("--refuse-dele"), QStringLiteral("--stall-upload"), QStringLiteral("all_channel.dat")});
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
@@ -406,7 +408,7 @@ TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
         resetReceiver();
         prompter->messages.clear();
         startShell(QString::fromLatin1(c.mode));
-        click("Button24");
+        click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(),
                   QStringList{QStringLiteral("Failure|") + c.lead + hostText(shell)

@@ -7,6 +7,8 @@
 #include "link/receiver_link.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/peers.h"
+#include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 
 #include <QCheckBox>
@@ -40,28 +42,28 @@ protected:
         window = std::make_unique<MainWindow>(std::move(p));
         window->receiverLink()->setLimits(testLimits());
         window->show();
-        setField("Text102", QStringLiteral("127.0.0.1"));
-        setField("Text103", QStringLiteral("root"));
-        setField("Text104", QStringLiteral("azbox"));
-        setField("Text121", QStringLiteral("[~]$"));
-        window->findChild<QCheckBox *>(QStringLiteral("Check10"))->setChecked(true);
+        setField(ids::host, QStringLiteral("127.0.0.1"));
+        setField(ids::user, QStringLiteral("root"));
+        setField(ids::password, QStringLiteral("azbox"));
+        setField(ids::prompt, QStringLiteral("[~]$"));
+        window->findChild<QCheckBox *>(ids::passiveCheck)->setChecked(true);
     }
 
-    void setField(const char *name, const QString &text)
+    void setField(QAnyStringView name, const QString &text)
     {
-        auto *edit = window->findChild<QLineEdit *>(QString::fromLatin1(name));
+        auto *edit = window->findChild<QLineEdit *>(name.toString());
         ASSERT_NE(edit, nullptr) << name;
         edit->setText(text);
     }
-    void click(const char *name)
+    void click(QAnyStringView name)
     {
-        auto *w = window->findChild<QWidget *>(QString::fromLatin1(name));
+        auto *w = window->findChild<QWidget *>(name.toString());
         ASSERT_NE(w, nullptr) << name;
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    bool enabled(const char *name) { return window->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled(); }
+    bool enabled(QAnyStringView name) { return window->findChild<QWidget *>(name.toString())->isEnabled(); }
     bool waitIdle() { return waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
-    int services() { return window->findChild<QTableView *>(QStringLiteral("ListView1"))->model()->rowCount(); }
+    int services() { return window->findChild<QTableView *>(ids::serviceList)->model()->rowCount(); }
     QString disk2(const QString &name = {}) const
     {
         return QDir(root.path()).filePath(QStringLiteral("DISK2/") + name);

@@ -5,6 +5,7 @@
 
 #include "fake_prompter.h"
 #include "tests/lists/list_fixture.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/name_dialog.h"
 #include "ui/organize_page.h"
@@ -42,7 +43,7 @@ protected:
     void open(const QString &folder)
     {
         prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("all_channel.dat")));
-        auto *button = window->findChild<QWidget *>(QStringLiteral("Button31"));
+        auto *button = window->findChild<QWidget *>(ids::openFilesButton);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     void save(const QString &folder)
@@ -71,7 +72,7 @@ protected:
         return std::unique_ptr<QMimeData>(
             services()->model()->mimeData(services()->selectionModel()->selectedIndexes()));
     }
-    QAction *action(QMenu *menu, const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); }
+    QAction *action(QMenu *menu, QAnyStringView name) { return menu->findChild<QAction *>(name.toString()); }
     // Types a name into an open name dialog and presses Enter.
     void answerName(NameDialog *dialog, const QString &text)
     {

@@ -3,6 +3,7 @@
 #include "tests/support/qt_helpers.h"
 #include "text/name_text.h"
 #include "ui/balloon_tip.h"
+#include "ui/control_ids.h"
 #include "ui/elided_label.h"
 #include "ui/main_window.h"
 #include "ui/organize_page.h"
@@ -49,25 +50,27 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        auto *w = window->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QTableView *serviceList() { return find<QTableView>(ids::serviceList); }
     QAbstractItemModel *services() { return serviceList()->model(); }
     QString cell(int row, int column) { return services()->index(row, column).data().toString(); }
 
     void openThrough(const QString &path)
     {
         prompter->paths.push_back(path);
-        QTest::mouseClick(find<QWidget>("Button31"), Qt::LeftButton, {}, find<QWidget>("Button31")->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::openFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::openFilesButton)->rect().center());
     }
     void saveInto(const QString &folder)
     {
         prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
-        QTest::mouseClick(find<QWidget>("Button32"), Qt::LeftButton, {}, find<QWidget>("Button32")->rect().center());
+        QTest::mouseClick(find<QWidget>(ids::saveFilesButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::saveFilesButton)->rect().center());
     }
     QString allChPath() { return dir.filePath(QStringLiteral("all_channel.dat")); }
     Document &document() { return window->document(); }
@@ -84,9 +87,9 @@ protected:
 TEST_F(MainWindowTest, StartsEmptyOnTheListPageWithTheBouquetTab)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrovan   v.0.9.2880c"));
-    EXPECT_EQ(find<QTabWidget>("SSTab1")->currentIndex(), 0);
-    EXPECT_EQ(find<QTabWidget>("SSTab3")->currentIndex(), 1);
-    EXPECT_EQ(find<QTabWidget>("SSTab1")->tabText(1), QStringLiteral("Organize Sat && TP"));
+    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->currentIndex(), 0);
+    EXPECT_EQ(find<QTabWidget>(ids::listTabs)->currentIndex(), 1);
+    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->tabText(1), QStringLiteral("Organize Sat && TP"));
     EXPECT_GE(window->minimumWidth(), 873);
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Total Services : 0"));
     EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 0"));
@@ -122,7 +125,7 @@ TEST_F(MainWindowTest, OpensAFolderAndShowsEveryService)
     EXPECT_EQ(cell(4, 1), QStringLiteral(""));
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Total Services : 5"));
 
-    auto *sats = find<QComboBox>("Combo15");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
     QStringList choices;
     for (int i = 0; i < sats->count(); ++i)
         choices << sats->itemText(i);
@@ -145,7 +148,7 @@ TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
     EXPECT_EQ(window->statusPanel(1), QStringLiteral("Profile : TEST Connection"));
     EXPECT_TRUE(window->statusPanel(2).startsWith(QStringLiteral("IP Address : ")));
     EXPECT_TRUE(window->statusPanel(2).endsWith(QStringLiteral(" / FTP Port : 21 / Telnet Port : 23")));
-    EXPECT_EQ(find<QComboBox>("Combo17")->currentText(), QStringLiteral("TEST Connection"));
+    EXPECT_EQ(find<QComboBox>(ids::profileCombo)->currentText(), QStringLiteral("TEST Connection"));
     const QString ini = QDir(home.path()).filePath(QStringLiteral("Profiles.ini"));
     ASSERT_TRUE(QFile::remove(ini));
     window->close();
@@ -156,33 +159,33 @@ TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
 TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
 {
     openThrough(allChPath());
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
     EXPECT_EQ(window->statusPanel(4), QStringLiteral("Sat.Index : 2"));
     EXPECT_EQ(window->statusPanel(5), QStringLiteral("Transponders : 0"));
-    EXPECT_EQ(find<QLineEdit>("Text9")->text(), QStringLiteral("Hispasat 30.0W"));
-    EXPECT_EQ(find<QLineEdit>("Text7")->text(), QStringLiteral("9750")); // its antenna record is shown
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(find<QLineEdit>(ids::lnbFrequency)->text(), QStringLiteral("9750")); // its antenna record is shown
     // Back on the list page the bouquet counts return.
-    find<QTabWidget>("SSTab3")->setCurrentIndex(0);
-    find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+    find<QTabWidget>(ids::listTabs)->setCurrentIndex(0);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     // The first bouquet comes up chosen with its items.
-    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : %1")
-                                          .arg(find<QTableView>("ListView2")->model()->rowCount()));
-    EXPECT_EQ(find<QTableView>("ListView5")->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_EQ(window->statusPanel(4),
+              QStringLiteral("Items in Bouquet : %1").arg(find<QTableView>(ids::bouquetItemList)->model()->rowCount()));
+    EXPECT_EQ(find<QTableView>(ids::bouquetList)->selectionModel()->selectedRows().value(0).row(), 0);
 
     // A set without DVBS.dat leaves nothing of the earlier satellites.
     QTemporaryDir lone;
     QFile::copy(allChPath(), QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     openThrough(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 0"));
-    EXPECT_EQ(find<QLineEdit>("Text9")->text(), QStringLiteral(""));
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), QStringLiteral(""));
 }
 
 TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
 {
     openThrough(allChPath());
-    auto *sats = find<QComboBox>("Combo15");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
     auto choices = [sats] {
         QStringList out;
         for (int i = 0; i < sats->count(); ++i)
@@ -190,11 +193,12 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
         return out;
     };
     auto rename = [this](int satellite, const QString &name) {
-        find<QTabWidget>("SSTab1")->setCurrentIndex(1);
-        WidgetDriver::clickRow(find<QListView>("List3"), satellite);
-        find<QLineEdit>("Text9")->setText(name);
-        QTest::mouseClick(find<QWidget>("Button5"), Qt::LeftButton, {}, find<QWidget>("Button5")->rect().center());
-        find<QTabWidget>("SSTab1")->setCurrentIndex(0);
+        find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
+        WidgetDriver::clickRow(find<QListView>(ids::satelliteList), satellite);
+        find<QLineEdit>(ids::satelliteName)->setText(name);
+        QTest::mouseClick(find<QWidget>(ids::updateSatelliteButton), Qt::LeftButton, {},
+                          find<QWidget>(ids::updateSatelliteButton)->rect().center());
+        find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     };
     sats->setCurrentIndex(2);
     ASSERT_EQ(sats->currentText(), QStringLiteral("Hotbird 13.0E"));
@@ -225,8 +229,8 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
 TEST_F(MainWindowTest, FiltersSortAndSearch)
 {
     openThrough(allChPath());
-    auto *sats = find<QComboBox>("Combo15");
-    auto *types = find<QComboBox>("Combo16");
+    auto *sats = find<QComboBox>(ids::satelliteFilter);
+    auto *types = find<QComboBox>(ids::typeFilter);
     sats->setCurrentIndex(1);
     types->setCurrentIndex(1); // TV
     ASSERT_EQ(services()->rowCount(), 3);
@@ -234,9 +238,9 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     types->setCurrentIndex(2);
     EXPECT_EQ(services()->rowCount(), 1);
 
-    find<QCheckBox>("Check4")->setChecked(true); // HD of every satellite and type
+    find<QCheckBox>(ids::onlyHdCheck)->setChecked(true); // HD of every satellite and type
     EXPECT_EQ(services()->rowCount(), 2);
-    find<QCheckBox>("Check4")->setChecked(false);
+    find<QCheckBox>(ids::onlyHdCheck)->setChecked(false);
     EXPECT_EQ(services()->rowCount(), 1);
     sats->setCurrentIndex(0);
     types->setCurrentIndex(0);
@@ -255,7 +259,7 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     types->setCurrentIndex(0);
     EXPECT_EQ(cell(0, 0), QStringLiteral("Das Erste HD"));
 
-    auto *search = find<QLineEdit>("Text18");
+    auto *search = find<QLineEdit>(ids::serviceSearch);
     QTest::keyClicks(search, QStringLiteral("zd"));
     ASSERT_TRUE(serviceList()->currentIndex().isValid());
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
@@ -469,10 +473,10 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
     }
 
     // A filter keeps the chosen services that it still shows.
-    find<QComboBox>("Combo16")->setCurrentText(QStringLiteral("TV"));
+    find<QComboBox>(ids::typeFilter)->setCurrentText(QStringLiteral("TV"));
     EXPECT_EQ(selectedNames(), QStringList({QStringLiteral("ZDF HD")}));
     EXPECT_EQ(serviceList()->currentIndex().data().toString(), QStringLiteral("ZDF HD"));
-    find<QComboBox>("Combo16")->setCurrentText(QStringLiteral("- All Types -"));
+    find<QComboBox>(ids::typeFilter)->setCurrentText(QStringLiteral("- All Types -"));
     EXPECT_EQ(selectedNames(), QStringList({QStringLiteral("ZDF HD")}));
 }
 
@@ -550,8 +554,8 @@ TEST_F(MainWindowTest, EveryTextReadsWholeAtTheSmallestSize)
 {
     openThrough(allChPath());
     window->resize(MainWindow::kMinimumSize);
-    auto *pages = find<QTabWidget>("SSTab1");
-    auto *inner = find<QTabWidget>("SSTab3");
+    auto *pages = find<QTabWidget>(ids::pageTabs);
+    auto *inner = find<QTabWidget>(ids::listTabs);
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         for (int tab = 0; tab < (page == 0 ? inner->count() : 1); ++tab) {

@@ -1,6 +1,7 @@
 // The "Options" page driven through its controls' object names.
 #include "fake_prompter.h"
 #include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/options_page.h"
 
@@ -64,25 +65,25 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = page->findChild<T *>(QString::fromLatin1(name));
+        auto *w = page->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QString text(const char *name) { return find<QLineEdit>(name)->text(); }
-    void setText(const char *name, const QString &value)
+    QString text(QAnyStringView name) { return find<QLineEdit>(name)->text(); }
+    void setText(QAnyStringView name, const QString &value)
     {
         auto *edit = find<QLineEdit>(name);
         edit->clear();
         QTest::keyClicks(edit, value);
     }
-    void click(const char *name)
+    void click(QAnyStringView name)
     {
         auto *w = find<QWidget>(name);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    QListView *list() { return find<QListView>("List102"); }
+    QListView *list() { return find<QListView>(ids::profileList); }
     void clickProfile(int row)
     {
         const QRect r = list()->visualRect(list()->model()->index(row, 0));
@@ -102,7 +103,7 @@ protected:
             names << chooser.itemText(i);
         return names;
     }
-    QColor swatch() { return find<QLabel>("Text110")->palette().color(QPalette::Window); }
+    QColor swatch() { return find<QLabel>(ids::colorSwatch)->palette().color(QPalette::Window); }
     // The selection both choosers show.
     void expectSelected(int row)
     {
@@ -126,15 +127,15 @@ TEST_F(OptionsPageTest, FirstStartCreatesAndShowsTheDefaultProfile)
     EXPECT_EQ(listNames(), QStringList{QStringLiteral("TEST Connection")});
     EXPECT_EQ(chooserNames(), QStringList{QStringLiteral("TEST Connection")});
     expectSelected(0);
-    EXPECT_EQ(text("Text108"), QStringLiteral("TEST Connection"));
-    EXPECT_EQ(text("Text102"), QStringLiteral("192.168.1.100"));
-    EXPECT_EQ(text("Text103"), QStringLiteral("root"));
-    EXPECT_EQ(text("Text104"), QStringLiteral("vekru"));
-    EXPECT_EQ(find<QLineEdit>("Text104")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(text("Text120"), QStringLiteral("21"));
-    EXPECT_EQ(text("Text119"), QStringLiteral("23"));
-    EXPECT_EQ(text("Text121"), QStringLiteral("[~]$"));
-    EXPECT_FALSE(find<QCheckBox>("Check10")->isChecked());
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("TEST Connection"));
+    EXPECT_EQ(text(ids::host), QStringLiteral("192.168.1.100"));
+    EXPECT_EQ(text(ids::user), QStringLiteral("root"));
+    EXPECT_EQ(text(ids::password), QStringLiteral("vekru"));
+    EXPECT_EQ(find<QLineEdit>(ids::password)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text(ids::ftpPort), QStringLiteral("21"));
+    EXPECT_EQ(text(ids::telnetPort), QStringLiteral("23"));
+    EXPECT_EQ(text(ids::prompt), QStringLiteral("[~]$"));
+    EXPECT_FALSE(find<QCheckBox>(ids::passiveCheck)->isChecked());
     EXPECT_EQ(swatch(), colorFromStored(kActiveTitleBarColor));
     EXPECT_EQ(page->listTextColor(), colorFromStored(kActiveTitleBarColor));
     EXPECT_TRUE(prompter.messages.empty());
@@ -155,8 +156,8 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     EXPECT_EQ(swatch(), QColor(255, 0, 0));
 
     // The link and the status bar read the fields as they stand.
-    setText("Text102", QStringLiteral("10.9.9.9"));
-    setText("Text120", QStringLiteral("2100"));
+    setText(ids::host, QStringLiteral("10.9.9.9"));
+    setText(ids::ftpPort, QStringLiteral("2100"));
     EXPECT_EQ(page->host(), QStringLiteral("10.9.9.9"));
     EXPECT_EQ(page->ftpPortText(), QStringLiteral("2100"));
     EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23"));
@@ -182,7 +183,7 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     // And choosing in the list moves the chooser.
     clickProfile(2);
     expectSelected(2);
-    EXPECT_EQ(text("Text108"), QStringLiteral("Roof"));
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Roof"));
     EXPECT_EQ(status.count(), 2);
 }
 
@@ -190,11 +191,11 @@ TEST_F(OptionsPageTest, AddAppendsTheFormAsAProfileWithoutColour)
 {
     writeProfiles(fourProfiles().left(fourProfiles().indexOf("Four")));
     start();
-    setText("Text108", QStringLiteral("Five"));
-    setText("Text102", QStringLiteral("10.0.0.5"));
-    setText("Text120", QStringLiteral("2121"));
-    QTest::mouseClick(find<QCheckBox>("Check10"), Qt::LeftButton);
-    click("Button26");
+    setText(ids::profileName, QStringLiteral("Five"));
+    setText(ids::host, QStringLiteral("10.0.0.5"));
+    setText(ids::ftpPort, QStringLiteral("2121"));
+    QTest::mouseClick(find<QCheckBox>(ids::passiveCheck), Qt::LeftButton);
+    click(ids::addProfileButton);
 
     EXPECT_EQ(
         listNames(),
@@ -218,7 +219,7 @@ TEST_F(OptionsPageTest, AddIsRefusedAt101Profiles)
         file += profileLines("P" + QByteArray::number(i), "h", "");
     writeProfiles(file);
     start();
-    click("Button26");
+    click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
@@ -234,11 +235,11 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
 
     clickProfile(1);
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
-    click("Button27");
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three"), QStringLiteral("Four")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), QStringLiteral("Three"));
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Three"));
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 255)); // Three's colour came with it
     EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255") +
@@ -247,14 +248,14 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
 
     // Removing the last selects the new last.
     clickProfile(2);
-    click("Button27");
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
     expectSelected(1);
-    EXPECT_EQ(text("Text108"), QStringLiteral("Three"));
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Three"));
 
     // The only profile stays, without a word.
-    click("Button27");
-    click("Button27");
+    click(ids::removeProfileButton);
+    click(ids::removeProfileButton);
     EXPECT_EQ(listNames(), QStringList{QStringLiteral("One")});
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
@@ -268,10 +269,10 @@ TEST_F(OptionsPageTest, UpdateRenamesInBothListsAndKeepsTheColour)
     start();
     clickProfile(2);
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
-    setText("Text108", QStringLiteral("Attic"));
-    setText("Text104", QStringLiteral("new pass"));
-    setText("Text119", QStringLiteral(" 2323x"));
-    click("Button28");
+    setText(ids::profileName, QStringLiteral("Attic"));
+    setText(ids::password, QStringLiteral("new pass"));
+    setText(ids::telnetPort, QStringLiteral(" 2323x"));
+    click(ids::updateProfileButton);
 
     EXPECT_EQ(
         listNames(),
@@ -295,7 +296,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
 
     prompter.colors.push_back(QColor(10, 20, 30));
-    click("Button18");
+    click(ids::setForeColorButton);
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(10, 20, 30));
     EXPECT_FALSE(colours[0][1].toBool());
@@ -303,7 +304,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
     EXPECT_EQ(readFile(profilesPath()), fourProfiles()); // nothing written yet
 
     // A cancelled dialog changes nothing.
-    click("Button18");
+    click(ids::setForeColorButton);
     EXPECT_EQ(prompter.dialogTitles.size(), 2);
     EXPECT_EQ(colours.count(), 1);
     EXPECT_EQ(swatch(), QColor(10, 20, 30));
@@ -327,13 +328,13 @@ TEST_F(OptionsPageTest, SwatchColoursTheListsButNotTheProfile)
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
 
     prompter.colors.push_back(QColor(1, 2, 3));
-    click("Text110");
+    click(ids::colorSwatch);
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(1, 2, 3));
     EXPECT_FALSE(colours[0][1].toBool());
     EXPECT_EQ(swatch(), QColor(1, 2, 3));
 
-    click("Text110"); // cancelled
+    click(ids::colorSwatch); // cancelled
     EXPECT_EQ(colours.count(), 1);
     EXPECT_EQ(swatch(), QColor(1, 2, 3));
 
@@ -345,16 +346,16 @@ TEST_F(OptionsPageTest, ClickingTheSelectedProfileShowsItAgain)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text102", QStringLiteral("edited"));
+    setText(ids::host, QStringLiteral("edited"));
     QSignalSpy selected(page.get(), &OptionsPage::profileSelected);
     clickProfile(0);
-    EXPECT_EQ(text("Text102"), QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(text(ids::host), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(selected.count(), 1);
 
     // A click on another profile shows it once.
     clickProfile(3);
     EXPECT_EQ(selected.count(), 2);
-    EXPECT_EQ(text("Text108"), QStringLiteral("Four"));
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Four"));
 }
 
 TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
@@ -377,10 +378,10 @@ TEST_F(OptionsPageTest, TestButtonsAskTheLink)
     start();
     QSignalSpy connection(page.get(), &OptionsPage::testConnectionRequested);
     QSignalSpy login(page.get(), &OptionsPage::testLoginRequested);
-    click("Button29");
+    click(ids::testConnectionButton);
     EXPECT_EQ(connection.count(), 1);
     EXPECT_EQ(login.count(), 0);
-    click("Button30");
+    click(ids::testLoginButton);
     EXPECT_EQ(login.count(), 1);
 }
 
@@ -390,7 +391,7 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
 {
     writeProfiles(fourProfiles());
     start();
-    auto *password = find<QLineEdit>("Text104");
+    auto *password = find<QLineEdit>(ids::password);
     QApplication::clipboard()->setText(QStringLiteral("pw\r\nDELE DVBS.dat\r\n"));
     password->clear();
     password->setFocus();
@@ -398,11 +399,11 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     EXPECT_EQ(password->text(), QStringLiteral("pwDELE DVBS.dat"));
     EXPECT_EQ(password->cursorPosition(), password->text().size());
 
-    setText("Text102", QStringLiteral(" 10.0.0.9 "));
-    find<QLineEdit>("Text102")->setText(QStringLiteral(" 10.0.0.9\n"));
-    find<QLineEdit>("Text103")->setText(QStringLiteral("ro\tot"));
-    find<QLineEdit>("Text120")->setText(QStringLiteral("2\r121"));
-    find<QLineEdit>("Text119")->setText(QStringLiteral("\x1b" "23"));
+    setText(ids::host, QStringLiteral(" 10.0.0.9 "));
+    find<QLineEdit>(ids::host)->setText(QStringLiteral(" 10.0.0.9\n"));
+    find<QLineEdit>(ids::user)->setText(QStringLiteral("ro\tot"));
+    find<QLineEdit>(ids::ftpPort)->setText(QStringLiteral("2\r121"));
+    find<QLineEdit>(ids::telnetPort)->setText(QStringLiteral("\x1b" "23"));
     const ConnectionSettings s = page->connectionSettings();
     EXPECT_EQ(s.host, QStringLiteral(" 10.0.0.9"));
     EXPECT_EQ(hostName(s.host), QStringLiteral("10.0.0.9"));
@@ -411,7 +412,7 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     EXPECT_EQ(s.ftpPort, QStringLiteral("2121"));
     EXPECT_EQ(s.telnetPort, QStringLiteral("23"));
 
-    click("Button28");
+    click(ids::updateProfileButton);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(readFile(profilesPath()).contains(crlf({" 10.0.0.9", "root", "pwDELE DVBS.dat", "2121", "23"})));
 }
@@ -421,9 +422,9 @@ TEST_F(OptionsPageTest, APortIsStoredAsItIsUsed)
 {
     writeProfiles(fourProfiles());
     start();
-    setText("Text120", QStringLiteral("2e1"));
-    setText("Text119", QStringLiteral("21abc"));
-    click("Button28");
+    setText(ids::ftpPort, QStringLiteral("2e1"));
+    setText(ids::telnetPort, QStringLiteral("21abc"));
+    click(ids::updateProfileButton);
     EXPECT_EQ(portNumber(page->ftpPortText()), 2);
     EXPECT_EQ(portNumber(page->telnetPortText()), 21);
     EXPECT_TRUE(readFile(profilesPath()).contains(crlf({"pw-One", "2", "21"})));
@@ -437,9 +438,9 @@ TEST_F(OptionsPageTest, ALoginTheReceiverCannotReadIsNotStored)
 {
     writeProfiles(fourProfiles());
     start();
-    find<QLineEdit>("Text104")->setText(QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"));
-    click("Button28");
-    click("Button26");
+    find<QLineEdit>(ids::password)->setText(QString::fromUtf8("\u043f\u0430\u0440\u043e\u043b\u044c"));
+    click(ids::updateProfileButton);
+    click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
         EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
@@ -457,8 +458,8 @@ TEST_F(OptionsPageTest, AProfilesFileThatCannotBeWrittenIsReported)
     // Something that is no file now stands where Profiles.ini was.
     ASSERT_TRUE(QFile::remove(profilesPath()));
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Profiles.ini")));
-    setText("Text108", QStringLiteral("Attic"));
-    click("Button28");
+    setText(ids::profileName, QStringLiteral("Attic"));
+    click(ids::updateProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Profiles.ini could not be written: ")));
@@ -473,9 +474,11 @@ TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
     // The "Options" page inside a window of 873 by 600 pixels.
     page->resize(850, 500);
     QCoreApplication::processEvents();
-    for (const char *name : {"List102", "Frame5", "Frame6", "Frame7", "Text108", "Text102", "Text103", "Text104",
-                             "Text120", "Text119", "Check10", "Text121", "Text110", "Button26", "Button27",
-                             "Button28", "Button18", "Button29", "Button30"}) {
+    for (QLatin1StringView name :
+         {ids::profileList, ids::profileButtonFrame, ids::profileListFrame, ids::connectionFrame, ids::profileName,
+          ids::host, ids::user, ids::password, ids::ftpPort, ids::telnetPort, ids::passiveCheck, ids::prompt,
+          ids::colorSwatch, ids::addProfileButton, ids::removeProfileButton, ids::updateProfileButton,
+          ids::setForeColorButton, ids::testConnectionButton, ids::testLoginButton}) {
         auto *w = find<QWidget>(name);
         const QRect r(w->mapTo(page.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(w->isVisible()) << name;
@@ -484,8 +487,8 @@ TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)
     }
     // Update Profile lies above Add and Remove, which share a row at the
     // foot of their frame.
-    EXPECT_EQ(find<QWidget>("Button26")->y(), find<QWidget>("Button27")->y());
-    EXPECT_LT(find<QWidget>("Button28")->y(), find<QWidget>("Button26")->y());
+    EXPECT_EQ(find<QWidget>(ids::addProfileButton)->y(), find<QWidget>(ids::removeProfileButton)->y());
+    EXPECT_LT(find<QWidget>(ids::updateProfileButton)->y(), find<QWidget>(ids::addProfileButton)->y());
     page->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/options_page.png"));
 }
 

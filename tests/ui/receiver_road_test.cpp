@@ -1,6 +1,7 @@
 // The whole road through the window against real peers: receive a set from
 // the FTP peer, send it back, and the reload over Telnet.
 #include "link_window.h"
+#include "ui/control_ids.h"
 #include "ui/status_window.h"
 
 #include <QPlainTextEdit>
@@ -22,8 +23,8 @@ protected:
         ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
         ASSERT_TRUE(test::startTelnetd(telnet, work.path(), record())) << telnet.error().toStdString();
         openWindow();
-        setField("Text120", QString::number(ftp.port()));
-        setField("Text119", QString::number(telnet.port()));
+        setField(ids::ftpPort, QString::number(ftp.port()));
+        setField(ids::telnetPort, QString::number(telnet.port()));
     }
 
     QString record() const { return QDir(work.path()).filePath(QStringLiteral("record.txt")); }
@@ -35,15 +36,15 @@ protected:
 
 TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
 {
-    click("Button16");
+    click(ids::receiveButton);
     // While the transfer runs nothing else that loads, saves or transfers can start.
-    EXPECT_FALSE(enabled("Button16"));
-    EXPECT_FALSE(enabled("Button24"));
-    EXPECT_FALSE(enabled("Button31"));
-    EXPECT_FALSE(enabled("Button32"));
+    EXPECT_FALSE(enabled(ids::receiveButton));
+    EXPECT_FALSE(enabled(ids::sendButton));
+    EXPECT_FALSE(enabled(ids::openFilesButton));
+    EXPECT_FALSE(enabled(ids::saveFilesButton));
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(enabled("Button16"));
-    EXPECT_TRUE(enabled("Button31"));
+    EXPECT_TRUE(enabled(ids::receiveButton));
+    EXPECT_TRUE(enabled(ids::openFilesButton));
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrovan   v.0.9.2880c  -  [From AZBox]"));
@@ -53,8 +54,8 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
     // Spoil the receiver's copies: the send must put the originals back.
     for (const char *name : {"all_channel.dat", "DVBS.dat", "antenna_list.dat"})
         test::writeFile(disk2(QString::fromLatin1(name)), "spoilt");
-    click("Button24");
-    EXPECT_FALSE(enabled("Button24"));
+    click(ids::sendButton);
+    EXPECT_FALSE(enabled(ids::sendButton));
     ASSERT_TRUE(waitIdle());
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
@@ -62,22 +63,21 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
     EXPECT_EQ(test::readFile(disk2(QStringLiteral("DVBS.dat"))), test::bytesOf(fx::buildDvbs(set)));
     EXPECT_EQ(test::readFile(disk2(QStringLiteral("antenna_list.dat"))), test::bytesOf(fx::buildAntenna(set)));
     EXPECT_TRUE(test::readFile(record()).contains("vfd_display -td210 REBOOT"));
-    EXPECT_FALSE(window->findChild<QPlainTextEdit *>(QStringLiteral("Rich102"))->toPlainText().isEmpty());
-    EXPECT_FALSE(window->findChild<QPlainTextEdit *>(QStringLiteral("Rich102"))
-                     ->toPlainText()
-                     .contains(QStringLiteral("azbox")));
+    EXPECT_FALSE(window->findChild<QPlainTextEdit *>(ids::telnetConsole)->toPlainText().isEmpty());
+    EXPECT_FALSE(
+        window->findChild<QPlainTextEdit *>(ids::telnetConsole)->toPlainText().contains(QStringLiteral("azbox")));
 }
 
 TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
 {
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    setField("Text104", QStringLiteral("wrong"));
+    setField(ids::password, QStringLiteral("wrong"));
     prompter->messages.clear();
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     int refused = 0;
     for (const auto &m : prompter->messages)
@@ -88,26 +88,26 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
 
     // A send with the wrong password stops at its first upload: no reload.
     prompter->messages.clear();
-    click("Button24");
+    click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(prompter->messages.empty());
     EXPECT_EQ(prompter->messages.front().text,
               QStringLiteral("Invalid username or password\r\n\r\nThe files on the AZBox were left as they were."));
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
-    EXPECT_TRUE(enabled("Button24"));
+    EXPECT_TRUE(enabled(ids::sendButton));
 }
 
 TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
 {
-    click("Button29");
+    click(ids::testConnectionButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Information"));
     EXPECT_EQ(prompter->messages[0].text,
               QStringLiteral("Successfully connected to the AZBox on IP address 127.0.0.1 (port")
                   + QString::number(telnet.port()) + QStringLiteral(")\r\n\r\n"));
-    setField("Text104", QStringLiteral("wrong"));
-    click("Button30");
+    setField(ids::password, QStringLiteral("wrong"));
+    click(ids::testLoginButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 2u);
     EXPECT_EQ(prompter->messages[1].title, QStringLiteral("Failure"));
@@ -117,7 +117,7 @@ TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
 
 TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
 {
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
@@ -128,7 +128,7 @@ TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
     const auto dvbs = fx::buildDvbs(other);
     test::writeFile(disk2(QStringLiteral("DVBS.dat")), test::bytesOf(dvbs).left(128 + 124 + 50));
     prompter->messages.clear();
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
 
     ASSERT_EQ(prompter->messages.size(), 1u);
@@ -156,17 +156,17 @@ TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
 // refuses is named.
 TEST_F(ReceiverRoad, AReceiveStartsTheListsAfreshAndNamesTheFileItRefuses)
 {
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
-    auto *tv = window->findChild<QTableView *>(QStringLiteral("ListView8"));
+    auto *tv = window->findChild<QTableView *>(ids::tvOrderList);
     ASSERT_GE(tv->model()->rowCount(), 2);
     tv->selectRow(1);
     ASSERT_EQ(tv->selectionModel()->selectedRows().size(), 1);
 
     // The same set again: nothing is chosen in the all-TV order.
     prompter->messages.clear();
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_TRUE(tv->selectionModel()->selectedRows().isEmpty());
@@ -175,7 +175,7 @@ TEST_F(ReceiverRoad, AReceiveStartsTheListsAfreshAndNamesTheFileItRefuses)
     auto old = fx::buildAllChannel(fx::small());
     old.put8(0, 5);
     test::writeFile(disk2(QStringLiteral("all_channel.dat")), test::bytesOf(old));
-    click("Button16");
+    click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));

@@ -5,6 +5,7 @@
 #include "fake_prompter.h"
 #include "link/file_set.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
@@ -46,10 +47,10 @@ protected:
         page.show();
     }
 
-    QLineEdit *edit(const char *name) { return find<QLineEdit>(name); }
-    QComboBox *combo(const char *name) { return find<QComboBox>(name); }
-    QListView *satellites() { return find<QListView>("List3"); }
-    QListView *transponders() { return find<QListView>("List5"); }
+    QLineEdit *edit(QAnyStringView name) { return find<QLineEdit>(name); }
+    QComboBox *combo(QAnyStringView name) { return find<QComboBox>(name); }
+    QListView *satellites() { return find<QListView>(ids::satelliteList); }
+    QListView *transponders() { return find<QListView>(ids::transponderList); }
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
     const ByteImage &dvbs() { return document.set()->dvbs; }
     const ByteImage &ant() { return document.set()->ant; }
@@ -62,15 +63,15 @@ protected:
 
 TEST_F(SatelliteEditPage, ButtonsCarryTheirCaptions)
 {
-    const std::pair<const char *, const char *> buttons[] = {
-        {"Button1", "Open : antenna_list.dat  &&  DVBS.dat"},
-        {"Button15", "Save : antenna_list.dat  &&  DVBS.dat"},
-        {"Button3", "Del Sat"},
-        {"Button4", "Add Sat"},
-        {"Button5", "Update SAT"},
-        {"Button6", "Del TP"},
-        {"Button7", "Add TP"},
-        {"Button8", "Update TP"},
+    const std::pair<QLatin1StringView, const char *> buttons[] = {
+        {ids::openSatelliteFilesButton, "Open : antenna_list.dat  &&  DVBS.dat"},
+        {ids::saveSatelliteFilesButton, "Save : antenna_list.dat  &&  DVBS.dat"},
+        {ids::deleteSatelliteButton, "Del Sat"},
+        {ids::addSatelliteButton, "Add Sat"},
+        {ids::updateSatelliteButton, "Update SAT"},
+        {ids::deleteTransponderButton, "Del TP"},
+        {ids::addTransponderButton, "Add TP"},
+        {ids::updateTransponderButton, "Update TP"},
     };
     for (const auto &[name, caption] : buttons) {
         auto *b = find<ImageButton>(name);
@@ -86,64 +87,64 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     page.selectSatellite(0); // Universal, DiSEqC 1.0, motor OFF
 
     // LNB freq. only for "USER DEF."; another type leaves its number.
-    EXPECT_FALSE(enabled("Text7"));
-    pick("Combo2", "USER DEF.");
-    EXPECT_TRUE(enabled("Text7"));
-    type("Text7", "10750");
-    pick("Combo2", "10600");
-    EXPECT_FALSE(enabled("Text7"));
-    EXPECT_EQ(text("Text7"), QStringLiteral("10750"));
+    EXPECT_FALSE(enabled(ids::lnbFrequency));
+    pick(ids::lnbType, QStringLiteral("USER DEF."));
+    EXPECT_TRUE(enabled(ids::lnbFrequency));
+    type(ids::lnbFrequency, QStringLiteral("10750"));
+    pick(ids::lnbType, QStringLiteral("10600"));
+    EXPECT_FALSE(enabled(ids::lnbFrequency));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("10750"));
 
     // The motor position only for "DiSEqC 1.2", back to 0 on any other.
-    EXPECT_FALSE(enabled("Text8"));
-    pick("Combo7", "DiSEqC 1.2");
-    EXPECT_TRUE(enabled("Text8"));
-    type("Text8", "55");
-    pick("Combo7", "USALS");
-    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
-    EXPECT_FALSE(enabled("Text8"));
-    pick("Combo7", "DiSEqC 1.2");
-    EXPECT_TRUE(enabled("Text8"));
-    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
-    type("Text8", "9");
-    pick("Combo7", "OFF");
-    EXPECT_EQ(text("Text8"), QStringLiteral("0"));
+    EXPECT_FALSE(enabled(ids::motorPosition));
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
+    EXPECT_TRUE(enabled(ids::motorPosition));
+    type(ids::motorPosition, QStringLiteral("55"));
+    pick(ids::motor, QStringLiteral("USALS"));
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
+    EXPECT_FALSE(enabled(ids::motorPosition));
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
+    EXPECT_TRUE(enabled(ids::motorPosition));
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
+    type(ids::motorPosition, QStringLiteral("9"));
+    pick(ids::motor, QStringLiteral("OFF"));
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
 
     // The switches only for "Combination", their choices kept.
-    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+    for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_FALSE(enabled(name));
-    pick("Combo6", "Combination");
-    pick("Combo18", "Switch D");
-    pick("Combo19", "Switch 9");
-    pick("Combo20", "Uncomm/Commit");
-    pick("Combo6", "SW44-DISH1");
-    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch D"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 9"));
+    pick(ids::combinationOrder, QStringLiteral("Uncomm/Commit"));
+    pick(ids::diseqc, QStringLiteral("SW44-DISH1"));
+    for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_FALSE(enabled(name)) << name;
-    EXPECT_EQ(choice("Combo18"), QStringLiteral("Switch D"));
-    pick("Combo6", "Combination");
-    for (const char *name : {"Combo18", "Combo19", "Combo20"})
+    EXPECT_EQ(choice(ids::committedSwitch), QStringLiteral("Switch D"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_TRUE(enabled(name)) << name;
-    EXPECT_EQ(choice("Combo19"), QStringLiteral("Switch 9"));
-    EXPECT_EQ(choice("Combo20"), QStringLiteral("Uncomm/Commit"));
+    EXPECT_EQ(choice(ids::uncommittedSwitch), QStringLiteral("Switch 9"));
+    EXPECT_EQ(choice(ids::combinationOrder), QStringLiteral("Uncomm/Commit"));
 
     // The keyboard changes a choice as the mouse does.
-    auto *motor = combo("Combo7");
+    auto *motor = combo(ids::motor);
     motor->setFocus();
     motor->setCurrentIndex(0);
     QTest::keyClick(motor, Qt::Key_Down);
-    EXPECT_EQ(choice("Combo7"), QStringLiteral("DiSEqC 1.2"));
-    EXPECT_TRUE(enabled("Text8"));
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("DiSEqC 1.2"));
+    EXPECT_TRUE(enabled(ids::motorPosition));
 
     // Showing stored records sets the same states.
     page.selectSatellite(1); // a combination with DiSEqC 1.2
-    EXPECT_TRUE(enabled("Combo18"));
-    EXPECT_TRUE(enabled("Text8"));
-    EXPECT_FALSE(enabled("Text7"));
+    EXPECT_TRUE(enabled(ids::committedSwitch));
+    EXPECT_TRUE(enabled(ids::motorPosition));
+    EXPECT_FALSE(enabled(ids::lnbFrequency));
     page.selectSatellite(2); // USER DEF. 9750
-    EXPECT_TRUE(enabled("Text7"));
-    EXPECT_EQ(text("Text7"), QStringLiteral("9750"));
-    EXPECT_FALSE(enabled("Text8"));
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_TRUE(enabled(ids::lnbFrequency));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("9750"));
+    EXPECT_FALSE(enabled(ids::motorPosition));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
 }
 
 TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWrittenBack)
@@ -161,18 +162,19 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
     show(load(set));
     page.selectSatellite(0);
 
-    const std::pair<const char *, const char *> shown[] = {{"Combo2", "0"},   {"Combo7", "5"}, {"Combo18", "4"},
-                                                          {"Combo20", "0"},  {"Combo9", "12"}, {"Combo13", "0"}};
+    const std::pair<QLatin1StringView, const char *> shown[] = {
+        {ids::lnbType, "0"},          {ids::motor, "5"},  {ids::committedSwitch, "4"},
+        {ids::combinationOrder, "0"}, {ids::tpFec, "12"}, {ids::tpModulation, "0"}};
     for (const auto &[name, item] : shown) {
         EXPECT_EQ(choice(name), QString::fromUtf8(item)) << name;
         EXPECT_GE(combo(name)->currentIndex(), 0) << name;
     }
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
-    EXPECT_EQ(choice("Combo19"), QStringLiteral("Switch 2"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
+    EXPECT_EQ(choice(ids::uncommittedSwitch), QStringLiteral("Switch 2"));
 
     const auto before = *document.set();
-    click("Button8");
-    click("Button5");
+    click(ids::updateTransponderButton);
+    click(ids::updateSatelliteButton);
     EXPECT_TRUE(prompter.messages.empty());
     const auto &t = sat(0).transponders.at(0);
     EXPECT_EQ(t.fec, 12);
@@ -184,9 +186,9 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
 
     // Another record's choices leave no stored code behind.
     page.selectSatellite(1);
-    EXPECT_EQ(combo("Combo2")->count(), 17);
-    EXPECT_EQ(combo("Combo9")->count(), 10);
-    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
+    EXPECT_EQ(combo(ids::lnbType)->count(), 17);
+    EXPECT_EQ(combo(ids::tpFec)->count(), 10);
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
 }
 
 TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
@@ -194,36 +196,36 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     show(load(fx::small())); // Astra 3 transponders, Hotbird 1, Hispasat 0
 
     // Add Sat: the new satellite, the last one, is chosen.
-    type("Text9", "Thor 0.8W");
-    type("Text10", "0.8");
-    pick("Combo8", "W");
-    pick("Combo6", "Combination");
-    pick("Combo18", "Switch B");
-    pick("Combo19", "Switch 3");
-    pick("Combo20", "Uncomm/Commit");
-    click("Button4");
+    type(ids::satelliteName, QStringLiteral("Thor 0.8W"));
+    type(ids::satellitePosition, QStringLiteral("0.8"));
+    pick(ids::satelliteEastWest, QStringLiteral("W"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch B"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 3"));
+    pick(ids::combinationOrder, QStringLiteral("Uncomm/Commit"));
+    click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter.messages.empty());
     EXPECT_EQ(rows(satellites()).last(), QStringLiteral("Thor 0.8W"));
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text("Text9"), QStringLiteral("Thor 0.8W"));
-    EXPECT_EQ(text("Text10"), QStringLiteral("0.8"));
-    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
-    EXPECT_EQ(choice("Combo18"), QStringLiteral("Switch B"));
-    EXPECT_EQ(text("Text5"), QStringLiteral("3"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Thor 0.8W"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("0.8"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
+    EXPECT_EQ(choice(ids::committedSwitch), QStringLiteral("Switch B"));
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("3"));
     EXPECT_EQ(page.statusTexts(),
               QStringList({QStringLiteral("Satellites  : 4"), QStringLiteral("Sat.Index : 3"),
                            QStringLiteral("Transponders : 0")}));
 
     // Add TP twice: the satellite stays chosen, the new transponder with it.
     for (const char *freq : {"10872000", "11034000"}) {
-        type("Text16", freq);
-        type("Text13", "30000000");
-        click("Button7");
+        type(ids::tpFrequency, freq);
+        type(ids::tpSymbolRate, QStringLiteral("30000000"));
+        click(ids::addTransponderButton);
         EXPECT_EQ(page.selectedSatellite(), 3);
         EXPECT_EQ(page.selectedTransponder(), rows(transponders()).size() - 1);
-        EXPECT_EQ(text("Text16"), QString::fromLatin1(freq));
+        EXPECT_EQ(text(ids::tpFrequency), QString::fromLatin1(freq));
     }
     EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10872000"), QStringLiteral("11034000")}));
     EXPECT_EQ(sat(3).transponders.at(0).position, -8);
@@ -231,47 +233,47 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     // Update TP: the same transponder.
     clickRow(transponders(), 0);
     ASSERT_EQ(page.selectedTransponder(), 0);
-    type("Text16", "10873000");
-    pick("Combo10", "V");
-    click("Button8");
+    type(ids::tpFrequency, QStringLiteral("10873000"));
+    pick(ids::tpPolarisation, QStringLiteral("V"));
+    click(ids::updateTransponderButton);
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), 0);
     EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10873000"), QStringLiteral("11034000")}));
-    EXPECT_EQ(choice("Combo10"), QStringLiteral("V"));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("V"));
 
     // Del TP of the first: the one that moved into its place.
-    click("Button6");
+    click(ids::deleteTransponderButton);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text("Text16"), QStringLiteral("11034000"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("11034000"));
     // Of the last and only: none.
-    click("Button6");
+    click(ids::deleteTransponderButton);
     EXPECT_EQ(page.selectedTransponder(), -1);
     EXPECT_EQ(rows(transponders()), QStringList());
 
     // Update SAT: the same satellite, with its last transponder.
     page.selectSatellite(0);
     clickRow(transponders(), 0);
-    type("Text9", "Astra 1KR");
-    click("Button5");
+    type(ids::satelliteName, QStringLiteral("Astra 1KR"));
+    click(ids::updateSatelliteButton);
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(page.selectedTransponder(), 2);
     EXPECT_EQ(rows(satellites()).first(), QStringLiteral("Astra 1KR"));
 
     // Del Sat: the satellite that moved into its place, or the new last.
-    click("Button3");
+    click(ids::deleteSatelliteButton);
     EXPECT_EQ(
         rows(satellites()),
         QStringList({QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(text("Text9"), QStringLiteral("Hotbird 13.0E"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hotbird 13.0E"));
     page.selectSatellite(2);
-    click("Button3");
+    click(ids::deleteSatelliteButton);
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
-    click("Button3");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
+    click(ids::deleteSatelliteButton);
     EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     // The last satellite stays.
-    click("Button3");
+    click(ids::deleteSatelliteButton);
     EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -281,12 +283,13 @@ TEST_F(SatelliteEditPage, WithoutASelectionTheButtonsDoNothing)
     show(load(fx::small()));
     page.selectSatellite(-1);
     const auto before = *document.set();
-    for (const char *name : {"Button3", "Button5", "Button6", "Button7", "Button8"})
+    for (QLatin1StringView name : {ids::deleteSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton,
+                                   ids::addTransponderButton, ids::updateTransponderButton})
         click(name);
     // A satellite without transponders: no transponder to update or delete.
     page.selectSatellite(2);
-    click("Button6");
-    click("Button8");
+    click(ids::deleteTransponderButton);
+    click(ids::updateTransponderButton);
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
     EXPECT_TRUE(prompter.messages.empty());
@@ -294,7 +297,7 @@ TEST_F(SatelliteEditPage, WithoutASelectionTheButtonsDoNothing)
     // No satellite listed: Add Sat adds nothing.
     fx::Set none;
     show(load(none));
-    click("Button4");
+    click(ids::addSatelliteButton);
     EXPECT_EQ(rows(satellites()), QStringList());
     EXPECT_EQ(dvbs().size(), 128u);
 }
@@ -305,11 +308,11 @@ TEST_F(SatelliteEditPage, RefusalsSayWhyAndChangeNothing)
     page.selectSatellite(0);
     const auto before = *document.set();
 
-    type("Text6", "300");
-    click("Button5");
-    type("Text6", "0");
-    type("Text12", "70000");
-    click("Button7");
+    type(ids::tsel, QStringLiteral("300"));
+    click(ids::updateSatelliteButton);
+    type(ids::tsel, QStringLiteral("0"));
+    type(ids::tpTid, QStringLiteral("70000"));
+    click(ids::addTransponderButton);
     ASSERT_EQ(prompter.messages.size(), 2u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
@@ -325,7 +328,7 @@ TEST_F(SatelliteEditPage, RefusalsSayWhyAndChangeNothing)
     EXPECT_EQ(ant(), before.ant);
     EXPECT_EQ(page.selectedSatellite(), 0);
     // The typed texts stay for mending.
-    EXPECT_EQ(text("Text12"), QStringLiteral("70000"));
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("70000"));
 }
 
 TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
@@ -334,7 +337,7 @@ TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
     full.satellites.resize(255);
     show(load(full));
     const auto before = *document.set();
-    click("Button4");
+    click(ids::addSatelliteButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, QStringLiteral("MAX Satellites (255) !!!"));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
@@ -354,7 +357,8 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
     page.selectSatellite(0);
     const auto before = *document.set();
 
-    for (const char *name : {"Button4", "Button3", "Button7", "Button6"})
+    for (QLatin1StringView name :
+         {ids::addSatelliteButton, ids::deleteSatelliteButton, ids::addTransponderButton, ids::deleteTransponderButton})
         click(name);
     ASSERT_EQ(prompter.messages.size(), 4u);
     for (const auto &m : prompter.messages) {
@@ -366,11 +370,11 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
 
     // In place: the satellite and a transponder that were read.
     prompter.messages.clear();
-    type("Text9", "Astra");
-    click("Button5");
+    type(ids::satelliteName, QStringLiteral("Astra"));
+    click(ids::updateSatelliteButton);
     page.selectSatellite(0);
-    type("Text16", "11000000");
-    click("Button8");
+    type(ids::tpFrequency, QStringLiteral("11000000"));
+    click(ids::updateTransponderButton);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(sat(0).name, "Astra");
     EXPECT_EQ(sat(0).transponders.back().frequency, 11000000);
@@ -391,19 +395,19 @@ TEST_F(SatelliteEditPage, ADamagedAntennaFileRefusesOnlySatelliteAddAndDelete)
     const int tps = sat(0).tpCount;
 
     // The transponders are DVBS.dat's alone, whose walk did not stop.
-    type("Text16", "11000000");
-    click("Button7");
+    type(ids::tpFrequency, QStringLiteral("11000000"));
+    click(ids::addTransponderButton);
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_EQ(sat(0).tpCount, tps + 1);
     page.selectSatellite(0);
     page.selectTransponder(0);
-    click("Button6");
+    click(ids::deleteTransponderButton);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(sat(0).tpCount, tps);
 
     // A satellite takes its antenna record with it.
     const auto before = *document.set();
-    for (const char *name : {"Button4", "Button3"})
+    for (QLatin1StringView name : {ids::addSatelliteButton, ids::deleteSatelliteButton})
         click(name);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
@@ -419,8 +423,8 @@ TEST_F(SatelliteEditPage, UpdateSatWithoutAntennaFileStoresTheSatelliteAndSaysSo
 {
     show(load(fx::small(), false));
     page.selectSatellite(1);
-    type("Text9", "Hotbird 13E");
-    click("Button5");
+    type(ids::satelliteName, QStringLiteral("Hotbird 13E"));
+    click(ids::updateSatelliteButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].text,
@@ -460,15 +464,15 @@ TEST_F(SatelliteFilesTest, OpensThePairFromTwoFoldersOnceBothAreRead)
     const QString dvbsPath = write(tmp.filePath(QStringLiteral("two")), "DVBS.dat", fx::buildDvbs(other));
 
     prompter.paths = {antPath, dvbsPath};
-    click("Button1");
+    click(ids::openSatelliteFilesButton);
     EXPECT_EQ(prompter.dialogTitles,
               QStringList({QStringLiteral("Open antenna_list.dat File"), QStringLiteral("Open DVBS.dat File")}));
     EXPECT_EQ(prompter.lastFilter, QStringLiteral("DVBS.dat (DVBS.dat)"));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Amos 4.0W"), QStringLiteral("Badr 26.0E")}));
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(choice("Combo2"), QStringLiteral("9750"));
-    EXPECT_EQ(text("Text4"), QStringLiteral("2"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("9750"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("2"));
     EXPECT_EQ(dvbs(), fx::buildDvbs(other));
 }
 
@@ -501,7 +505,7 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
         SCOPED_TRACE(c.what);
         prompter.messages.clear();
         prompter.paths = {c.paths.begin(), c.paths.end()};
-        click("Button1");
+        click(ids::openSatelliteFilesButton);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompter.messages.empty());
         } else {
@@ -527,7 +531,7 @@ TEST_F(SatelliteFilesTest, OpeningADamagedPairWarnsOnce)
     image.bytes().resize(image.size() - 1);
     prompter.paths = {write(tmp.path(), "antenna_list.dat", fx::buildAntenna(set)),
                       write(tmp.path(), "DVBS.dat", image)};
-    click("Button1");
+    click(ids::openSatelliteFilesButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("DVBS.dat: ")))
@@ -539,14 +543,14 @@ TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
 {
     show(load(fx::small()));
     page.selectSatellite(0);
-    type("Text9", "Astra");
-    click("Button5");
+    type(ids::satelliteName, QStringLiteral("Astra"));
+    click(ids::updateSatelliteButton);
     const QString folder = tmp.filePath(QStringLiteral("out"));
     QDir().mkpath(folder);
     write(folder, "other.bin", ByteImage(std::vector<std::uint8_t>{1, 2, 3}));
 
     prompter.paths = {QDir(folder).filePath(QStringLiteral("Name is not used"))};
-    click("Button15");
+    click(ids::saveSatelliteFilesButton);
     EXPECT_EQ(prompter.dialogTitles.last(), QStringLiteral("Select Location"));
     EXPECT_EQ(prompter.lastFilter, QStringLiteral(" (*.*)"));
     EXPECT_EQ(prompter.lastFileName, QStringLiteral("Name is not used"));
@@ -565,11 +569,11 @@ TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
     const QString keep
         = write(tmp.filePath(QStringLiteral("keep")), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
     prompter.paths = {QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("x"))};
-    click("Button15");
+    click(ids::saveSatelliteFilesButton);
     EXPECT_EQ(*readWholeFile(keep, &error), ByteImage(std::vector<std::uint8_t>{7}));
     EXPECT_TRUE(QFile::exists(QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("DVBS.dat"))));
     // Cancel writes nothing.
-    click("Button15");
+    click(ids::saveSatelliteFilesButton);
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -580,7 +584,7 @@ TEST_F(SatelliteFilesTest, ASaveThatFailsSaysWhyAndStops)
     const QString folder = tmp.filePath(QStringLiteral("blocked"));
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("DVBS.dat")));
     prompter.paths = {QDir(folder).filePath(QStringLiteral("x"))};
-    click("Button15");
+    click(ids::saveSatelliteFilesButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_TRUE(

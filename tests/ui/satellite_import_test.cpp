@@ -7,6 +7,7 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/busy_bar.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/kingofsat_chooser.h"
 #include "ui/main_window.h"
@@ -101,7 +102,7 @@ protected:
         window->resize(MainWindow::kMinimumSize);
         window->show();
         page = window->satellitePage();
-        window->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        window->findChild<QTabWidget *>(ids::pageTabs)->setCurrentIndex(1);
         sx::PageLimits limits;
         limits.timeLimitMs = 1500;
         limits.maxBytes = 256 * 1024;
@@ -115,15 +116,18 @@ protected:
         window->document().replace(std::make_unique<SettingsSet>(std::move(*loaded.set)));
     }
     const SettingsSet &set() { return *window->fileSet(); }
-    QStringList satellites() { return rows("List3"); }
+    QStringList satellites() { return rows(ids::satelliteList); }
     // The import buttons, the edit buttons and the satellite list are off
     // while an import runs, and the busy bar moves.
     void expectRunning(bool running)
     {
         EXPECT_EQ(page->importRunning(), running);
-        EXPECT_EQ(find<BusyBar>("VistaProgress1")->running(), running);
-        for (const char *name : {"Button1", "Button15", "Button3", "Button4", "Button5", "Button6", "Button7",
-                                 "Button8", "Button9", "Button10", "Button11", "Button22", "List3"})
+        EXPECT_EQ(find<BusyBar>(ids::importBusyBar)->running(), running);
+        for (QLatin1StringView name :
+             {ids::openSatelliteFilesButton, ids::saveSatelliteFilesButton, ids::deleteSatelliteButton,
+              ids::addSatelliteButton, ids::updateSatelliteButton, ids::deleteTransponderButton,
+              ids::addTransponderButton, ids::updateTransponderButton, ids::importXmlOldButton, ids::importXmlButton,
+              ids::importKingOfSatButton, ids::updateTpsFromKingOfSatButton, ids::satelliteList})
             EXPECT_EQ(find<QWidget>(name)->isEnabled(), !running) << name;
     }
     bool startPeer()
@@ -150,7 +154,7 @@ TEST_F(SatelliteImportTest, ImportsAChosenSatellitesXmlAwayFromTheWindow)
     const QString path = files.filePath(QStringLiteral("satellites.xml"));
     writeBytes(path, kTwoSatellites);
     prompter->paths = {path};
-    click("Button10");
+    click(ids::importXmlButton);
     EXPECT_EQ(prompter->dialogTitles, QStringList({QStringLiteral("Open satelite.xml File")}));
     EXPECT_EQ(prompter->lastFilter, QStringLiteral("satellites.xml (*.xml)"));
     expectRunning(true);
@@ -219,7 +223,7 @@ TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
         SCOPED_TRACE(c.path.toStdString());
         prompter->messages.clear();
         prompter->paths = {c.path};
-        click("Button10");
+        click(ids::importXmlButton);
         ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
         if (c.title.isEmpty()) {
             EXPECT_TRUE(prompter->messages.empty());
@@ -237,7 +241,7 @@ TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
 {
     show(fx::small());
     // Without the file: the empty-file message.
-    click("Button9");
+    click(ids::importXmlOldButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].text,
               QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
@@ -245,15 +249,15 @@ TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
 
     prompter->messages.clear();
     writeBytes(inHome("satellites.xml"), kTwoSatellites);
-    click("Button9");
+    click(ids::importXmlOldButton);
     EXPECT_EQ(
         satellites(),
         QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W"),
                      QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W")}));
     // As after the last "Add Sat": the last satellite, chosen.
     EXPECT_EQ(page->selectedSatellite(), 4);
-    EXPECT_EQ(find<QLineEdit>("Text10")->text(), QStringLiteral("30.0"));
-    EXPECT_EQ(find<QComboBox>("Combo8")->currentText(), QStringLiteral("W"));
+    EXPECT_EQ(find<QLineEdit>(ids::satellitePosition)->text(), QStringLiteral("30.0"));
+    EXPECT_EQ(find<QComboBox>(ids::satelliteEastWest)->currentText(), QStringLiteral("W"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].text,
@@ -272,7 +276,7 @@ TEST_F(SatelliteImportTest, ASatelliteOf270TranspondersIsCutAndTheWholeFileImpor
     const QString path = files.filePath(QStringLiteral("satellites.xml"));
     writeBytes(path, satellitesXml(52, {{19, 270}}));
     prompter->paths = {path};
-    click("Button10");
+    click(ids::importXmlButton);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_EQ(satellites().size(), 52);
     EXPECT_EQ(satellites().last(), QStringLiteral("Sat 51"));
@@ -293,7 +297,7 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
     show(fx::small()); // three satellites
     const auto before = set();
     writeBytes(inHome("satellites.xml"), satellitesXml(253, {}));
-    click("Button9");
+    click(ids::importXmlOldButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].text,
@@ -309,7 +313,7 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
     QByteArray text = satellitesXml(252, {{7, 260}});
     text.replace("</satellites>", "<sat name=\"Nowhere\"/></satellites>");
     writeBytes(inHome("satellites.xml"), text);
-    click("Button9");
+    click(ids::importXmlOldButton);
     ASSERT_EQ(satellites().size(), 255);
     EXPECT_EQ(set().satellites.satellites.at(10).transponders.size(), 255u);
     EXPECT_EQ(set().antenna.records.size(), 255u);
@@ -334,7 +338,7 @@ TEST_F(SatelliteImportTest, MoreThan255ChosenSatellitesAreRefusedWhole)
     writeBytes(inHome("SATList.ini"), lines);
     show(fx::small());
     const auto before = set();
-    click("Button11");
+    click(ids::importKingOfSatButton);
     ASSERT_NE(page->chooser(), nullptr);
     page->chooser()->list()->selectAll();
     QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
@@ -354,7 +358,7 @@ TEST_F(SatelliteImportTest, MoreThan255ChosenSatellitesAreRefusedWhole)
 
 TEST_F(SatelliteImportTest, WithoutSatListTheChooserDoesNotOpen)
 {
-    click("Button11");
+    click(ids::importKingOfSatButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
@@ -384,13 +388,13 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     show(fx::small());
     const auto before = set();
 
-    click("Button11");
+    click(ids::importKingOfSatButton);
     auto *chooser = page->chooser();
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->isVisible());
-    EXPECT_EQ(chooser->objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(chooser->objectName(), ids::kingOfSatChooser);
     EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
-    auto *list = chooser->findChild<QListWidget *>(QStringLiteral("List4"));
+    auto *list = chooser->findChild<QListWidget *>(ids::chooser::list);
     ASSERT_NE(list, nullptr);
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
@@ -399,12 +403,12 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
         texts,
         QStringList({QStringLiteral("13.0E"), QStringLiteral("404"), QStringLiteral("NOK"), QStringLiteral("19.2E")}));
     EXPECT_EQ(chooser->chosenRows(), std::vector<int>({1, 3}));
-    EXPECT_EQ(chooser->findChild<ImageButton *>(QStringLiteral("Button1"))->text(), QStringLiteral("Download"));
+    EXPECT_EQ(chooser->findChild<ImageButton *>(ids::chooser::download)->text(), QStringLiteral("Download"));
 
     // Row 0 chosen too; "Download" stores the choice and fetches in file order.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(chooser->chosenRows(), std::vector<int>({0, 1, 3}));
-    auto *download = chooser->findChild<ImageButton *>(QStringLiteral("Button1"));
+    auto *download = chooser->findChild<ImageButton *>(ids::chooser::download);
     QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
     EXPECT_EQ(readBytes(inHome("Sel.ini")), QByteArray("0\r\n1\r\n3\r\n"));
     expectRunning(true);
@@ -438,7 +442,7 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
         QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n404 : HTTP 404 Not Found"));
 
     // Opened again: the last choice comes back.
-    click("Button11");
+    click(ids::importKingOfSatButton);
     ASSERT_NE(page->chooser(), nullptr);
     EXPECT_EQ(page->chooser()->chosenRows(), std::vector<int>({0, 1, 3}));
     page->chooser()->close();
@@ -455,7 +459,7 @@ TEST_F(SatelliteImportTest, ADownloadWithoutAnyPageChangesNothing)
     writeBytes(inHome("Sel.ini"), "0\r\n1\r\n");
     show(fx::small());
     const auto before = set();
-    click("Button11");
+    click(ids::importKingOfSatButton);
     ASSERT_NE(page->chooser(), nullptr);
     QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
                       page->chooser()->downloadButton()->rect().center());
@@ -470,7 +474,7 @@ TEST_F(SatelliteImportTest, ADownloadWithoutAnyPageChangesNothing)
 
     // Nothing chosen: Sel.ini empties and nothing else happens.
     prompter->messages.clear();
-    click("Button11");
+    click(ids::importKingOfSatButton);
     ASSERT_NE(page->chooser(), nullptr);
     page->chooser()->list()->clearSelection();
     QTest::mouseClick(page->chooser()->downloadButton(), Qt::LeftButton, {},
@@ -485,7 +489,7 @@ TEST_F(SatelliteImportTest, TheChooserClosesWithANewSetOrTheWindowWithoutDownloa
 {
     writeBytes(inHome("SATList.ini"), "http://127.0.0.1:9/?pos=19.2E&a\r\n");
     show(fx::small());
-    click("Button11");
+    click(ids::importKingOfSatButton);
     QPointer<KingOfSatChooser> chooser = page->chooser();
     ASSERT_FALSE(chooser.isNull());
     chooser->list()->item(0)->setSelected(true);
@@ -495,7 +499,7 @@ TEST_F(SatelliteImportTest, TheChooserClosesWithANewSetOrTheWindowWithoutDownloa
     EXPECT_FALSE(page->importRunning());
     EXPECT_FALSE(QFile::exists(inHome("Sel.ini")) && readBytes(inHome("Sel.ini")) == "0\r\n");
 
-    click("Button11");
+    click(ids::importKingOfSatButton);
     chooser = page->chooser();
     ASSERT_FALSE(chooser.isNull());
     window->close();
@@ -525,7 +529,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     const auto before = set();
 
     page->selectSatellite(0);
-    click("Button22");
+    click(ids::updateTpsFromKingOfSatButton);
     expectRunning(true);
     EXPECT_EQ(window->statusWindow()->status(), QStringLiteral("DL : 19.2E"));
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
@@ -534,7 +538,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].text, QStringLiteral("Satellite : Astra 19.2E - update successful."));
     EXPECT_EQ(page->selectedSatellite(), 0);
-    EXPECT_EQ(rows("List5"), QStringList({QStringLiteral("10714000"), QStringLiteral("10744000")}));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10714000"), QStringLiteral("10744000")}));
     const auto &astra = set().satellites.satellites.at(0);
     EXPECT_EQ(astra.name, "Astra 19.2E");
     EXPECT_EQ(astra.transponders[0].system, 1);
@@ -547,7 +551,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     prompter->messages.clear();
     const auto afterAstra = set();
     page->selectSatellite(3);
-    click("Button22");
+    click(ids::updateTpsFromKingOfSatButton);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].text,
@@ -558,7 +562,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
 
     prompter->messages.clear();
     page->selectSatellite(1); // 13.0E
-    click("Button22");
+    click(ids::updateTpsFromKingOfSatButton);
     EXPECT_FALSE(page->importRunning());
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Icon::Critical);
@@ -587,11 +591,11 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
     QTemporaryDir setDir;
     fx::writeFileSet(setDir.path().toStdString(), fx::small());
     prompter->paths = {QDir(setDir.path()).filePath(QStringLiteral("all_channel.dat"))};
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
     prompter->paths = {xmlPath};
-    click("Button10");
+    click(ids::importXmlButton);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_TRUE(prompter->messages.empty());
     ASSERT_EQ(satellites().size(), 212);
@@ -602,7 +606,7 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
         const int s = static_cast<int>(satellites().indexOf(QString::fromLatin1(name)));
         ASSERT_GE(s, 0) << name;
         page->selectSatellite(s);
-        click("Button22");
+        click(ids::updateTpsFromKingOfSatButton);
         ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
         ASSERT_EQ(prompter->messages.size(), 1u);
         EXPECT_EQ(prompter->messages[0].text,
@@ -619,10 +623,10 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
 
     QTemporaryDir saved;
     prompter->paths = {QDir(saved.path()).filePath(QStringLiteral("Name is not used"))};
-    click("Button32");
+    click(ids::saveFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
     prompter->paths = {QDir(saved.path()).filePath(QStringLiteral("all_channel.dat"))};
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
     const auto &sats = set().satellites.satellites;

@@ -1,6 +1,7 @@
 #include "core/settings_set.h"
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
 #include "widget_driver.h"
@@ -52,8 +53,8 @@ protected:
         page.show();
     }
 
-    QListView *satellites() { return find<QListView>("List3"); }
-    QListView *transponders() { return find<QListView>("List5"); }
+    QListView *satellites() { return find<QListView>(ids::satelliteList); }
+    QListView *transponders() { return find<QListView>(ids::transponderList); }
 
     void show(const SettingsSet &set) { document.replace(std::make_unique<SettingsSet>(set)); }
 
@@ -65,7 +66,7 @@ protected:
 TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFirstChoice)
 {
     struct Case {
-        const char *name;
+        QLatin1StringView name;
         QStringList items;
         const char *selected;
     };
@@ -82,36 +83,36 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
     for (int i = 1; i <= 16; ++i)
         uncommitted << QStringLiteral("Switch %1").arg(i);
     const Case cases[] = {
-        {"Combo1", {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
-        {"Combo2",
+        {ids::nitSearch, {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
+        {ids::lnbType,
          {QStringLiteral("Universal"), QStringLiteral("Unicable"), QStringLiteral("10000/10445"),
           QStringLiteral("OSC-DP"), QStringLiteral("DP-Twin 1"), QStringLiteral("DP-Twin 1"),
           QStringLiteral("DP-QUAD 1"), QStringLiteral("DP-QUAD 2"), QStringLiteral("USER DEF."), QStringLiteral("5150"),
           QStringLiteral("9750"), QStringLiteral("10000"), QStringLiteral("10600"), QStringLiteral("10750"),
           QStringLiteral("11250"), QStringLiteral("11300"), QStringLiteral("11475")},
          "Universal"},
-        {"Combo3", {QStringLiteral("Off"), QStringLiteral("On")}, "On"},
-        {"Combo4", {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
-        {"Combo5", {QStringLiteral("0V"), QStringLiteral("12V")}, "0V"},
-        {"Combo6", diseqc, "OFF"},
-        {"Combo18",
+        {ids::power, {QStringLiteral("Off"), QStringLiteral("On")}, "On"},
+        {ids::tone22k, {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
+        {ids::switch12v, {QStringLiteral("0V"), QStringLiteral("12V")}, "0V"},
+        {ids::diseqc, diseqc, "OFF"},
+        {ids::committedSwitch,
          {QStringLiteral("Switch A"), QStringLiteral("Switch B"), QStringLiteral("Switch C"),
           QStringLiteral("Switch D")},
          "Switch A"},
-        {"Combo19", uncommitted, "Switch 1"},
-        {"Combo20", {QStringLiteral("Commit/Uncomm"), QStringLiteral("Uncomm/Commit")}, "Commit/Uncomm"},
-        {"Combo7", {QStringLiteral("OFF"), QStringLiteral("DiSEqC 1.2"), QStringLiteral("USALS")}, "OFF"},
-        {"Combo8", {QStringLiteral("E"), QStringLiteral("W")}, "E"},
-        {"Combo9",
+        {ids::uncommittedSwitch, uncommitted, "Switch 1"},
+        {ids::combinationOrder, {QStringLiteral("Commit/Uncomm"), QStringLiteral("Uncomm/Commit")}, "Commit/Uncomm"},
+        {ids::motor, {QStringLiteral("OFF"), QStringLiteral("DiSEqC 1.2"), QStringLiteral("USALS")}, "OFF"},
+        {ids::satelliteEastWest, {QStringLiteral("E"), QStringLiteral("W")}, "E"},
+        {ids::tpFec,
          {QStringLiteral("Auto"), QStringLiteral("1/2"), QStringLiteral("2/3"), QStringLiteral("3/4"),
           QStringLiteral("5/6"), QStringLiteral("7/8"), QStringLiteral("8/9"), QStringLiteral("3/5"),
           QStringLiteral("4/5"), QStringLiteral("9/10")},
          "Auto"},
-        {"Combo10", {QStringLiteral("H"), QStringLiteral("V")}, "H"},
-        {"Combo11", {QStringLiteral("0"), QStringLiteral("1")}, "0"},
-        {"Combo12", {QStringLiteral("DVB-S"), QStringLiteral("DVB-S2")}, "DVB-S"},
-        {"Combo13", {QStringLiteral("QPSK"), QStringLiteral("8PSK")}, "QPSK"},
-        {"Combo14", {QStringLiteral("E"), QStringLiteral("W")}, "E"},
+        {ids::tpPolarisation, {QStringLiteral("H"), QStringLiteral("V")}, "H"},
+        {ids::tpPilot, {QStringLiteral("0"), QStringLiteral("1")}, "0"},
+        {ids::tpSystem, {QStringLiteral("DVB-S"), QStringLiteral("DVB-S2")}, "DVB-S"},
+        {ids::tpModulation, {QStringLiteral("QPSK"), QStringLiteral("8PSK")}, "QPSK"},
+        {ids::tpEastWest, {QStringLiteral("E"), QStringLiteral("W")}, "E"},
     };
     for (const auto &c : cases) {
         auto *combo = find<QComboBox>(c.name);
@@ -120,9 +121,9 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
         EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.selected)) << c.name;
     }
     // Nothing chosen yet: the switch fields wait for "Combination".
-    EXPECT_FALSE(enabled("Combo18"));
-    EXPECT_FALSE(enabled("Combo19"));
-    EXPECT_FALSE(enabled("Combo20"));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
+    EXPECT_FALSE(enabled(ids::uncommittedSwitch));
+    EXPECT_FALSE(enabled(ids::combinationOrder));
 }
 
 TEST_F(SatellitePageTest, FieldsCarryTheirCaptions)
@@ -149,11 +150,11 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(label("Label1"), QStringLiteral("2"));
-    EXPECT_EQ(text("Text2"), QStringLiteral("209"));
-    EXPECT_EQ(text("Text3"), QStringLiteral("420"));
-    EXPECT_EQ(text("Text4"), QStringLiteral("3"));
-    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("2"));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("209"));
+    EXPECT_EQ(text(ids::latitude), QStringLiteral("420"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("3"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
     const QStringList expected
         = {QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"), QStringLiteral("Transponders : 0")};
     EXPECT_EQ(page.statusTexts(), expected);
@@ -172,19 +173,19 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     EXPECT_EQ(rows(transponders()),
               QStringList({QStringLiteral("11836000"), QStringLiteral("12603000"), QStringLiteral("10714000")}));
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), QStringLiteral("10714000"));
-    EXPECT_EQ(text("Text9"), QStringLiteral("Astra 19.2E"));
-    EXPECT_EQ(text("Text10"), QStringLiteral("19.2"));
-    EXPECT_EQ(choice("Combo8"), QStringLiteral("E"));
-    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
-    EXPECT_EQ(label("Label4"), QStringLiteral("3"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10714000"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("19.2"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("E"));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("3"));
     // Its antenna record: DiSEqC 1.0 on the first LNB, no combination.
-    EXPECT_EQ(text("Text5"), QStringLiteral("0"));
-    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
-    EXPECT_EQ(choice("Combo3"), QStringLiteral("On"));
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("1.0 - LNB 1"));
-    EXPECT_EQ(choice("Combo7"), QStringLiteral("OFF"));
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("0"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
+    EXPECT_EQ(choice(ids::power), QStringLiteral("On"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("1.0 - LNB 1"));
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("OFF"));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
     EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}),
@@ -202,27 +203,27 @@ TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
     clickRow(transponders(), 1);
 
     EXPECT_EQ(page.selectedTransponder(), 1);
-    EXPECT_EQ(text("Text16"), QStringLiteral("12603000"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("12603000"));
     // Ids above 32767 are shown unsigned.
-    EXPECT_EQ(text("Text11"), QStringLiteral("40000"));
-    EXPECT_EQ(text("Text12"), QStringLiteral("40000"));
-    EXPECT_EQ(text("Text13"), QStringLiteral("27500000"));
-    EXPECT_EQ(choice("Combo9"), QStringLiteral("3/4"));
-    EXPECT_EQ(choice("Combo10"), QStringLiteral("V"));
-    EXPECT_EQ(choice("Combo11"), QStringLiteral("0"));
-    EXPECT_EQ(choice("Combo12"), QStringLiteral("DVB-S2"));
-    EXPECT_EQ(choice("Combo13"), QStringLiteral("8PSK")); // stored as 2
-    EXPECT_EQ(text("Text14"), QStringLiteral("0"));
-    EXPECT_EQ(text("Text15"), QStringLiteral("19.2"));
-    EXPECT_EQ(choice("Combo14"), QStringLiteral("E"));
+    EXPECT_EQ(text(ids::tpNid), QStringLiteral("40000"));
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("40000"));
+    EXPECT_EQ(text(ids::tpSymbolRate), QStringLiteral("27500000"));
+    EXPECT_EQ(choice(ids::tpFec), QStringLiteral("3/4"));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("V"));
+    EXPECT_EQ(choice(ids::tpPilot), QStringLiteral("0"));
+    EXPECT_EQ(choice(ids::tpSystem), QStringLiteral("DVB-S2"));
+    EXPECT_EQ(choice(ids::tpModulation), QStringLiteral("8PSK")); // stored as 2
+    EXPECT_EQ(text(ids::tpWeFlag), QStringLiteral("0"));
+    EXPECT_EQ(text(ids::tpPosition), QStringLiteral("19.2"));
+    EXPECT_EQ(choice(ids::tpEastWest), QStringLiteral("E"));
 
     clickRow(transponders(), 0);
-    EXPECT_EQ(text("Text16"), QStringLiteral("11836000"));
-    EXPECT_EQ(text("Text12"), QStringLiteral("1101"));
-    EXPECT_EQ(choice("Combo10"), QStringLiteral("H"));
-    EXPECT_EQ(choice("Combo12"), QStringLiteral("DVB-S"));
-    EXPECT_EQ(choice("Combo13"), QStringLiteral("QPSK"));
-    EXPECT_EQ(label("Label4"), QStringLiteral("3"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("11836000"));
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("1101"));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("H"));
+    EXPECT_EQ(choice(ids::tpSystem), QStringLiteral("DVB-S"));
+    EXPECT_EQ(choice(ids::tpModulation), QStringLiteral("QPSK"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("3"));
 }
 
 TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponderSide)
@@ -237,15 +238,16 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
-    EXPECT_EQ(text("Text10"), QStringLiteral("30.0"));
-    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
-    EXPECT_EQ(choice("Combo2"), QStringLiteral("USER DEF."));
-    EXPECT_EQ(text("Text7"), QStringLiteral("9750"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("30.0"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("9750"));
     // Nothing of the previous satellite's transponder stays.
-    for (const char *name : {"Text16", "Text11", "Text12", "Text13", "Text14", "Text15"})
+    for (QLatin1StringView name :
+         {ids::tpFrequency, ids::tpNid, ids::tpTid, ids::tpSymbolRate, ids::tpWeFlag, ids::tpPosition})
         EXPECT_EQ(text(name), QStringLiteral("")) << name;
-    EXPECT_EQ(label("Label4"), QStringLiteral("0"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("0"));
     EXPECT_EQ(page.statusTexts(),
               QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"),
                            QStringLiteral("Transponders : 0")}));
@@ -280,14 +282,14 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
             const auto &c = cases[i];
             SCOPED_TRACE(testing::Message() << "record " << i);
             clickRow(satellites(), i);
-            EXPECT_EQ(choice("Combo6"), QString::fromUtf8(c.diseqcText));
-            EXPECT_EQ(choice("Combo7"), QString::fromUtf8(c.motorText));
-            for (const char *name : {"Combo18", "Combo19", "Combo20"})
+            EXPECT_EQ(choice(ids::diseqc), QString::fromUtf8(c.diseqcText));
+            EXPECT_EQ(choice(ids::motor), QString::fromUtf8(c.motorText));
+            for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
                 EXPECT_EQ(enabled(name), c.switches) << name;
             if (c.switches) {
-                EXPECT_EQ(choice("Combo18"), QString::fromUtf8(c.committed));
-                EXPECT_EQ(choice("Combo19"), QString::fromUtf8(c.uncommitted));
-                EXPECT_EQ(choice("Combo20"), QString::fromUtf8(c.order));
+                EXPECT_EQ(choice(ids::committedSwitch), QString::fromUtf8(c.committed));
+                EXPECT_EQ(choice(ids::uncommittedSwitch), QString::fromUtf8(c.uncommitted));
+                EXPECT_EQ(choice(ids::combinationOrder), QString::fromUtf8(c.order));
             }
         }
     }
@@ -303,22 +305,22 @@ TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
     show(*result.set);
 
     clickRow(satellites(), 1); // a combination record
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("Combination"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
     clickRow(satellites(), 2);
-    EXPECT_EQ(text("Text9"), QStringLiteral("Hispasat 30.0W"));
-    for (const char *name : {"Text5", "Text6", "Text7", "Text8"})
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
+    for (QLatin1StringView name : {ids::netIndex, ids::tsel, ids::lnbFrequency, ids::motorPosition})
         EXPECT_EQ(text(name), QStringLiteral("")) << name;
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("OFF"));
-    EXPECT_EQ(choice("Combo7"), QStringLiteral("OFF"));
-    EXPECT_EQ(choice("Combo2"), QStringLiteral("Universal"));
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("OFF"));
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("OFF"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
 }
 
 TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
 {
     show(load(fx::small()));
     clickRow(satellites(), 1);
-    ASSERT_EQ(choice("Combo6"), QStringLiteral("Combination"));
+    ASSERT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
 
     fx::Set one;
     fx::Satellite sat;
@@ -332,35 +334,35 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
-    EXPECT_EQ(label("Label4"), QStringLiteral("0"));
-    EXPECT_EQ(text("Text2"), QStringLiteral("7"));
-    EXPECT_EQ(text("Text4"), QStringLiteral("1"));
-    for (const char *name : {"Text16", "Text12", "Text15"})
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("0"));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("7"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("1"));
+    for (QLatin1StringView name : {ids::tpFrequency, ids::tpTid, ids::tpPosition})
         EXPECT_EQ(text(name), QStringLiteral("")) << name;
-    EXPECT_EQ(choice("Combo6"), QStringLiteral("OFF"));
-    EXPECT_FALSE(enabled("Combo18"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("OFF"));
+    EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
     EXPECT_EQ(status.last()[0].toString(), QStringLiteral("Satellites  : 1"));
     EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 0"));
     EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 
     page.selectSatellite(0);
-    EXPECT_EQ(text("Text10"), QStringLiteral("0.8"));
-    EXPECT_EQ(choice("Combo8"), QStringLiteral("W"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("0.8"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
 
     // A set without DVBS.dat, then none at all, shows no satellite.
     auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
     ASSERT_TRUE(withoutDvbs.set.has_value());
     show(*withoutDvbs.set);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text9"), QStringLiteral(""));
-    EXPECT_EQ(text("Text2"), QStringLiteral("7")); // the site position is antenna_list.dat's
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral(""));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("7")); // the site position is antenna_list.dat's
     document.replace(nullptr);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text("Text2"), QStringLiteral(""));
-    EXPECT_EQ(text("Text4"), QStringLiteral(""));
-    EXPECT_EQ(label("Label1"), QStringLiteral("0"));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral(""));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral(""));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
     EXPECT_EQ(page.statusTexts(),
               QStringList({QStringLiteral("Satellites  : 0"), QStringLiteral("Sat.Index : -1"),
                            QStringLiteral("Transponders : 0")}));
@@ -374,8 +376,8 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     page.selectSatellite(1);
     EXPECT_EQ(page.selectedSatellite(), 1);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text("Text16"), QStringLiteral("10992000"));
-    EXPECT_EQ(label("Label1"), QStringLiteral("1"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10992000"));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("1"));
     ASSERT_GE(status.count(), 1);
     EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 1"));
 
@@ -385,13 +387,13 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     ASSERT_EQ(page.selectedTransponder(), 0);
     page.selectSatellite(0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text("Text16"), QStringLiteral("10714000"));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10714000"));
 
     page.selectSatellite(3);
     EXPECT_EQ(page.selectedSatellite(), -1);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(text("Text9"), QStringLiteral(""));
-    EXPECT_EQ(text("Text16"), QStringLiteral(""));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral(""));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral(""));
     EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : -1"));
     EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 }
@@ -418,8 +420,8 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     EXPECT_EQ(page.selectedSatellite(), 255);
     EXPECT_EQ(rows(transponders()),
               QStringList({QStringLiteral("10955000"), QStringLiteral("10955001"), QStringLiteral("10955002")}));
-    EXPECT_EQ(text("Text10"), QStringLiteral("12.7"));
-    EXPECT_EQ(choice("Combo8"), QStringLiteral("E"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("12.7"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("E"));
     EXPECT_EQ(page.statusTexts()[1], QStringLiteral("Sat.Index : 255"));
 }
 
@@ -431,7 +433,7 @@ TEST(SatellitePageLayout, FitsTheSmallestWindow)
         MainWindow window(std::make_unique<test::FakePrompter>());
         window.resize(MainWindow::kMinimumSize);
         window.show();
-        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *pages = window.findChild<QTabWidget *>(ids::pageTabs);
         ASSERT_NE(pages, nullptr);
         pages->setCurrentIndex(1);
         area = pages->currentWidget()->size();

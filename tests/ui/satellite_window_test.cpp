@@ -2,6 +2,7 @@
 // on the page, saved with "Save Files" and opened again.
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/main_window.h"
 #include "ui/satellite_page.h"
@@ -48,59 +49,59 @@ protected:
 TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 {
     prompter->paths.push_back(dir.filePath(QStringLiteral("all_channel.dat")));
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // A new satellite behind a DiSEqC switch combination, with two
     // transponders.
-    type("Text9", "Eutelsat 7B");
-    type("Text10", "7");
-    pick("Combo8", "E");
-    pick("Combo2", "USER DEF.");
-    type("Text7", "10600");
-    pick("Combo6", "Combination");
-    pick("Combo18", "Switch B");
-    pick("Combo19", "Switch 4");
-    pick("Combo20", "Commit/Uncomm");
-    pick("Combo7", "DiSEqC 1.2");
-    type("Text8", "12");
-    click("Button4");
+    type(ids::satelliteName, QStringLiteral("Eutelsat 7B"));
+    type(ids::satellitePosition, QStringLiteral("7"));
+    pick(ids::satelliteEastWest, QStringLiteral("E"));
+    pick(ids::lnbType, QStringLiteral("USER DEF."));
+    type(ids::lnbFrequency, QStringLiteral("10600"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch B"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 4"));
+    pick(ids::combinationOrder, QStringLiteral("Commit/Uncomm"));
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
+    type(ids::motorPosition, QStringLiteral("12"));
+    click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const struct {
         const char *freq, *sr, *fec, *pol, *system, *modulation;
     } tps[] = {{"10721000", "22000000", "5/6", "H", "DVB-S", "QPSK"},
                {"11471000", "30000000", "3/4", "V", "DVB-S2", "8PSK"}};
     for (const auto &t : tps) {
-        type("Text16", t.freq);
-        type("Text13", t.sr);
-        type("Text11", "1");
-        type("Text12", "2");
-        pick("Combo9", t.fec);
-        pick("Combo10", t.pol);
-        pick("Combo12", t.system);
-        pick("Combo13", t.modulation);
-        click("Button7");
+        type(ids::tpFrequency, t.freq);
+        type(ids::tpSymbolRate, t.sr);
+        type(ids::tpNid, QStringLiteral("1"));
+        type(ids::tpTid, QStringLiteral("2"));
+        pick(ids::tpFec, t.fec);
+        pick(ids::tpPolarisation, t.pol);
+        pick(ids::tpSystem, t.system);
+        pick(ids::tpModulation, t.modulation);
+        click(ids::addTransponderButton);
     }
-    EXPECT_EQ(rows("List5"), QStringList({QStringLiteral("10721000"), QStringLiteral("11471000")}));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10721000"), QStringLiteral("11471000")}));
     EXPECT_EQ(window->statusPanel(5), QStringLiteral("Transponders : 2"));
 
     // One of them updated, another satellite deleted.
-    clickRow("List5", 0);
-    type("Text16", "10723000");
-    type("Text13", "22500000");
-    click("Button8");
-    clickRow("List3", 1);
-    click("Button3");
+    clickRow(ids::transponderList, 0);
+    type(ids::tpFrequency, QStringLiteral("10723000"));
+    type(ids::tpSymbolRate, QStringLiteral("22500000"));
+    click(ids::updateTransponderButton);
+    clickRow(ids::satelliteList, 1);
+    click(ids::deleteSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     EXPECT_EQ(
-        rows("List3"),
+        rows(ids::satelliteList),
         QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
     EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // The page as it looks, for a look at both sizes.
-    clickRow("List3", 2);
+    clickRow(ids::satelliteList, 2);
     window->resize(MainWindow::kMinimumSize);
     QTest::qWait(20);
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window-min.png")));
@@ -110,14 +111,14 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 
     // Saved with the set, opened again.
     prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("Name is not used")));
-    click("Button32");
+    click(ids::saveFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
     prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("all_channel.dat")));
-    click("Button31");
+    click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
     EXPECT_EQ(
-        rows("List3"),
+        rows(ids::satelliteList),
         QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
     const auto *set = window->fileSet();
     ASSERT_NE(set, nullptr);
@@ -150,12 +151,12 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     EXPECT_EQ(records[1].lnbFreq, 9750);
 
     // The page shows it as it was typed.
-    clickRow("List3", 2);
-    EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), QStringLiteral("Combination"));
-    EXPECT_EQ(find<QComboBox>("Combo19")->currentText(), QStringLiteral("Switch 4"));
-    EXPECT_EQ(find<QComboBox>("Combo7")->currentText(), QStringLiteral("DiSEqC 1.2"));
-    EXPECT_EQ(find<QLineEdit>("Text8")->text(), QStringLiteral("12"));
-    EXPECT_EQ(rows("List5"), QStringList({QStringLiteral("10723000"), QStringLiteral("11471000")}));
+    clickRow(ids::satelliteList, 2);
+    EXPECT_EQ(find<QComboBox>(ids::diseqc)->currentText(), QStringLiteral("Combination"));
+    EXPECT_EQ(find<QComboBox>(ids::uncommittedSwitch)->currentText(), QStringLiteral("Switch 4"));
+    EXPECT_EQ(find<QComboBox>(ids::motor)->currentText(), QStringLiteral("DiSEqC 1.2"));
+    EXPECT_EQ(find<QLineEdit>(ids::motorPosition)->text(), QStringLiteral("12"));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10723000"), QStringLiteral("11471000")}));
     // The services' satellite names follow the satellites.
     EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
 }
@@ -178,20 +179,20 @@ TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
     };
     auto savedFiles = [this](const QString &folder) {
         prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
-        click("Button32");
+        click(ids::saveFilesButton);
         auto files = QDir(folder).entryList(QDir::Files);
         files.sort();
         return files;
     };
 
     prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
-    click("Button31");
-    find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    click(ids::openFilesButton);
+    find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
     prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("antenna_list.dat")));
     prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("DVBS.dat")));
-    click("Button1");
+    click(ids::openSatelliteFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(rows("List3").size(), 3);
+    EXPECT_EQ(rows(ids::satelliteList).size(), 3);
     const QTemporaryDir out;
     EXPECT_EQ(savedFiles(out.path()),
               QStringList(
@@ -204,9 +205,9 @@ TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
     ASSERT_TRUE(
         QFile::copy(dir.filePath(QStringLiteral("DVBS.dat")), QDir(lone.path()).filePath(QStringLiteral("DVBS.dat"))));
     prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
-    click("Button31");
-    type("Text9", "Eutelsat 7B");
-    click("Button4");
+    click(ids::openFilesButton);
+    type(ids::satelliteName, QStringLiteral("Eutelsat 7B"));
+    click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const QTemporaryDir out2;
     EXPECT_EQ(savedFiles(out2.path()),

@@ -4,6 +4,7 @@
 #include "tests/fixtures/fixture.h"
 #include "tests/services/edit_fixture.h"
 #include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/channel_order_panel.h"
 #include "ui/drag_list_view.h"
@@ -48,22 +49,22 @@ protected:
     }
 
     template <typename T>
-    T *find(const char *name)
+    T *find(QAnyStringView name)
     {
-        auto *w = window->findChild<T *>(QString::fromLatin1(name));
+        auto *w = window->findChild<T *>(name.toString());
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
     template <typename T>
-    T *field(const char *name)
+    T *field(QAnyStringView name)
     {
-        auto *w = dialog() ? dialog()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+        auto *w = dialog() ? dialog()->findChild<T *>(name.toString()) : nullptr;
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    QTableView *serviceList() { return find<QTableView>("ListView1"); }
+    QTableView *serviceList() { return find<QTableView>(ids::serviceList); }
     QString cell(int row, ServiceColumn c) { return serviceList()->model()->index(row, int(c)).data().toString(); }
-    ServicePropertiesDialog *dialog() { return window->findChild<ServicePropertiesDialog *>(QStringLiteral("Form4")); }
+    ServicePropertiesDialog *dialog() { return window->findChild<ServicePropertiesDialog *>(ids::serviceDialog); }
     const ByteImage &image() { return window->document().set()->allCh; }
     std::size_t record(int service) { return infos[static_cast<std::size_t>(service)].offset; }
 
@@ -74,17 +75,17 @@ protected:
             serviceList()->selectionModel()->select(serviceList()->model()->index(r, 0),
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    void run(const char *action) { find<QAction>(action)->trigger(); }
+    void run(QAnyStringView action) { find<QAction>(action)->trigger(); }
     ServicePropertiesDialog *editRow(int row)
     {
         serviceList()->selectRow(row);
-        run("D3_0");
+        run(ids::editServiceAction);
         auto *d = dialog();
         EXPECT_NE(d, nullptr);
         EXPECT_TRUE(d && d->isVisible());
         return d;
     }
-    void setText(const char *name, const QString &text)
+    void setText(QAnyStringView name, const QString &text)
     {
         auto *f = field<QLineEdit>(name);
         f->selectAll();
@@ -92,12 +93,12 @@ protected:
         if (text.isEmpty())
             QTest::keyClick(f, Qt::Key_Delete);
     }
-    void click(const char *name)
+    void click(QAnyStringView name)
     {
         auto *b = field<QAbstractButton>(name);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     }
-    void pick(const char *name, int index)
+    void pick(QAnyStringView name, int index)
     {
         field<QComboBox>(name)->setCurrentIndex(index);
     }
@@ -135,7 +136,7 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
     EXPECT_EQ(d->parentWidget(), window.get());
     QStringList captions;
     for (int i = 0; i < 18; ++i)
-        captions << field<QLabel>(QStringLiteral("Text100(%1)").arg(i).toLatin1().constData())->text();
+        captions << field<QLabel>(ids::service::caption(i))->text();
     EXPECT_EQ(captions,
               QStringList({QStringLiteral("Service"), QStringLiteral("country_id"), QStringLiteral("genre_id"),
                            QStringLiteral("Provider"), QStringLiteral("Satelitte :"), QStringLiteral("Freqfency :"),
@@ -143,44 +144,49 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
                            QStringLiteral("Polariz"), QStringLiteral("pmt_pid"), QStringLiteral("pcr_pid"),
                            QStringLiteral("video_tag"), QStringLiteral("video_pid"), QStringLiteral("audio_tag"),
                            QStringLiteral("audio_pid"), QStringLiteral("TXT.PID")}));
-    EXPECT_EQ(field<QLineEdit>("Text1")->text(), QStringLiteral("Das Erste HD"));
-    EXPECT_EQ(field<QLineEdit>("Text1")->maxLength(), 96);
-    EXPECT_EQ(field<QLineEdit>("Text2")->text(), QStringLiteral("12")); // the name length, as the list shows it
-    EXPECT_EQ(field<QLineEdit>("Text4")->text(), QStringLiteral("ARD"));
-    for (const char *shownOnly : {"Text2", "Text3", "Text4", "Combo6"})
+    EXPECT_EQ(field<QLineEdit>(ids::service::name)->text(), QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::name)->maxLength(), 96);
+    EXPECT_EQ(field<QLineEdit>(ids::service::countryId)->text(),
+              QStringLiteral("12")); // the name length, as the list shows it
+    EXPECT_EQ(field<QLineEdit>(ids::service::provider)->text(), QStringLiteral("ARD"));
+    for (QLatin1StringView shownOnly :
+         {ids::service::countryId, ids::service::genreId, ids::service::provider, ids::service::satellite})
         EXPECT_FALSE(field<QWidget>(shownOnly)->isEnabled()) << shownOnly;
     EXPECT_EQ(
-        items(field<QComboBox>("Combo6")),
+        items(field<QComboBox>(ids::service::satellite)),
         QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("DVB-Cable German"), QStringLiteral("IP_CHANNEL")}));
-    EXPECT_EQ(field<QComboBox>("Combo6")->currentText(), QStringLiteral("Astra 19.2E"));
-    EXPECT_EQ(field<QLineEdit>("Text6")->text(), QStringLiteral("11836"));
-    EXPECT_TRUE(field<QLineEdit>("Text6")->isVisible());
-    EXPECT_FALSE(field<QLineEdit>("Text25")->isVisible());
-    EXPECT_EQ(items(field<QComboBox>("Combo4")), QStringList({QStringLiteral("TV"), QStringLiteral("Radio")}));
-    EXPECT_EQ(field<QComboBox>("Combo4")->currentIndex(), 0);
-    EXPECT_EQ(items(field<QComboBox>("Combo3")), QStringList({QStringLiteral("H"), QStringLiteral("V")}));
-    EXPECT_EQ(field<QComboBox>("Combo3")->currentIndex(), 0);
-    EXPECT_EQ(items(field<QComboBox>("Combo1")),
+    EXPECT_EQ(field<QComboBox>(ids::service::satellite)->currentText(), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::frequency)->text(), QStringLiteral("11836"));
+    EXPECT_TRUE(field<QLineEdit>(ids::service::frequency)->isVisible());
+    EXPECT_FALSE(field<QLineEdit>(ids::service::addressOctets[0])->isVisible());
+    EXPECT_EQ(items(field<QComboBox>(ids::service::type)),
+              QStringList({QStringLiteral("TV"), QStringLiteral("Radio")}));
+    EXPECT_EQ(field<QComboBox>(ids::service::type)->currentIndex(), 0);
+    EXPECT_EQ(items(field<QComboBox>(ids::service::polarisation)),
+              QStringList({QStringLiteral("H"), QStringLiteral("V")}));
+    EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->currentIndex(), 0);
+    EXPECT_EQ(items(field<QComboBox>(ids::service::videoType)),
               QStringList({QStringLiteral("Unknown"), QStringLiteral("MPEG2"), QStringLiteral("MPEG4"),
                            QStringLiteral("h264"), QStringLiteral("VC1")}));
-    EXPECT_EQ(field<QComboBox>("Combo1")->currentIndex(), 1); // code 2
-    EXPECT_EQ(items(field<QComboBox>("Combo2")),
+    EXPECT_EQ(field<QComboBox>(ids::service::videoType)->currentIndex(), 1); // code 2
+    EXPECT_EQ(items(field<QComboBox>(ids::service::audioType)),
               QStringList({QStringLiteral("Unknown"), QStringLiteral("MPEG2"), QStringLiteral("MPEG2"),
                            QStringLiteral("ADTS"), QStringLiteral("PCM"), QStringLiteral("AC3"), QStringLiteral("DTS"),
                            QStringLiteral("MPEG4")}));
-    EXPECT_EQ(field<QComboBox>("Combo2")->currentIndex(), 2); // code 4, the second "MPEG2"
-    EXPECT_EQ(field<QLineEdit>("Text8")->text(), QStringLiteral("1101"));
-    EXPECT_EQ(field<QLineEdit>("Text15")->text(), QStringLiteral("34"));
-    EXPECT_EQ(field<QLineEdit>("Text18")->text(), QStringLiteral("")); // 65535: none
+    EXPECT_EQ(field<QComboBox>(ids::service::audioType)->currentIndex(), 2); // code 4, the second "MPEG2"
+    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->text(), QStringLiteral("1101"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::vpid)->text(), QStringLiteral("34"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::teletext)->text(), QStringLiteral("")); // 65535: none
     // Flags 0x141: HD and Valid; the byte at +185 has no box.
-    const std::pair<const char *, bool> boxes[] = {{"Check1", false}, {"Check2", true},  {"Check3", false},
-                                                   {"Check4", false}, {"Check5", false}, {"Check6", false},
-                                                   {"Check7", false}, {"Check8", true}};
+    const std::pair<QLatin1StringView, bool> boxes[] = {{ids::service::sd, false},     {ids::service::hd, true},
+                                                        {ids::service::dsmcc, false},  {ids::service::autoPid, false},
+                                                        {ids::service::skip, false},   {ids::service::scrambled, false},
+                                                        {ids::service::locked, false}, {ids::service::valid, true}};
     for (const auto &[name, on] : boxes)
         EXPECT_EQ(field<QCheckBox>(name)->isChecked(), on) << name;
-    EXPECT_EQ(field<QCheckBox>("Check7")->text(), QStringLiteral("LOCK"));
-    EXPECT_EQ(field<ImageButton>("Button1")->text(), QStringLiteral("OK"));
-    EXPECT_EQ(field<ImageButton>("Button2")->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(field<QCheckBox>(ids::service::locked)->text(), QStringLiteral("LOCK"));
+    EXPECT_EQ(field<ImageButton>(ids::service::ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(field<ImageButton>(ids::service::cancel)->text(), QStringLiteral("Cancel"));
     QTest::qWait(30);
     EXPECT_TRUE(d->grab().save(shot(QStringLiteral("service-dialog.png"))));
     window->resize(MainWindow::kMinimumSize);
@@ -194,33 +200,33 @@ TEST_F(ServiceEditingTest, FlagBoxesAndCodeListsCarryTheirValues)
     ASSERT_TRUE(d);
     // Flags 0x82: bit 7 has no box.
     EXPECT_EQ(d->flags(), 2);
-    EXPECT_TRUE(field<QCheckBox>("Check7")->isChecked());
-    EXPECT_TRUE(field<QCheckBox>("Check1")->isChecked());
-    click("Check2"); // HD
-    EXPECT_FALSE(field<QCheckBox>("Check1")->isChecked());
+    EXPECT_TRUE(field<QCheckBox>(ids::service::locked)->isChecked());
+    EXPECT_TRUE(field<QCheckBox>(ids::service::sd)->isChecked());
+    click(ids::service::hd); // HD
+    EXPECT_FALSE(field<QCheckBox>(ids::service::sd)->isChecked());
     EXPECT_EQ(d->flags(), 66);
-    click("Check1"); // SD takes HD away again
-    EXPECT_FALSE(field<QCheckBox>("Check2")->isChecked());
+    click(ids::service::sd); // SD takes HD away again
+    EXPECT_FALSE(field<QCheckBox>(ids::service::hd)->isChecked());
     EXPECT_EQ(d->flags(), 2);
     // Codes outside the lists: no entry shown, the code kept and shown.
-    EXPECT_EQ(field<QComboBox>("Combo1")->currentIndex(), -1);
-    EXPECT_EQ(field<QComboBox>("Combo1")->placeholderText(), QStringLiteral("28"));
-    EXPECT_EQ(field<QComboBox>("Combo2")->currentIndex(), -1);
-    EXPECT_EQ(field<QComboBox>("Combo3")->currentIndex(), -1);
-    EXPECT_EQ(field<QComboBox>("Combo3")->placeholderText(), QStringLiteral("2"));
-    EXPECT_EQ(field<QComboBox>("Combo4")->currentText(), QStringLiteral("Radio"));
+    EXPECT_EQ(field<QComboBox>(ids::service::videoType)->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>(ids::service::videoType)->placeholderText(), QStringLiteral("28"));
+    EXPECT_EQ(field<QComboBox>(ids::service::audioType)->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->currentIndex(), -1);
+    EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->placeholderText(), QStringLiteral("2"));
+    EXPECT_EQ(field<QComboBox>(ids::service::type)->currentText(), QStringLiteral("Radio"));
     auto v = d->values();
     EXPECT_EQ(v.videoTag, "28");
     EXPECT_EQ(v.audioTag, "99");
     EXPECT_EQ(v.pol, -1);
-    pick("Combo1", 3);
-    pick("Combo2", 1);
+    pick(ids::service::videoType, 3);
+    pick(ids::service::audioType, 1);
     v = d->values();
     EXPECT_EQ(v.videoTag, "27");
     EXPECT_EQ(v.audioTag, "3");
     // OK writes the picks; the type word and the polarisation that were
     // not touched keep their codes.
-    click("Button1");
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(image().u16(record(kOdd) + rec::videoTag), 27);
@@ -234,21 +240,21 @@ TEST_F(ServiceEditingTest, FlagBoxesAndCodeListsCarryTheirValues)
 // show what was written.
 TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
 {
-    auto *tabs = find<QTabWidget>("SSTab3");
+    auto *tabs = find<QTabWidget>(ids::listTabs);
     tabs->setCurrentIndex(1);
-    find<QTableView>("ListView5")->selectRow(0);
-    auto *items = find<QTableView>("ListView2");
+    find<QTableView>(ids::bouquetList)->selectRow(0);
+    auto *items = find<QTableView>(ids::bouquetItemList);
     ASSERT_GE(items->model()->rowCount(), 4);
     EXPECT_EQ(items->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste HD"));
     items->selectRow(3);
 
     editRow(kDas);
-    setText("Text1", QStringLiteral("Das Erste"));
-    setText("Text6", QStringLiteral("12188.7"));
-    setText("Text8", QStringLiteral("2000"));
-    setText("Text15", QStringLiteral(""));
-    pick("Combo3", 1);
-    click("Button1");
+    setText(ids::service::name, QStringLiteral("Das Erste"));
+    setText(ids::service::frequency, QStringLiteral("12188.7"));
+    setText(ids::service::tid, QStringLiteral("2000"));
+    setText(ids::service::vpid, QStringLiteral(""));
+    pick(ids::service::polarisation, 1);
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(prompter->messages.empty());
 
@@ -271,7 +277,7 @@ TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
     EXPECT_EQ(items->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste"));
     EXPECT_EQ(items->model()->index(3, 0).data().toString(), QStringLiteral("Das Erste"));
     EXPECT_TRUE(items->selectionModel()->isRowSelected(3, {}));
-    auto *tv = find<QTableView>("ListView8");
+    auto *tv = find<QTableView>(ids::tvOrderList);
     EXPECT_EQ(tv->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste"));
     const auto tvEntry = allch::readServiceRef(image(), allch::kTvRefs.entry(1));
     EXPECT_EQ(tvEntry.frequency, 12188u);
@@ -295,9 +301,9 @@ TEST_F(ServiceEditingTest, OkNamesTheServicesKeyInEveryList)
     file.close();
     ASSERT_TRUE(window->loadFolder(shared.path(), shared.filePath(QStringLiteral("all_channel.dat"))));
 
-    auto *tv = find<QTableView>("ListView8");
-    auto *items = find<QTableView>("ListView2");
-    find<QTableView>("ListView5")->selectRow(0);
+    auto *tv = find<QTableView>(ids::tvOrderList);
+    auto *items = find<QTableView>(ids::bouquetItemList);
+    find<QTableView>(ids::bouquetList)->selectRow(0);
     auto name = [](QTableView *list, int row) { return list->model()->index(row, 0).data().toString(); };
     // The all-TV order holds Kabel Eins, Das Erste HD, Odd, Stream; the first
     // bouquet Stream, Das Erste HD, Kabel Eins, Das Erste HD.
@@ -305,7 +311,7 @@ TEST_F(ServiceEditingTest, OkNamesTheServicesKeyInEveryList)
     ASSERT_EQ(name(items, 1), QStringLiteral("Bayern 3"));
 
     editRow(kDas);
-    click("Button1");
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(name(tv, 1), QStringLiteral("Das Erste HD"));
     EXPECT_EQ(name(items, 1), QStringLiteral("Das Erste HD"));
@@ -323,9 +329,9 @@ TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
 {
     const auto before = image();
     editRow(kDas);
-    setText("Text1", QStringLiteral("Changed"));
-    setText("Text8", QStringLiteral("70000"));
-    click("Button1");
+    setText(ids::service::name, QStringLiteral("Changed"));
+    setText(ids::service::tid, QStringLiteral("70000"));
+    click(ids::service::ok);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
@@ -334,10 +340,10 @@ TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
     EXPECT_TRUE(image() == before);
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
-    EXPECT_EQ(field<QLineEdit>("Text8")->selectedText(), QStringLiteral("70000"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->selectedText(), QStringLiteral("70000"));
     // Mended, it goes through; Enter confirms like OK.
-    setText("Text8", QStringLiteral("7000"));
-    QTest::keyClick(field<QLineEdit>("Text8"), Qt::Key_Return);
+    setText(ids::service::tid, QStringLiteral("7000"));
+    QTest::keyClick(field<QLineEdit>(ids::service::tid), Qt::Key_Return);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(image().u16(record(kDas) + rec::tid), 7000);
     EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Changed"));
@@ -348,9 +354,9 @@ TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
 TEST_F(ServiceEditingTest, TheDialogKeepsItsService)
 {
     editRow(kRadio);
-    setText("Text1", QStringLiteral("Bayern 1"));
+    setText(ids::service::name, QStringLiteral("Bayern 1"));
     serviceList()->selectRow(kDas);
-    click("Button1");
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(cell(kRadio, ServiceColumn::Service), QStringLiteral("Bayern 1"));
     EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Das Erste HD"));
@@ -360,19 +366,19 @@ TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
 {
     const auto before = image();
     editRow(kDas);
-    setText("Text1", QStringLiteral("Gone"));
-    click("Button2");
+    setText(ids::service::name, QStringLiteral("Gone"));
+    click(ids::service::cancel);
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
 
     editRow(kDas);
-    setText("Text1", QStringLiteral("Gone"));
+    setText(ids::service::name, QStringLiteral("Gone"));
     ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
 
     editRow(kDas);
-    setText("Text1", QStringLiteral("Gone"));
+    setText(ids::service::name, QStringLiteral("Gone"));
     window->close();
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
@@ -382,43 +388,43 @@ TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
 TEST_F(ServiceEditingTest, AnIpServiceEditsItsAddressByOctets)
 {
     editRow(kIp);
-    EXPECT_EQ(field<QLabel>("Text100(5)")->text(), QStringLiteral("IP Adress :"));
-    EXPECT_EQ(field<QLabel>("Text100(7)")->text(), QStringLiteral("PORT"));
-    EXPECT_FALSE(field<QLineEdit>("Text6")->isVisible());
+    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), QStringLiteral("IP Adress :"));
+    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), QStringLiteral("PORT"));
+    EXPECT_FALSE(field<QLineEdit>(ids::service::frequency)->isVisible());
     QStringList octets;
-    for (const char *name : {"Text25", "Text26", "Text27", "Text28"}) {
+    for (QLatin1StringView name : ids::service::addressOctets) {
         EXPECT_TRUE(field<QLineEdit>(name)->isVisible()) << name;
         EXPECT_EQ(field<QLineEdit>(name)->maxLength(), 3);
         octets << field<QLineEdit>(name)->text();
     }
     EXPECT_EQ(octets,
               QStringList({QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("132")}));
-    EXPECT_EQ(items(field<QComboBox>("Combo6")), QStringList({QStringLiteral("IP_CHANNEL")}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({QStringLiteral("IP_CHANNEL")}));
     QTest::qWait(30);
     EXPECT_TRUE(dialog()->grab().save(shot(QStringLiteral("service-dialog-ip.png"))));
 
-    setText("Text28", QStringLiteral("300"));
-    click("Button1");
+    setText(ids::service::addressOctets[3], QStringLiteral("300"));
+    click(ids::service::ok);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_NE(prompter->messages[0].text.indexOf(QStringLiteral("\"IP Adress\"")), -1);
-    setText("Text28", QStringLiteral("200"));
-    click("Button1");
+    setText(ids::service::addressOctets[3], QStringLiteral("200"));
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(image().view(record(kIp) + rec::frequency, 4), std::string_view("\x0A\x02\x03\xC8", 4));
 
     // The next service on a satellite shows the frequency row again.
     editRow(kCable);
-    EXPECT_EQ(field<QLabel>("Text100(5)")->text(), QStringLiteral("Freqfency :"));
-    EXPECT_EQ(field<QLabel>("Text100(7)")->text(), QStringLiteral("TID"));
-    EXPECT_TRUE(field<QLineEdit>("Text6")->isVisible());
-    EXPECT_FALSE(field<QLineEdit>("Text25")->isVisible());
-    EXPECT_EQ(items(field<QComboBox>("Combo6")), QStringList({QStringLiteral("DVB-Cable German")}));
+    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), QStringLiteral("Freqfency :"));
+    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), QStringLiteral("TID"));
+    EXPECT_TRUE(field<QLineEdit>(ids::service::frequency)->isVisible());
+    EXPECT_FALSE(field<QLineEdit>(ids::service::addressOctets[0])->isVisible());
+    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({QStringLiteral("DVB-Cable German")}));
 }
 
 TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
 {
     select({kDas, kRadio, kCable});
-    run("D3_1");
+    run(ids::lockAction);
     EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0143);
     EXPECT_EQ(image().u16(record(kRadio) + rec::flags), 0x03);
     EXPECT_EQ(image().u16(record(kCable) + rec::flags), 0x03);
@@ -428,20 +434,20 @@ TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
     EXPECT_EQ(serviceList()->selectionModel()->selectedRows().size(), 3);
 
     select({kDas, kOdd});
-    run("D3_4");
+    run(ids::removeHdFlagAction);
     EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0103);
     EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x02);
-    run("D3_3");
+    run(ids::insertHdFlagAction);
     EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x42);
-    run("D3_2");
+    run(ids::unlockAction);
     EXPECT_EQ(image().u16(record(kDas) + rec::flags), 0x0141);
     EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x40);
 
     // Without a selection nothing happens.
     const auto before = image();
     serviceList()->clearSelection();
-    run("D3_1");
-    run("D3_0");
+    run(ids::lockAction);
+    run(ids::editServiceAction);
     EXPECT_TRUE(image() == before);
     EXPECT_EQ(dialog(), nullptr);
 }
@@ -452,10 +458,10 @@ TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
 {
     const auto original = fx::buildAllChannel(set);
     editRow(kDas);
-    setText("Text1", QStringLiteral("Das Erste"));
-    setText("Text10", QStringLiteral("4444"));
-    setText("Text15", QStringLiteral("511"));
-    click("Button1");
+    setText(ids::service::name, QStringLiteral("Das Erste"));
+    setText(ids::service::sid, QStringLiteral("4444"));
+    setText(ids::service::vpid, QStringLiteral("511"));
+    click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     // Sorted by name: the lock goes to the services on the rows.
     auto *model = window->findChild<ServiceListPanel *>()->model();
@@ -466,11 +472,11 @@ TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
     std::vector<std::size_t> locked;
     for (const auto &index : serviceList()->selectionModel()->selectedRows())
         locked.push_back(serviceList()->model()->index(index.row(), int(ServiceColumn::Lokacija)).data().toULongLong());
-    run("D3_1");
+    run(ids::lockAction);
 
     QTemporaryDir saved;
     prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("Name is not used")));
-    find<QAbstractButton>("Button32")->click();
+    find<QAbstractButton>(ids::saveFilesButton)->click();
     ASSERT_TRUE(prompter->messages.empty());
     ASSERT_TRUE(window->loadFolder(saved.path(), saved.filePath(QStringLiteral("all_channel.dat"))));
 

@@ -5,6 +5,7 @@
 #include "link/receiver_link.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/peers.h"
+#include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/transfer_indicator.h"
 
@@ -72,7 +73,7 @@ TEST_F(TransferIndicatorTest, RunsWhileEachSessionLogsInAndRestsWhenItCloses)
 
     // Three files, one session each.
     ASSERT_EQ(seen.size(), 9u);
-    const int hidden = -indicator->findChild<QLabel *>(QStringLiteral("Picture1"))->width();
+    const int hidden = -indicator->findChild<QLabel *>(ids::transferStrip)->width();
     for (std::size_t s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
         const auto &connecting = seen[s * 3];
@@ -143,7 +144,7 @@ TEST(TransferIndicator, ComesInAgainFromTheLeftOncePastTheRightEdge)
     TransferIndicator indicator;
     indicator.show();
     indicator.setPhase(FtpPhase::Connecting);
-    const int width = indicator.findChild<QLabel *>(QStringLiteral("Picture1"))->width();
+    const int width = indicator.findChild<QLabel *>(ids::transferStrip)->width();
     EXPECT_EQ(indicator.stripLeft(), -width);
     int maxLeft = -width;
     bool wrapped = false;

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QAnyStringView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringList>
 #include <QTest>
+
+#include "tests/support/qt_helpers.h"
+#include "ui/control_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +24,12 @@ public:
     void setRoot(QWidget *root) { root_ = root; }
 
     template <typename T>
-    T *find(const char *name) const
+    T *find(QAnyStringView name) const
     {
         // The root's own window first: its dialogs name their buttons
         // "Button1" too.
         T *found = nullptr;
-        for (auto *w : root_->findChildren<T *>(QString::fromLatin1(name))) {
+        for (auto *w : root_->findChildren<T *>(name.toString())) {
             if (w->window() == root_->window())
                 return w;
             if (!found)
@@ -34,12 +38,12 @@ public:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QString text(const char *name) const { return find<QLineEdit>(name)->text(); }
-    QString choice(const char *name) const { return find<QComboBox>(name)->currentText(); }
-    bool enabled(const char *name) const { return find<QWidget>(name)->isEnabled(); }
-    QString label(const char *name) const { return find<QLabel>(name)->text(); }
+    QString text(QAnyStringView name) const { return find<QLineEdit>(name)->text(); }
+    QString choice(QAnyStringView name) const { return find<QComboBox>(name)->currentText(); }
+    bool enabled(QAnyStringView name) const { return find<QWidget>(name)->isEnabled(); }
+    QString label(QAnyStringView name) const { return find<QLabel>(name)->text(); }
 
-    void type(const char *name, const QString &value) const
+    void type(QAnyStringView name, const QString &value) const
     {
         auto *e = find<QLineEdit>(name);
         e->selectAll();
@@ -47,16 +51,16 @@ public:
         EXPECT_EQ(e->text(), value) << name;
     }
     // A value written in the test's source, UTF-8 like every source file.
-    void type(const char *name, const char *value) const { type(name, QString::fromUtf8(value)); }
-    void pick(const char *name, const QString &item) const
+    void type(QAnyStringView name, const char *value) const { type(name, QString::fromUtf8(value)); }
+    void pick(QAnyStringView name, const QString &item) const
     {
         auto *c = find<QComboBox>(name);
         const int i = c->findText(item);
         ASSERT_GE(i, 0) << name << " has no " << item.toStdString();
         c->setCurrentIndex(i);
     }
-    void pick(const char *name, const char *item) const { pick(name, QString::fromUtf8(item)); }
-    void click(const char *name) const
+    void pick(QAnyStringView name, const char *item) const { pick(name, QString::fromUtf8(item)); }
+    void click(QAnyStringView name) const
     {
         auto *w = find<QWidget>(name);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -67,7 +71,7 @@ public:
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
-    void clickRow(const char *list, int row) const { clickRow(find<QAbstractItemView>(list), row); }
+    void clickRow(QAnyStringView list, int row) const { clickRow(find<QAbstractItemView>(list), row); }
     static QStringList rows(const QAbstractItemView *list)
     {
         QStringList texts;
@@ -75,7 +79,7 @@ public:
             texts << list->model()->index(i, 0).data().toString();
         return texts;
     }
-    QStringList rows(const char *list) const { return rows(find<QAbstractItemView>(list)); }
+    QStringList rows(QAnyStringView list) const { return rows(find<QAbstractItemView>(list)); }
 
 private:
     QWidget *root_;
