@@ -7,12 +7,6 @@
 
 namespace kestrovan {
 
-const char *const kServiceColumnHeaders[kServiceColumnCount] = {
-    "Service", "Provider", "Type", "Satellite", "Frequency", "Pol",       "TID",       "NID",
-    "SID",     "VPID",     "APID", "PMT",       "PCR",       "TXT",       "SatPos",    "FLAG",
-    "type",    "countryid", "genreid", "video_tag", "audio_tag", "HDFlag", "Lokacija", "Br",
-};
-
 bool sortsAsText(ServiceColumn c)
 {
     return c == ServiceColumn::Service || c == ServiceColumn::Provider || c == ServiceColumn::Type
@@ -104,7 +98,7 @@ void ServiceList::setSatelliteNames(std::vector<std::string> satNames)
         return;
     satNames_ = std::move(satNames);
     satelliteRanks_.clear();
-    satelliteChoices_.assign(1, kAllSatellites);
+    satelliteChoices_.clear();
     for (const auto &name : satNames_)
         if (std::find(satelliteChoices_.begin(), satelliteChoices_.end(), name) == satelliteChoices_.end())
             satelliteChoices_.push_back(name);
@@ -116,7 +110,6 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
     ServiceList list;
     list.providerNames_ = std::move(providerNames);
     list.satNames_ = std::move(satNames);
-    list.satelliteChoices_.push_back(kAllSatellites);
 
     const auto walk = allch::walkSatelliteStream(allCh);
     list.problem_ = walk.problem;
@@ -312,18 +305,14 @@ std::string ServiceList::columnText(const ServiceRow &row, ServiceColumn column)
     }
 }
 
-std::vector<int> ServiceList::filter(const std::string &satellite, const std::string &type) const
+std::vector<int> ServiceList::filter(const std::optional<std::string> &satellite, TypeFilter type) const
 {
-    const bool anySat = satellite == kAllSatellites;
-    const bool anyType = type == kAllTypes;
-    const bool tv = type == "TV";
-    const bool radio = type == "Radio"; // any other choice matches nothing
     std::vector<int> out;
     out.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const auto &r = rows_[i];
-        if ((anySat || satelliteName(r) == satellite)
-            && (anyType || (tv && r.isTv()) || (radio && !r.isTv())))
+        if ((!satellite || satelliteName(r) == *satellite)
+            && (type == TypeFilter::Any || (type == TypeFilter::Tv) == r.isTv()))
             out.push_back(static_cast<int>(i));
     }
     return out;
@@ -472,24 +461,6 @@ std::vector<int> ServiceList::countryMembers(int country) const
         if (rows_[i].country == country)
             out.push_back(static_cast<int>(i));
     return out;
-}
-
-std::string channelInfoText(const ServiceRow &row)
-{
-    static const std::string rule = "------------------";
-    static const std::array<std::pair<int, const char *>, 6> lines = {{
-        {allch::flag::dsmcc, "DSMCC Ch."},
-        {allch::flag::autoPid, "AutoPid"},
-        {allch::flag::skip, "Skiped Ch."},
-        {allch::flag::scrambled, "Scrambled Ch."},
-        {allch::flag::locked, "LOCKed Ch."},
-        {allch::flag::valid, "Valid Ch."},
-    }};
-    std::string text = row.name + "\r\n" + rule + "\r\n" + (row.isHd() ? "HD Ch." : "SD Ch.");
-    for (const auto &[bit, line] : lines)
-        if (row.flags & bit)
-            text += std::string("\r\n") + line;
-    return text + "\r\n" + rule;
 }
 
 } // namespace kestrovan

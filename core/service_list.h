@@ -1,5 +1,5 @@
 // The full service list of all_channel.dat: one row per service record, in
-// file order, with its filters, its column sort and the channel tip.
+// file order, with its filters and its column sort.
 #pragma once
 
 #include "allch_format.h"
@@ -67,12 +67,11 @@ enum class ServiceColumn {
     SatPos, FLAG, TypeWord, CountryId, GenreId, VideoTag, AudioTag, HDFlag, Lokacija, Br,
 };
 inline constexpr int kServiceColumnCount = 24;
-extern const char *const kServiceColumnHeaders[kServiceColumnCount];
 // Service, Provider, Type, Satellite and Pol sort as text, the others as numbers.
 bool sortsAsText(ServiceColumn column);
 
-inline constexpr const char *kAllSatellites = "- All Satellites -";
-inline constexpr const char *kAllTypes = "- All Types -";
+// The services a filter passes by their type.
+enum class TypeFilter { Any, Tv, Radio };
 
 class ServiceList {
 public:
@@ -82,8 +81,8 @@ public:
                              std::vector<std::string> satNames);
 
     const std::vector<ServiceRow> &rows() const { return rows_; }
-    // "- All Satellites -" and the stream's satellite names, once each, in
-    // stream order.
+    // The stream's satellite names, once each, in stream order: what the
+    // satellite filter offers.
     const std::vector<std::string> &satelliteChoices() const { return satelliteChoices_; }
     // The stream walk's complaint, empty when the stream was read whole.
     const std::string &problem() const { return problem_; }
@@ -98,9 +97,10 @@ public:
     // record shows its name only.
     std::string columnText(const ServiceRow &row, ServiceColumn column) const;
 
-    // Row indexes whose satellite and type texts equal the choices (or any,
-    // for the "- All ... -" entries); exact, case-sensitive.
-    std::vector<int> filter(const std::string &satellite, const std::string &type) const;
+    // Row indexes of the services on the satellite of this name (exact,
+    // case-sensitive), or on any satellite without a name, whose type the
+    // filter passes.
+    std::vector<int> filter(const std::optional<std::string> &satellite, TypeFilter type) const;
     // Row indexes of the HD services of every satellite and type.
     std::vector<int> filterHd() const;
     // Sorts row indexes by a column: texts without regard to case, numbers
@@ -123,9 +123,8 @@ public:
     // are passed over.
     void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys = false);
     // The satellite names by satellite number, after DVBS.dat changed. When
-    // they differ from those before, the satellite choices become "- All
-    // Satellites -" and these names, once each, in satellite order: the
-    // names the rows show now.
+    // they differ from those before, the satellite choices become these
+    // names, once each, in satellite order: the names the rows show now.
     void setSatelliteNames(std::vector<std::string> satNames);
 
 private:
@@ -156,10 +155,6 @@ private:
     mutable bool byRefMade_ = false;
     std::string problem_;
 };
-
-// The "Channel Info" tip: the name, a rule, "HD Ch." or "SD Ch.", a line per
-// other flag set, a rule; lines joined by CR LF.
-std::string channelInfoText(const ServiceRow &row);
 
 // A case-insensitive order of single-byte texts.
 int compareTextNoCase(const std::string &a, const std::string &b);

@@ -1,5 +1,6 @@
 #include "service_model.h"
 
+#include "services/service_texts.h"
 #include "text/name_text.h"
 
 #include <QMimeData>
@@ -187,7 +188,7 @@ QVariant ServiceTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kServiceColumnCount)
         return {};
-    return QString::fromLatin1(kServiceColumnHeaders[section]);
+    return serviceColumnHeader(static_cast<ServiceColumn>(section));
 }
 
 Qt::ItemFlags ServiceTableModel::flags(const QModelIndex &index) const

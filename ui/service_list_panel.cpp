@@ -1,6 +1,6 @@
 #include "service_list_panel.h"
 
-#include "text/name_text.h"
+#include "services/service_texts.h"
 #include "ui/balloon_tip.h"
 #include "ui/control_ids.h"
 #include "ui/image_button.h"
@@ -114,8 +114,8 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { emit countChanged(model_->rowCount()); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { emit countChanged(model_->rowCount()); });
 
-    typeFilter_->addItems({QString::fromLatin1(kAllTypes), QStringLiteral("TV"), QStringLiteral("Radio")});
-    satelliteFilter_->addItem(QString::fromLatin1(kAllSatellites));
+    typeFilter_->addItems(typeFilterEntries());
+    satelliteFilter_->addItem(allSatellitesChoice());
 
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
@@ -130,9 +130,7 @@ void ServiceListPanel::refillSatelliteFilter()
     const auto *list = model_->list();
     if (!list)
         return;
-    QStringList choices;
-    for (const auto &name : list->satelliteChoices())
-        choices << nameText(name);
+    const QStringList choices = satelliteFilterEntries(*list);
     QStringList shown;
     for (int i = 0; i < satelliteFilter_->count(); ++i)
         shown << satelliteFilter_->itemText(i);
@@ -150,8 +148,7 @@ void ServiceListPanel::refillSatelliteFilter()
         return;
     // The rows of the choice may be others now; a list that shows the same
     // services keeps its order.
-    auto rows = list->filter(nameBytes(satelliteFilter_->currentText()),
-                             typeFilter_->currentText().toStdString());
+    auto rows = filteredRows(*list, satelliteFilter_->currentText(), typeFilter_->currentText());
     auto visible = model_->rows();
     std::sort(rows.begin(), rows.end());
     std::sort(visible.begin(), visible.end());
@@ -166,10 +163,9 @@ void ServiceListPanel::showNewSet()
     view_->horizontalHeader()->setSortIndicatorShown(false);
     satelliteFilter_->clear();
     if (const auto *list = model_->list())
-        for (const auto &name : list->satelliteChoices())
-            satelliteFilter_->addItem(nameText(name));
+        satelliteFilter_->addItems(satelliteFilterEntries(*list));
     else
-        satelliteFilter_->addItem(QString::fromLatin1(kAllSatellites));
+        satelliteFilter_->addItem(allSatellitesChoice());
     satelliteFilter_->setCurrentIndex(0);
     typeFilter_->setCurrentIndex(0);
     {
@@ -189,10 +185,8 @@ void ServiceListPanel::applySatelliteAndTypeFilter()
         model_->setRows({});
         return;
     }
-    const auto sat = nameBytes(satelliteFilter_->currentText());
-    const auto type = typeFilter_->currentText().toStdString();
     view_->horizontalHeader()->setSortIndicatorShown(false);
-    model_->setRows(list->filter(sat, type));
+    model_->setRows(filteredRows(*list, satelliteFilter_->currentText(), typeFilter_->currentText()));
 }
 
 void ServiceListPanel::applyHdFilter()
@@ -266,7 +260,7 @@ void ServiceListPanel::findByName(const QString &prefix)
 void ServiceListPanel::showChannelTip(const QPoint &pos)
 {
     tip_.follow(view_, pos, QStringLiteral("Channel Info"), [this](int row) {
-        return nameText(channelInfoText(*model_->rowAt(row)));
+        return channelInfoText(*model_->rowAt(row));
     });
 }
 

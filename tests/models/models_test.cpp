@@ -90,7 +90,7 @@ TEST(ServiceModel, RedrawsOnlyTheEditedRowsAndKeepsTheSelectionThroughASort)
     ServiceTableModel model(document);
     QAbstractItemModelTester tester(&model);
     document.replace(loaded(fx::small()));
-    model.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    model.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     ASSERT_EQ(model.rowCount(), 5);
 
     QItemSelectionModel selection(&model);

@@ -2,6 +2,7 @@
 // restricted to some of its rows: what the developer aids leave behind.
 #include "core/document.h"
 #include "services/service_model.h"
+#include "services/service_texts.h"
 #include "tests/fixtures/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -25,7 +26,7 @@ protected:
         document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
         model.setRows(all());
     }
-    std::vector<int> all() const { return document.set()->services.filter(kAllSatellites, kAllTypes); }
+    std::vector<int> all() const { return document.set()->services.filter(std::nullopt, TypeFilter::Any); }
     QStringList names() const
     {
         QStringList out;
@@ -56,7 +57,8 @@ TEST_F(ServiceRows, ARowWithoutARecordShowsItsNameAndIsNeverDragged)
     EXPECT_FALSE(row->hasRecord());
     EXPECT_EQ(names(), QStringList({QStringLiteral("Hotbird 13.0E")}));
     for (int c = 1; c < kServiceColumnCount; ++c)
-        EXPECT_EQ(model.index(0, c).data().toString(), QStringLiteral("")) << kServiceColumnHeaders[c];
+        EXPECT_EQ(model.index(0, c).data().toString(), QStringLiteral(""))
+            << serviceColumnHeader(static_cast<ServiceColumn>(c)).toStdString();
     EXPECT_FALSE(model.index(0, 0).data(ServiceTableModel::KeyRole).isValid());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsDragEnabled);
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
