@@ -162,7 +162,7 @@ void BM_RemoveOrInsertGenre(benchmark::State &state)
     services.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     std::vector<std::size_t> records;
     for (const auto &row : document.set()->services.rows())
-        records.push_back(row.lokacija);
+        records.push_back(row.recordOffset);
     bool removed = false;
     std::size_t renumbered = 0;
     for (auto _ : state) {
@@ -189,7 +189,7 @@ void BM_AssignThousandServices(benchmark::State &state)
     services.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     std::vector<std::size_t> records;
     for (std::size_t k = 0; k < 1000; ++k)
-        records.push_back(document.set()->services.rows()[k * 15].lokacija);
+        records.push_back(document.set()->services.rows()[k * 15].recordOffset);
     int genre = 7;
     for (auto _ : state) {
         document.editChannels([&](ByteImage &image) {

@@ -18,7 +18,7 @@ namespace {
 // Every field of a row that its record holds.
 void readRowFields(const ByteImage &allCh, ServiceRow &r)
 {
-    auto f = allch::readServiceRecord(allCh, r.lokacija);
+    auto f = allch::readServiceRecord(allCh, r.recordOffset);
     r.name = std::move(f.name);
     r.providerId = f.providerId;
     r.typeWord = f.typeWord;
@@ -34,7 +34,7 @@ void readRowFields(const ByteImage &allCh, ServiceRow &r)
     r.pcr = f.pcr;
     r.txt = f.txt;
     r.nameLength = f.nameLength;
-    r.field108 = f.field108;
+    r.uninterpretedWord = f.uninterpretedWord;
     r.videoTag = f.videoTag;
     r.audioTag = f.audioTag;
     r.flags = f.flags;
@@ -66,17 +66,17 @@ std::unordered_map<std::uint32_t, std::string> &ServiceList::namesByKey() const
     return byRef_;
 }
 
-int ServiceList::rowOfRecord(std::size_t lokacija) const
+int ServiceList::rowOfRecord(std::size_t recordOffset) const
 {
     // The rows stand in stream order, so their offsets rise.
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), lokacija,
-                                     [](const ServiceRow &r, std::size_t at) { return r.lokacija < at; });
-    return it != rows_.end() && it->lokacija == lokacija ? static_cast<int>(it - rows_.begin()) : -1;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), recordOffset,
+                                     [](const ServiceRow &r, std::size_t at) { return r.recordOffset < at; });
+    return it != rows_.end() && it->recordOffset == recordOffset ? static_cast<int>(it - rows_.begin()) : -1;
 }
 
-void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys)
+void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &recordOffsets, bool nameKeys)
 {
-    for (const auto offset : lokacije) {
+    for (const auto offset : recordOffsets) {
         const int row = rowOfRecord(offset);
         if (row < 0)
             continue;
@@ -122,8 +122,8 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
     for (const auto &s : walk.services) {
         ServiceRow r;
         r.flag = s.flag;
-        r.lokacija = static_cast<std::uint32_t>(s.offset);
-        r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
+        r.recordOffset = static_cast<std::uint32_t>(s.offset);
+        r.rowNumber = static_cast<std::uint32_t>(list.rows_.size() + 1);
         readRowFields(allCh, r);
         list.rows_.push_back(std::move(r));
     }
@@ -166,15 +166,15 @@ std::optional<std::int64_t> numberOf(const ServiceRow &r, ServiceColumn c)
     case ServiceColumn::TXT: return r.txt == 65535 ? std::nullopt : std::optional<std::int64_t>(r.txt);
     case ServiceColumn::SatPos: return r.satellite;
     // The key is shown as the all_channel.dat reader returns it: signed.
-    case ServiceColumn::FLAG: return static_cast<std::int32_t>(r.flag);
+    case ServiceColumn::ServiceKey: return static_cast<std::int32_t>(r.flag);
     case ServiceColumn::TypeWord: return r.typeWord;
-    case ServiceColumn::CountryId: return r.nameLength;
-    case ServiceColumn::GenreId: return r.field108;
+    case ServiceColumn::NameLength: return r.nameLength;
+    case ServiceColumn::UninterpretedWord: return r.uninterpretedWord;
     case ServiceColumn::VideoTag: return r.videoTag;
     case ServiceColumn::AudioTag: return r.audioTag;
-    case ServiceColumn::HDFlag: return r.flags;
-    case ServiceColumn::Lokacija: return r.lokacija;
-    case ServiceColumn::Br: return r.br;
+    case ServiceColumn::Flags: return r.flags;
+    case ServiceColumn::RecordOffset: return r.recordOffset;
+    case ServiceColumn::RowNumber: return r.rowNumber;
     default: return std::nullopt;
     }
 }

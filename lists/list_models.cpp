@@ -291,10 +291,10 @@ const ServiceRow *MemberListModel::serviceAt(int row) const
     return r < l->rows().size() ? &l->rows()[r] : nullptr;
 }
 
-int MemberListModel::rowOfRecord(std::size_t lokacija) const
+int MemberListModel::rowOfRecord(std::size_t recordOffset) const
 {
     for (int r = 0; r < rowCount(); ++r)
-        if (serviceAt(r)->lokacija == lokacija)
+        if (serviceAt(r)->recordOffset == recordOffset)
             return r;
     return -1;
 }
@@ -316,8 +316,8 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return nameText(service->name);
-    case kKeyRole: return QString::number(service->lokacija);
-    case kRecordRole: return static_cast<qulonglong>(service->lokacija);
+    case kKeyRole: return QString::number(service->recordOffset);
+    case kRecordRole: return static_cast<qulonglong>(service->recordOffset);
     default: return {};
     }
 }

@@ -179,7 +179,7 @@ QVariant ServiceTableModel::data(const QModelIndex &index, int role) const
         return text(index.row(), static_cast<ServiceColumn>(index.column()));
     if (role == KeyRole) {
         const auto *row = rowAt(index.row());
-        return row && row->hasRecord() ? QVariant(static_cast<qulonglong>(row->lokacija)) : QVariant();
+        return row && row->hasRecord() ? QVariant(static_cast<qulonglong>(row->recordOffset)) : QVariant();
     }
     return {};
 }
@@ -214,7 +214,7 @@ QMimeData *ServiceTableModel::mimeData(const QModelIndexList &indexes) const
     QByteArray payload;
     for (int r : visible)
         if (const auto *row = rowAt(r); row && row->hasRecord())
-            payload += QByteArray::number(row->br) + '\n';
+            payload += QByteArray::number(row->rowNumber) + '\n';
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kMimeType), payload);
     return mime;

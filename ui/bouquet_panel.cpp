@@ -400,9 +400,9 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
         const auto &services = set->services;
         for (const auto &line : mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n')) {
             bool ok = false;
-            const auto br = line.toULongLong(&ok);
-            if (ok && br >= 1 && br <= services.rows().size()) {
-                const auto &row = services.rows()[br - 1];
+            const auto rowNumber = line.toULongLong(&ok);
+            if (ok && rowNumber >= 1 && rowNumber <= services.rows().size()) {
+                const auto &row = services.rows()[rowNumber - 1];
                 rows.push_back(lists::refItemOf(row, services.satelliteName(row)));
             }
         }

@@ -201,11 +201,11 @@ void ServicePropertiesDialog::fill(const ServiceList &list, const ServiceRow &ro
                                    const std::vector<std::string> &satellites)
 {
     const auto values = services::shownValues(list, row);
-    target_ = {row.lokacija, row.flag, values.satelliteName};
+    target_ = {row.recordOffset, row.flag, values.satelliteName};
 
     name_->setText(QString::fromStdU16String(values.name));
-    countryId_->setText(nameText(list.columnText(row, ServiceColumn::CountryId)));
-    genreId_->setText(nameText(list.columnText(row, ServiceColumn::GenreId)));
+    countryId_->setText(nameText(list.columnText(row, ServiceColumn::NameLength)));
+    genreId_->setText(nameText(list.columnText(row, ServiceColumn::UninterpretedWord)));
     provider_->setText(nameText(list.columnText(row, ServiceColumn::Provider)));
 
     // The service's own source alone, or every satellite with its own chosen.

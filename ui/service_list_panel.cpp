@@ -57,7 +57,7 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     view_->setColumnWidth(int(ServiceColumn::Satellite), 120);
     view_->setColumnWidth(int(ServiceColumn::Frequency), 72);
     view_->setColumnWidth(int(ServiceColumn::Pol), 36);
-    view_->setColumnWidth(int(ServiceColumn::FLAG), 84);
+    view_->setColumnWidth(int(ServiceColumn::ServiceKey), 84);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
@@ -230,10 +230,10 @@ bool ServiceListPanel::locate(std::uint32_t flag)
     return false;
 }
 
-bool ServiceListPanel::locateRecord(std::size_t lokacija)
+bool ServiceListPanel::locateRecord(std::size_t recordOffset)
 {
     const auto *list = model_->list();
-    const int r = list ? model_->visibleRowOf(list->rowOfRecord(lokacija)) : -1;
+    const int r = list ? model_->visibleRowOf(list->rowOfRecord(recordOffset)) : -1;
     if (r < 0)
         return false;
     const auto index = model_->index(r, 0);

@@ -239,7 +239,7 @@ fx::Set trickySet()
                 svc.videoTag = oneOf(small);
                 svc.audioTag = oneOf(small);
                 svc.flags = oneOf(flags);
-                svc.field108 = oneOf(small);
+                svc.uninterpretedWord = oneOf(small);
                 svc.genre = oneOf(small);
                 svc.country = oneOf(small);
                 if (pick() % 5 == 0)
@@ -305,7 +305,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     };
     std::vector<std::size_t> offsets;
     for (const auto &[row, name] : renames) {
-        const auto at = list.rows()[static_cast<std::size_t>(row)].lokacija;
+        const auto at = list.rows()[static_cast<std::size_t>(row)].recordOffset;
         putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
         set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
         offsets.push_back(at);
@@ -321,7 +321,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     // Most services renamed by one edit.
     offsets.clear();
     for (std::size_t row = 0; row < 400; ++row) {
-        const auto at = list.rows()[row].lokacija;
+        const auto at = list.rows()[row].recordOffset;
         const auto name = kTrickyNames[(row * 5) % kTrickyNames.size()] + (row % 2 ? "" : "b");
         putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
         set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));

@@ -272,7 +272,7 @@ TEST_F(GroupEdit, ClipboardItemsFindTheirServicesByTheWholeKey)
     items.push_back(items[0]);
     items.back().ref.flag = items[0].ref.flag / 10;
     EXPECT_EQ(lists::recordsOfItems(shown, items),
-              (std::vector<std::size_t>{list.rows()[9].lokacija, list.rows()[2].lokacija}));
+              (std::vector<std::size_t>{list.rows()[9].recordOffset, list.rows()[2].recordOffset}));
 }
 
 TEST(NameFile, ReadsTheCountedRecords)

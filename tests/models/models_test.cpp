@@ -113,7 +113,7 @@ TEST(ServiceModel, RedrawsOnlyTheEditedRowsAndKeepsTheSelectionThroughASort)
         return EditResult::changed(change);
     });
     EXPECT_EQ(redrawn, std::vector<int>({selection.selectedRows()[0].row()}));
-    EXPECT_EQ(model.text(redrawn[0], ServiceColumn::HDFlag), QStringLiteral("3"));
+    EXPECT_EQ(model.text(redrawn[0], ServiceColumn::Flags), QStringLiteral("3"));
 }
 
 TEST(SatelliteTexts, ShowTheFieldsAsThePageDoes)

@@ -106,8 +106,8 @@ TEST_F(ServiceRows, ARestrictionHoldsForEveryLaterRefillUntilTheNextSet)
     EXPECT_EQ(names(), QStringList({QStringLiteral("Das Erste HD")}));
     // Each row still holds its record.
     const auto infos = fx::services(fx::small());
-    EXPECT_EQ(model.rowAt(0)->lokacija, infos[0].offset);
-    EXPECT_EQ(model.index(0, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[0].offset));
+    EXPECT_EQ(model.rowAt(0)->recordOffset, infos[0].offset);
+    EXPECT_EQ(model.index(0, int(ServiceColumn::RecordOffset)).data().toString(), QString::number(infos[0].offset));
 
     model.restrictTo({});
     model.setRows(all());

@@ -231,7 +231,7 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
     ASSERT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     click(ids::developer::satelliteFilterTestButton);
     ASSERT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
-    EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), QStringLiteral(""));
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::ServiceKey)).data().toString(), QStringLiteral(""));
     selectRow(0);
 
     // Dragging carries nothing.
@@ -292,8 +292,9 @@ TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
     types->setCurrentText(QStringLiteral("- All Types -"));
     EXPECT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     const auto infos = fx::services(set);
-    EXPECT_EQ(services()->index(1, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[3].offset));
-    EXPECT_EQ(services()->index(1, int(ServiceColumn::FLAG)).data().toString(),
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::RecordOffset)).data().toString(),
+              QString::number(infos[3].offset));
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::ServiceKey)).data().toString(),
               QString::number(static_cast<std::int32_t>(infos[3].flag)));
     EXPECT_EQ(snapshot(), images);
 

@@ -57,7 +57,7 @@ protected:
     {
         std::vector<int> out;
         for (int r = 0; r < panel->memberModel()->rowCount(); ++r) {
-            const auto record = panel->memberModel()->serviceAt(r)->lokacija;
+            const auto record = panel->memberModel()->serviceAt(r)->recordOffset;
             for (std::size_t k = 0; k < infos.size(); ++k)
                 if (infos[k].offset == record)
                     out.push_back(static_cast<int>(k));
@@ -268,7 +268,7 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     countries()->memberDragView()->selectOnly(1);
     action(countries()->memberMenu(), ids::countryMemberLocateAction)->trigger();
     ASSERT_EQ(services()->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->lokacija,
+    EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->recordOffset,
               infos[17].offset);
     EXPECT_EQ(window->focusWidget(), services());
     prompter->answers.push_back(true);

@@ -463,11 +463,11 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
         EXPECT_EQ(serviceList()->currentIndex().data().toString(), QStringLiteral("ZDF HD"));
         // A drag carries the chosen services, wherever the sort put them.
         std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
-        const auto brs = mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n');
+        const auto rowNumbers = mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n');
         QStringList dragged;
-        for (const auto &br : brs)
-            if (!br.isEmpty())
-                dragged << nameText(document().set()->services.rows()[br.toUInt() - 1].name);
+        for (const auto &rowNumber : rowNumbers)
+            if (!rowNumber.isEmpty())
+                dragged << nameText(document().set()->services.rows()[rowNumber.toUInt() - 1].name);
         dragged.sort();
         EXPECT_EQ(dragged, chosen);
     }

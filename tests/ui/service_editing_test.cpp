@@ -270,7 +270,7 @@ TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
     EXPECT_EQ(cell(kDas, ServiceColumn::Frequency), QStringLiteral("12188"));
     EXPECT_EQ(cell(kDas, ServiceColumn::VPID), QStringLiteral(""));
     EXPECT_EQ(cell(kDas, ServiceColumn::Pol), QStringLiteral("V"));
-    EXPECT_EQ(cell(kDas, ServiceColumn::CountryId), QStringLiteral("9"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::NameLength), QStringLiteral("9"));
     EXPECT_TRUE(serviceList()->selectionModel()->isRowSelected(kDas, {}));
     // The bouquet items and the TV order show the new name and tuning; the
     // item selection stays.
@@ -429,8 +429,8 @@ TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
     EXPECT_EQ(image().u16(record(kRadio) + rec::flags), 0x03);
     EXPECT_EQ(image().u16(record(kCable) + rec::flags), 0x03);
     EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x82);
-    EXPECT_EQ(cell(kDas, ServiceColumn::HDFlag), QString::number(0x0143));
-    EXPECT_EQ(cell(kRadio, ServiceColumn::HDFlag), QStringLiteral("3"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::Flags), QString::number(0x0143));
+    EXPECT_EQ(cell(kRadio, ServiceColumn::Flags), QStringLiteral("3"));
     EXPECT_EQ(serviceList()->selectionModel()->selectedRows().size(), 3);
 
     select({kDas, kOdd});
@@ -471,7 +471,8 @@ TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
     select({0, 1, 2});
     std::vector<std::size_t> locked;
     for (const auto &index : serviceList()->selectionModel()->selectedRows())
-        locked.push_back(serviceList()->model()->index(index.row(), int(ServiceColumn::Lokacija)).data().toULongLong());
+        locked.push_back(
+            serviceList()->model()->index(index.row(), int(ServiceColumn::RecordOffset)).data().toULongLong());
     run(ids::lockAction);
 
     QTemporaryDir saved;
