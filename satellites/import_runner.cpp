@@ -1,12 +1,12 @@
 #include "import_runner.h"
 
-#include "text/name_text.h"
-#include "text/refusal_text.h"
 #include "link/program_folder.h"
 #include "satellites/import_images.h"
 #include "satellites/kingofsat.h"
 #include "satellites/kingofsat_download.h"
 #include "satellites/satellites_xml.h"
+#include "text/name_text.h"
+#include "text/refusal_text.h"
 
 #include <QDir>
 #include <QFile>

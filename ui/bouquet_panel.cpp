@@ -1,7 +1,7 @@
 #include "bouquet_panel.h"
 
-#include "text/name_text.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/balloon_tip.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"

@@ -1,11 +1,11 @@
 #include "developer_page.h"
 
 #include "core/developer_aids.h"
-#include "text/name_text.h"
 #include "link/file_set.h"
 #include "link/program_folder.h"
 #include "services/lamedb_reader.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"

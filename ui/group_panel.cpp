@@ -1,8 +1,8 @@
 #include "group_panel.h"
 
-#include "text/name_text.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"

@@ -1,9 +1,9 @@
 #include "main_window.h"
 
-#include "text/name_text.h"
 #include "link/file_set.h"
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
+#include "text/name_text.h"
 #include "ui/about_dialog.h"
 #include "ui/busy_bar.h"
 #include "ui/control_ids.h"
