@@ -129,7 +129,7 @@ void BM_FillServiceList(benchmark::State &state)
     ServiceTableModel model(document);
     for (auto _ : state) {
         const auto list = ServiceList::build(image, allch::providerNames(image), sats);
-        model.setRows(list.filter(kAllSatellites, kAllTypes));
+        model.setRows(list.filter(std::nullopt, TypeFilter::Any));
         benchmark::DoNotOptimize(list.rows().size());
     }
 }
@@ -159,10 +159,10 @@ void BM_RemoveOrInsertGenre(benchmark::State &state)
     lists::MemberListModel members(document, lists::Group::Genre);
     members.setGroupId(5);
     ServiceTableModel services(document);
-    services.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    services.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     std::vector<std::size_t> records;
     for (const auto &row : document.set()->services.rows())
-        records.push_back(row.lokacija);
+        records.push_back(row.recordOffset);
     bool removed = false;
     std::size_t renumbered = 0;
     for (auto _ : state) {
@@ -186,10 +186,10 @@ void BM_AssignThousandServices(benchmark::State &state)
     lists::MemberListModel members(document, lists::Group::Genre);
     members.setGroupId(7);
     ServiceTableModel services(document);
-    services.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    services.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     std::vector<std::size_t> records;
     for (std::size_t k = 0; k < 1000; ++k)
-        records.push_back(document.set()->services.rows()[k * 15].lokacija);
+        records.push_back(document.set()->services.rows()[k * 15].recordOffset);
     int genre = 7;
     for (auto _ : state) {
         document.editChannels([&](ByteImage &image) {

@@ -48,7 +48,7 @@ fixture::Set dense()
 
 void BM_BareReadDvbs(benchmark::State &state)
 {
-    const QString path = QDir(maximalFolder()).filePath("DVBS.dat");
+    const QString path = QDir(maximalFolder()).filePath(QStringLiteral("DVBS.dat"));
     for (auto _ : state) {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -128,7 +128,7 @@ void BM_PageEditInWindowMaximal(benchmark::State &state)
         return w;
     }();
     auto &page = *window->satellitePage();
-    page.findChild<QLineEdit *>(ids::tpFrequency)->setText("11727000");
+    page.findChild<QLineEdit *>(ids::tpFrequency)->setText(QStringLiteral("11727000"));
     pageEdit(state, page, state.range(0) == 1);
     state.SetLabel(state.range(0) == 1 ? "Add TP" : "Del TP");
 }
@@ -145,7 +145,7 @@ void BM_PageEditDense(benchmark::State &state)
         p->show();
         return p;
     }();
-    page->findChild<QLineEdit *>(ids::tpFrequency)->setText("11727000");
+    page->findChild<QLineEdit *>(ids::tpFrequency)->setText(QStringLiteral("11727000"));
     pageEdit(state, *page, state.range(0) == 1);
     state.SetLabel(state.range(0) == 1 ? "Add TP, 255 x 255" : "Del TP, 255 x 255");
 }

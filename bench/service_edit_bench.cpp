@@ -57,7 +57,7 @@ void BM_EditServiceWithReferences(benchmark::State &state)
     }
     const auto *list = model->list();
     const auto &row = list->rows().front();
-    const services::ServiceTarget target{row.lokacija, row.flag, list->satelliteName(row)};
+    const services::ServiceTarget target{row.recordOffset, row.flag, list->satelliteName(row)};
     auto values = services::shownValues(*list, row);
     int n = 0;
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "tests/fixtures/fixture.h"
 #include "ui/main_window.h"
 #include "services/service_model.h"
+#include "services/service_texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ void BM_BareReadSet(benchmark::State &state)
     const QDir dir(maximalFolder());
     for (auto _ : state)
         for (const char *name : {"all_channel.dat", "DVBS.dat", "antenna_list.dat"}) {
-            QFile f(dir.filePath(name));
+            QFile f(dir.filePath(QString::fromLatin1(name)));
             f.open(QIODevice::ReadOnly);
             benchmark::DoNotOptimize(f.readAll().size());
         }
@@ -47,7 +48,7 @@ void BM_OpenToServiceModel(benchmark::State &state)
         Document document;
         ServiceTableModel model(document);
         document.replace(std::make_unique<SettingsSet>(std::move(*opened.set)));
-        model.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+        model.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
@@ -68,8 +69,8 @@ void BM_FilterChange(benchmark::State &state)
     const auto &list = document.set()->services;
     ServiceTableModel model(document);
     for (auto _ : state) {
-        model.setRows(list.filter("Satellite 7", "TV"));
-        model.setRows(list.filter(kAllSatellites, kAllTypes));
+        model.setRows(list.filter("Satellite 7", TypeFilter::Tv));
+        model.setRows(list.filter(std::nullopt, TypeFilter::Any));
     }
     state.counters["rows"] = static_cast<double>(list.rows().size());
 }
@@ -81,10 +82,10 @@ void BM_Sort(benchmark::State &state)
     const auto &list = document.set()->services;
     const auto column = static_cast<ServiceColumn>(state.range(0));
     ServiceTableModel model(document);
-    model.setRows(list.filter(kAllSatellites, kAllTypes));
+    model.setRows(list.filter(std::nullopt, TypeFilter::Any));
     for (auto _ : state)
         model.toggleSort(static_cast<int>(column));
-    state.SetLabel(kServiceColumnHeaders[state.range(0)]);
+    state.SetLabel(serviceColumnHeader(column).toStdString());
 }
 // Every column, each click reversing the order of the one before.
 BENCHMARK(BM_Sort)->DenseRange(0, kServiceColumnCount - 1)->Unit(benchmark::kMillisecond);
@@ -104,7 +105,7 @@ void BM_FirstSortAfterOpen(benchmark::State &state)
         auto document = std::make_unique<Document>();
         auto model = std::make_unique<ServiceTableModel>(*document);
         document->replace(std::make_unique<SettingsSet>(std::move(*opened.set)));
-        model->setRows(document->set()->services.filter(kAllSatellites, kAllTypes));
+        model->setRows(document->set()->services.filter(std::nullopt, TypeFilter::Any));
         state.ResumeTiming();
         model->toggleSort(column);
         state.PauseTiming();
@@ -112,7 +113,7 @@ void BM_FirstSortAfterOpen(benchmark::State &state)
         document.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(kServiceColumnHeaders[column]);
+    state.SetLabel(serviceColumnHeader(static_cast<ServiceColumn>(column)).toStdString());
 }
 BENCHMARK(BM_FirstSortAfterOpen)
     ->Arg(static_cast<int>(ServiceColumn::Service))

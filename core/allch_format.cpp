@@ -150,7 +150,7 @@ ServiceFields readServiceRecord(const ByteImage &image, std::size_t o)
     f.link = u32(rec::link);
     f.nameLength = u16(rec::nameLength);
     f.name = nameFieldBytes(image, o + rec::name, kServiceNameSize, f.nameLength);
-    f.field108 = u16(rec::field108);
+    f.uninterpretedWord = u16(rec::uninterpretedWord);
     f.countryId = u16(rec::countryId);
     f.genreId = u16(rec::genreId);
     f.providerId = u16(rec::providerId);

@@ -66,7 +66,7 @@ namespace rec {
 inline constexpr std::size_t link = 0;
 inline constexpr std::size_t name = 9;
 inline constexpr std::size_t nameLength = 106;
-inline constexpr std::size_t field108 = 108;
+inline constexpr std::size_t uninterpretedWord = 108;
 inline constexpr std::size_t countryId = 110;
 inline constexpr std::size_t genreId = 112;
 inline constexpr std::size_t providerId = 114;
@@ -180,7 +180,7 @@ struct ServiceFields {
     std::uint32_t link = 0;
     std::string name; // raw single-byte text
     std::uint16_t nameLength = 0;
-    std::uint16_t field108 = 0;
+    std::uint16_t uninterpretedWord = 0;
     std::uint16_t countryId = 0;
     std::uint16_t genreId = 0;
     std::uint16_t providerId = 0;
@@ -208,6 +208,8 @@ struct StreamSatellite {
     std::string name; // non-zero bytes of the 63-byte name field
     std::uint32_t transponderCount = 0;
 };
+// A transponder header of all_channel.dat's satellite stream: where its
+// services lie, not its tuning values (those are DVBS.dat's).
 struct StreamTransponder {
     std::size_t offset = 0; // of the TransponderHeader (after its 8-byte lead)
     std::size_t satellite = 0; // index into StreamWalk::satellites
@@ -216,7 +218,7 @@ struct StreamTransponder {
     std::uint32_t lastAddress = 0;
 };
 struct StreamService {
-    std::size_t offset = 0; // the record's file offset (its Lokacija)
+    std::size_t offset = 0; // the record's file offset
     std::uint32_t flag = 0; // the service key
     std::size_t transponder = 0; // index into StreamWalk::transponders
 };

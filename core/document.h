@@ -62,10 +62,10 @@ struct Change {
 struct EditResult {
     Change change;
     std::string refusal; // the message to show; empty when not refused
-    std::string title = "Kestrovan";
+    std::string title; // the message's title; empty for the program's own
 
     bool refused() const { return !refusal.empty(); }
-    static EditResult refuse(std::string text, std::string title = "Kestrovan")
+    static EditResult refuse(std::string text, std::string title = {})
     {
         EditResult r;
         r.refusal = std::move(text);

@@ -56,6 +56,8 @@ inline constexpr std::uint8_t kSatRecDefaults[28] = {0x22, 0x22, 0x22, 0x22, 0x2
 inline constexpr std::uint8_t kSatLinkFill = 0x11;
 inline constexpr std::uint8_t kTpLinkFill = 0x33;
 
+// A DVBS.dat transponder record as read: where it lies, its links and its
+// values in the receiver's codes.
 struct Transponder {
     std::size_t offset = 0;
     std::uint32_t linkA = 0;

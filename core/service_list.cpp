@@ -7,12 +7,6 @@
 
 namespace kestrovan {
 
-const char *const kServiceColumnHeaders[kServiceColumnCount] = {
-    "Service", "Provider", "Type", "Satellite", "Frequency", "Pol",       "TID",       "NID",
-    "SID",     "VPID",     "APID", "PMT",       "PCR",       "TXT",       "SatPos",    "FLAG",
-    "type",    "countryid", "genreid", "video_tag", "audio_tag", "HDFlag", "Lokacija", "Br",
-};
-
 bool sortsAsText(ServiceColumn c)
 {
     return c == ServiceColumn::Service || c == ServiceColumn::Provider || c == ServiceColumn::Type
@@ -24,7 +18,7 @@ namespace {
 // Every field of a row that its record holds.
 void readRowFields(const ByteImage &allCh, ServiceRow &r)
 {
-    auto f = allch::readServiceRecord(allCh, r.lokacija);
+    auto f = allch::readServiceRecord(allCh, r.recordOffset);
     r.name = std::move(f.name);
     r.providerId = f.providerId;
     r.typeWord = f.typeWord;
@@ -40,7 +34,7 @@ void readRowFields(const ByteImage &allCh, ServiceRow &r)
     r.pcr = f.pcr;
     r.txt = f.txt;
     r.nameLength = f.nameLength;
-    r.field108 = f.field108;
+    r.uninterpretedWord = f.uninterpretedWord;
     r.videoTag = f.videoTag;
     r.audioTag = f.audioTag;
     r.flags = f.flags;
@@ -72,17 +66,17 @@ std::unordered_map<std::uint32_t, std::string> &ServiceList::namesByKey() const
     return byRef_;
 }
 
-int ServiceList::rowOfRecord(std::size_t lokacija) const
+int ServiceList::rowOfRecord(std::size_t recordOffset) const
 {
     // The rows stand in stream order, so their offsets rise.
-    const auto it = std::lower_bound(rows_.begin(), rows_.end(), lokacija,
-                                     [](const ServiceRow &r, std::size_t at) { return r.lokacija < at; });
-    return it != rows_.end() && it->lokacija == lokacija ? static_cast<int>(it - rows_.begin()) : -1;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), recordOffset,
+                                     [](const ServiceRow &r, std::size_t at) { return r.recordOffset < at; });
+    return it != rows_.end() && it->recordOffset == recordOffset ? static_cast<int>(it - rows_.begin()) : -1;
 }
 
-void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys)
+void ServiceList::refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &recordOffsets, bool nameKeys)
 {
-    for (const auto offset : lokacije) {
+    for (const auto offset : recordOffsets) {
         const int row = rowOfRecord(offset);
         if (row < 0)
             continue;
@@ -104,7 +98,7 @@ void ServiceList::setSatelliteNames(std::vector<std::string> satNames)
         return;
     satNames_ = std::move(satNames);
     satelliteRanks_.clear();
-    satelliteChoices_.assign(1, kAllSatellites);
+    satelliteChoices_.clear();
     for (const auto &name : satNames_)
         if (std::find(satelliteChoices_.begin(), satelliteChoices_.end(), name) == satelliteChoices_.end())
             satelliteChoices_.push_back(name);
@@ -116,7 +110,6 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
     ServiceList list;
     list.providerNames_ = std::move(providerNames);
     list.satNames_ = std::move(satNames);
-    list.satelliteChoices_.push_back(kAllSatellites);
 
     const auto walk = allch::walkSatelliteStream(allCh);
     list.problem_ = walk.problem;
@@ -129,8 +122,8 @@ ServiceList ServiceList::build(const ByteImage &allCh, std::vector<std::string> 
     for (const auto &s : walk.services) {
         ServiceRow r;
         r.flag = s.flag;
-        r.lokacija = static_cast<std::uint32_t>(s.offset);
-        r.br = static_cast<std::uint32_t>(list.rows_.size() + 1);
+        r.recordOffset = static_cast<std::uint32_t>(s.offset);
+        r.rowNumber = static_cast<std::uint32_t>(list.rows_.size() + 1);
         readRowFields(allCh, r);
         list.rows_.push_back(std::move(r));
     }
@@ -173,15 +166,15 @@ std::optional<std::int64_t> numberOf(const ServiceRow &r, ServiceColumn c)
     case ServiceColumn::TXT: return r.txt == 65535 ? std::nullopt : std::optional<std::int64_t>(r.txt);
     case ServiceColumn::SatPos: return r.satellite;
     // The key is shown as the all_channel.dat reader returns it: signed.
-    case ServiceColumn::FLAG: return static_cast<std::int32_t>(r.flag);
+    case ServiceColumn::ServiceKey: return static_cast<std::int32_t>(r.flag);
     case ServiceColumn::TypeWord: return r.typeWord;
-    case ServiceColumn::CountryId: return r.nameLength;
-    case ServiceColumn::GenreId: return r.field108;
+    case ServiceColumn::NameLength: return r.nameLength;
+    case ServiceColumn::UninterpretedWord: return r.uninterpretedWord;
     case ServiceColumn::VideoTag: return r.videoTag;
     case ServiceColumn::AudioTag: return r.audioTag;
-    case ServiceColumn::HDFlag: return r.flags;
-    case ServiceColumn::Lokacija: return r.lokacija;
-    case ServiceColumn::Br: return r.br;
+    case ServiceColumn::Flags: return r.flags;
+    case ServiceColumn::RecordOffset: return r.recordOffset;
+    case ServiceColumn::RowNumber: return r.rowNumber;
     default: return std::nullopt;
     }
 }
@@ -312,18 +305,14 @@ std::string ServiceList::columnText(const ServiceRow &row, ServiceColumn column)
     }
 }
 
-std::vector<int> ServiceList::filter(const std::string &satellite, const std::string &type) const
+std::vector<int> ServiceList::filter(const std::optional<std::string> &satellite, TypeFilter type) const
 {
-    const bool anySat = satellite == kAllSatellites;
-    const bool anyType = type == kAllTypes;
-    const bool tv = type == "TV";
-    const bool radio = type == "Radio"; // any other choice matches nothing
     std::vector<int> out;
     out.reserve(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const auto &r = rows_[i];
-        if ((anySat || satelliteName(r) == satellite)
-            && (anyType || (tv && r.isTv()) || (radio && !r.isTv())))
+        if ((!satellite || satelliteName(r) == *satellite)
+            && (type == TypeFilter::Any || (type == TypeFilter::Tv) == r.isTv()))
             out.push_back(static_cast<int>(i));
     }
     return out;
@@ -472,24 +461,6 @@ std::vector<int> ServiceList::countryMembers(int country) const
         if (rows_[i].country == country)
             out.push_back(static_cast<int>(i));
     return out;
-}
-
-std::string channelInfoText(const ServiceRow &row)
-{
-    static const std::string rule = "------------------";
-    static const std::array<std::pair<int, const char *>, 6> lines = {{
-        {allch::flag::dsmcc, "DSMCC Ch."},
-        {allch::flag::autoPid, "AutoPid"},
-        {allch::flag::skip, "Skiped Ch."},
-        {allch::flag::scrambled, "Scrambled Ch."},
-        {allch::flag::locked, "LOCKed Ch."},
-        {allch::flag::valid, "Valid Ch."},
-    }};
-    std::string text = row.name + "\r\n" + rule + "\r\n" + (row.isHd() ? "HD Ch." : "SD Ch.");
-    for (const auto &[bit, line] : lines)
-        if (row.flags & bit)
-            text += std::string("\r\n") + line;
-    return text + "\r\n" + rule;
 }
 
 } // namespace kestrovan

@@ -1,5 +1,5 @@
 // The full service list of all_channel.dat: one row per service record, in
-// file order, with its filters, its column sort and the channel tip.
+// file order, with its filters and its column sort.
 #pragma once
 
 #include "allch_format.h"
@@ -31,14 +31,14 @@ struct ServiceRow {
     std::uint16_t txt = 0;
     std::uint32_t flag = 0; // the service key
     std::uint16_t nameLength = 0; // shown as "countryid"
-    std::uint16_t field108 = 0; // shown as "genreid"
+    std::uint16_t uninterpretedWord = 0; // the word at +108, meaning unknown; shown as "genreid"
     std::uint16_t videoTag = 0;
     std::uint16_t audioTag = 0;
     std::uint16_t flags = 0; // ServiceFlags in the low byte; "HDFlag"
     // The record's file offset; 0 for a row that holds no record (the fixed
     // tables start at offset 0, so no record ever does).
-    std::uint32_t lokacija = 0;
-    std::uint32_t br = 0; // 1-based row number
+    std::uint32_t recordOffset = 0;
+    std::uint32_t rowNumber = 0; // 1-based, in file order
     // The genre and country the record names (1..300), or 0 (0, ids above
     // 300 and 65535 mean none).
     std::uint16_t genre = 0;
@@ -46,7 +46,7 @@ struct ServiceRow {
 
     bool isTv() const { return (typeWord & 0xFF) == 1; }
     bool isHd() const { return (flags & allch::flag::hd) != 0; }
-    bool hasRecord() const { return lokacija != 0; }
+    bool hasRecord() const { return recordOffset != 0; }
 
     // A row that shows only a name and stands for no record: every service
     // action passes over it.
@@ -61,18 +61,20 @@ struct ServiceRow {
 // Genre and country numbers run from 1 to this.
 inline constexpr int kMaxGroupId = 300;
 
-// The columns of the service list, in order.
+// The columns of the service list, in order, named for what they hold; the
+// list heads some of them otherwise: NameLength "countryid",
+// UninterpretedWord "genreid", ServiceKey "FLAG", Flags "HDFlag",
+// RecordOffset "Lokacija" and RowNumber "Br".
 enum class ServiceColumn {
     Service, Provider, Type, Satellite, Frequency, Pol, TID, NID, SID, VPID, APID, PMT, PCR, TXT,
-    SatPos, FLAG, TypeWord, CountryId, GenreId, VideoTag, AudioTag, HDFlag, Lokacija, Br,
+    SatPos, ServiceKey, TypeWord, NameLength, UninterpretedWord, VideoTag, AudioTag, Flags, RecordOffset, RowNumber,
 };
 inline constexpr int kServiceColumnCount = 24;
-extern const char *const kServiceColumnHeaders[kServiceColumnCount];
 // Service, Provider, Type, Satellite and Pol sort as text, the others as numbers.
 bool sortsAsText(ServiceColumn column);
 
-inline constexpr const char *kAllSatellites = "- All Satellites -";
-inline constexpr const char *kAllTypes = "- All Types -";
+// The services a filter passes by their type.
+enum class TypeFilter { Any, Tv, Radio };
 
 class ServiceList {
 public:
@@ -82,8 +84,8 @@ public:
                              std::vector<std::string> satNames);
 
     const std::vector<ServiceRow> &rows() const { return rows_; }
-    // "- All Satellites -" and the stream's satellite names, once each, in
-    // stream order.
+    // The stream's satellite names, once each, in stream order: what the
+    // satellite filter offers.
     const std::vector<std::string> &satelliteChoices() const { return satelliteChoices_; }
     // The stream walk's complaint, empty when the stream was read whole.
     const std::string &problem() const { return problem_; }
@@ -98,9 +100,10 @@ public:
     // record shows its name only.
     std::string columnText(const ServiceRow &row, ServiceColumn column) const;
 
-    // Row indexes whose satellite and type texts equal the choices (or any,
-    // for the "- All ... -" entries); exact, case-sensitive.
-    std::vector<int> filter(const std::string &satellite, const std::string &type) const;
+    // Row indexes of the services on the satellite of this name (exact,
+    // case-sensitive), or on any satellite without a name, whose type the
+    // filter passes.
+    std::vector<int> filter(const std::optional<std::string> &satellite, TypeFilter type) const;
     // Row indexes of the HD services of every satellite and type.
     std::vector<int> filterHd() const;
     // Sorts row indexes by a column: texts without regard to case, numbers
@@ -114,18 +117,17 @@ public:
     std::vector<int> countryMembers(int country) const;
 
     // The row of the record at this file offset, or -1.
-    int rowOfRecord(std::size_t lokacija) const;
+    int rowOfRecord(std::size_t recordOffset) const;
     // Reads the rows of these records again from the image after an edit in
     // place (every field but the key, the offset and the row number). A
     // changed name is given to the row's key; with `nameKeys` every row
     // gives its key its name, changed or not (another service that shares
     // the key's low 24 bits may have given it its own). Offsets no row has
     // are passed over.
-    void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &lokacije, bool nameKeys = false);
+    void refreshRecords(const ByteImage &allCh, const std::vector<std::size_t> &recordOffsets, bool nameKeys = false);
     // The satellite names by satellite number, after DVBS.dat changed. When
-    // they differ from those before, the satellite choices become "- All
-    // Satellites -" and these names, once each, in satellite order: the
-    // names the rows show now.
+    // they differ from those before, the satellite choices become these
+    // names, once each, in satellite order: the names the rows show now.
     void setSatelliteNames(std::vector<std::string> satNames);
 
 private:
@@ -156,10 +158,6 @@ private:
     mutable bool byRefMade_ = false;
     std::string problem_;
 };
-
-// The "Channel Info" tip: the name, a rule, "HD Ch." or "SD Ch.", a line per
-// other flag set, a rule; lines joined by CR LF.
-std::string channelInfoText(const ServiceRow &row);
 
 // A case-insensitive order of single-byte texts.
 int compareTextNoCase(const std::string &a, const std::string &b);

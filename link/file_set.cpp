@@ -159,7 +159,7 @@ SaveCompletion completeInterruptedSave(const QString &folder)
         return {};
     auto failed = [&](const QString &why) {
         return SaveCompletion{{},
-                              {"Kestrovan",
+                              {QStringLiteral("Kestrovan"),
                                QStringLiteral("The last save into this folder was cut off, and it cannot be "
                                               "completed: ")
                                    + why
@@ -201,7 +201,7 @@ SaveCompletion completeInterruptedSave(const QString &folder)
     QFile::remove(recordPath);
     if (completed.isEmpty())
         return {};
-    return {{"Kestrovan",
+    return {{QStringLiteral("Kestrovan"),
              QStringLiteral("The last save into this folder was cut off before all its files were in place. It "
                             "has now been completed: ")
                  + completed.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n") + native(folder)},
@@ -218,13 +218,12 @@ OpenResult openFileSet(const QString &folder)
     for (const char *name : kSetFiles)
         if (QFileInfo(dir.filePath(QString::fromLatin1(name))).isFile())
             present << QString::fromLatin1(name);
-    OpenResult result =
-        present.contains(QString::fromLatin1(kAllChannelFile))
-            ? loadFiles(folder, present)
-            : OpenResult{std::nullopt,
-                         {"Failure", QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n")
-                                         + native(folder)},
-                         {}};
+    OpenResult result = present.contains(QString::fromLatin1(kAllChannelFile))
+        ? loadFiles(folder, present)
+        : OpenResult{std::nullopt,
+                     {QStringLiteral("Failure"),
+                      QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n") + native(folder)},
+                     {}};
     result.notice = completion.notice;
     return result;
 }
@@ -251,7 +250,8 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     std::vector<Written> written;
     const QDir dir(folder);
     auto failed = [failure](const QString &path, const QString &why) {
-        *failure = {"Kestrovan", why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
+        *failure
+            = {QStringLiteral("Kestrovan"), why + QStringLiteral("\r\n\r\nNothing was saved.\r\n\r\n") + native(path)};
         return std::nullopt;
     };
     for (const char *name : kSetFiles) {
@@ -310,7 +310,7 @@ FileSetMessage completeSave(const PreparedSave &save)
         std::error_code ec;
         std::filesystem::rename(dir.filePath(written).toStdString(), dir.filePath(target).toStdString(), ec);
         if (ec)
-            return {"Kestrovan", QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
+            return {QStringLiteral("Kestrovan"), QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
                                      + native(dir.filePath(target))};
     }
     syncFolder(save.folder);

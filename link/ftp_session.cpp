@@ -1,6 +1,6 @@
 #include "ftp_session.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 #include "ftp_log.h"
 #include "program_folder.h"
 
@@ -38,7 +38,7 @@ using Slist = std::unique_ptr<curl_slist, SlistCleanup>;
 
 // Credentials travel as the receiver's single-byte text, and never with a
 // character that could end the command line they are sent on.
-std::string singleByte(const QString &text) { return encodeName(withoutControls(text).toStdU16String()); }
+std::string singleByte(const QString &text) { return nameBytes(withoutControls(text)); }
 
 // A host name or an IPv4 or IPv6 address; anything else never reaches a URL.
 bool usableHost(const QString &host)

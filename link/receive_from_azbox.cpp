@@ -2,7 +2,7 @@
 
 #include "program_folder.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <QDir>
 #include <QTimer>
@@ -80,7 +80,7 @@ ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)
         outcome.opened.message = {
             QStringLiteral("Failure"),
             file + QStringLiteral(" did not arrive whole from the AZBox (")
-                + QString::fromStdU16String(decodeName(cut->where))
+                + nameText(cut->where)
                 + QStringLiteral("). The files loaded before are kept; the received copy is kept in the tmp folder "
                                  "and can be opened with \"Open Files\".\r\n\r\n")
                 + QDir::toNativeSeparators(QDir(folder).filePath(file))};

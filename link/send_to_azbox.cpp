@@ -226,7 +226,9 @@ LinkMessage SendToAZBox::withReceiverState(const FtpResult &failure) const
 
 QString SendToAZBox::receiverState() const
 {
-    const auto list = [](const QStringList &names) { return names.join(QStringLiteral(", ")) + QLatin1Char('.'); };
+    const auto list = [](const QStringList &names) -> QString {
+        return names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    };
     QStringList unchanged;
     for (const FileImage &image : images_)
         if (!result_.replaced.contains(image.name) && !result_.incomplete.contains(image.name)

@@ -1,6 +1,6 @@
 #include "telnet_session.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <QTcpSocket>
 
@@ -10,7 +10,7 @@ namespace {
 
 QByteArray singleByte(const QString &text)
 {
-    return QByteArray::fromStdString(encodeName(withoutControls(text).toStdU16String()));
+    return nameByteArray(withoutControls(text));
 }
 
 // The most the socket holds unread, and the most one arrival takes in: a

@@ -1,6 +1,6 @@
 #include "telnet_text.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <algorithm>
 
@@ -62,7 +62,7 @@ QString consoleChars(const QByteArray &data)
         if (b == 13 || (b >= 32 && b <= 229))
             kept.push_back(ch);
     }
-    return QString::fromStdU16String(decodeName(kept));
+    return nameText(kept);
 }
 
 QStringList consoleLines(const QString &chars)

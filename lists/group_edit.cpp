@@ -183,7 +183,7 @@ std::vector<std::size_t> recordsOfItems(const std::vector<const ServiceRow *> &s
     std::unordered_map<std::uint32_t, std::size_t> firstByKey;
     firstByKey.reserve(shown.size());
     for (const auto *row : shown)
-        firstByKey.emplace(row->flag, row->lokacija);
+        firstByKey.emplace(row->flag, row->recordOffset);
     std::vector<std::size_t> out;
     for (const auto &item : items)
         if (const auto it = firstByKey.find(item.ref.flag); it != firstByKey.end())

@@ -1,19 +1,10 @@
 #include "list_models.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <unordered_map>
 
 namespace kestrovan::lists {
-
-namespace {
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-} // namespace
 
 NameListModel::NameListModel(Document &document, Table table, QObject *parent)
     : QAbstractTableModel(parent), document_(document), table_(table)
@@ -80,8 +71,8 @@ QVariant NameListModel::data(const QModelIndex &index, int role) const
         return {};
     const auto &row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole: return shown(row.name);
-    case kKeyRole: return QString::number(row.position) + QLatin1Char(':') + shown(row.name);
+    case Qt::DisplayRole: return nameText(row.name);
+    case kKeyRole: return QString(QString::number(row.position) + QLatin1Char(':') + nameText(row.name));
     case kRecordRole: return static_cast<qulonglong>(row.position);
     default: return {};
     }
@@ -235,14 +226,14 @@ QVariant RefListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !ref)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return shown(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
+    case Qt::DisplayRole: return nameText(refColumnText(*ref, static_cast<RefColumn>(index.column()), names()));
     case kKeyRole:
         // The key and how many rows above carry it: a service listed twice
         // stays two rows. Counted when a key is first asked for.
         if (occurrence_.size() != refs_.size())
             countOccurrences();
-        return QString::number(ref->flag) + QLatin1Char('#')
-             + QString::number(occurrence_[static_cast<std::size_t>(index.row())]);
+        return QString(QString::number(ref->flag) + QLatin1Char('#')
+                       + QString::number(occurrence_[static_cast<std::size_t>(index.row())]));
     case kRecordRole: return static_cast<qulonglong>(ref->flag);
     default: return {};
     }
@@ -300,10 +291,10 @@ const ServiceRow *MemberListModel::serviceAt(int row) const
     return r < l->rows().size() ? &l->rows()[r] : nullptr;
 }
 
-int MemberListModel::rowOfRecord(std::size_t lokacija) const
+int MemberListModel::rowOfRecord(std::size_t recordOffset) const
 {
     for (int r = 0; r < rowCount(); ++r)
-        if (serviceAt(r)->lokacija == lokacija)
+        if (serviceAt(r)->recordOffset == recordOffset)
             return r;
     return -1;
 }
@@ -324,9 +315,9 @@ QVariant MemberListModel::data(const QModelIndex &index, int role) const
     if (!service)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return shown(service->name);
-    case kKeyRole: return QString::number(service->lokacija);
-    case kRecordRole: return static_cast<qulonglong>(service->lokacija);
+    case Qt::DisplayRole: return nameText(service->name);
+    case kKeyRole: return QString::number(service->recordOffset);
+    case kRecordRole: return static_cast<qulonglong>(service->recordOffset);
     default: return {};
     }
 }

@@ -115,7 +115,7 @@ public:
     // The service of a row, or nullptr.
     const ServiceRow *serviceAt(int row) const;
     // The row of the service whose record is at this offset, or -1.
-    int rowOfRecord(std::size_t lokacija) const;
+    int rowOfRecord(std::size_t recordOffset) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -12,7 +12,8 @@
 namespace kestrovan::satellites {
 
 // One transponder as an import stores it, every value already in the
-// receiver's codes.
+// receiver's codes (satellites.xml and the KingOfSat pages both come to
+// this); it has no NID, TID or W/E flag.
 struct ImportTransponder {
     std::uint32_t frequency = 0; // kHz
     std::uint32_t symbolRate = 0; // symbols per second

@@ -1,11 +1,12 @@
 #include "import_runner.h"
 
-#include "core/names.h"
 #include "link/program_folder.h"
 #include "satellites/import_images.h"
 #include "satellites/kingofsat.h"
 #include "satellites/kingofsat_download.h"
 #include "satellites/satellites_xml.h"
+#include "text/name_text.h"
+#include "text/refusal_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 namespace kestrovan::satellites {
 
 namespace {
-
-QString fromName(const std::string &bytes) { return QString::fromStdU16String(decodeName(bytes)); }
 
 QString programFile(const char *name) { return QDir(programFolder()).filePath(QString::fromLatin1(name)); }
 
@@ -105,7 +104,7 @@ EditResult ImportRunner::apply(RecordMoves moves, const std::function<EditResult
 {
     const auto result = document_.editSatellites(moves, edit);
     if (result.refused())
-        tell(ImportMessage::Icon::Exclamation, QString::fromStdString(result.title), fromName(result.refusal));
+        tell(ImportMessage::Icon::Exclamation, refusalTitle(result), refusalText(result));
     return result;
 }
 
@@ -120,7 +119,7 @@ QString ImportRunner::satelliteName(int s) const
     const auto *set = document_.set();
     if (!set || !set->hasDvbs || s < 0 || static_cast<std::size_t>(s) >= set->satellites.satellites.size())
         return {};
-    return fromName(set->satellites.satellites[static_cast<std::size_t>(s)].name);
+    return nameText(set->satellites.satellites[static_cast<std::size_t>(s)].name);
 }
 
 void ImportRunner::importXml(const QString &path)
@@ -148,7 +147,7 @@ void ImportRunner::xmlRead(const XmlSatellites &xml)
 {
     setRunning(false);
     if (!xml.error.empty()) {
-        fail(QStringLiteral("Failure"), fromName(xml.error));
+        fail(QStringLiteral("Failure"), nameText(xml.error));
         return;
     }
     const auto result = apply(RecordMoves::None, [&](SatelliteImages im) { return importSatellitesXml(im, xml); });
@@ -156,7 +155,7 @@ void ImportRunner::xmlRead(const XmlSatellites &xml)
         return;
     emit applied(lastSatellite());
     if (const auto notes = importNotes(xml); !notes.empty())
-        tell(ImportMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), fromName(notes));
+        tell(ImportMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), nameText(notes));
 }
 
 void ImportRunner::importXmlThroughFields()
@@ -171,7 +170,7 @@ void ImportRunner::importXmlThroughFields()
     }
     const auto xml = readSatellitesXml(*file);
     if (!xml.error.empty()) {
-        fail(QStringLiteral("Failure"), fromName(xml.error));
+        fail(QStringLiteral("Failure"), nameText(xml.error));
         return;
     }
     FieldImportReport report;
@@ -183,7 +182,7 @@ void ImportRunner::importXmlThroughFields()
     emit applied(result.change.satellite);
     QStringList notes;
     if (const auto leftOut = importNotes(xml); !leftOut.empty())
-        notes << fromName(leftOut);
+        notes << nameText(leftOut);
     if (report.skipped > 0)
         notes << QStringLiteral("%1 transponders were not imported: their FEC, system or modulation is none of "
                                 "the choices of the lists.")
@@ -297,7 +296,7 @@ void ImportRunner::transpondersArrived(const PageReply &reply)
     emit applied(s);
     if (page->leftOut > 0)
         tell(ImportMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
-             fromName(leftOutText({{encodeName(tpName_.toStdU16String()), page->leftOut}})));
+             nameText(leftOutText({{nameBytes(tpName_), page->leftOut}})));
 }
 
 } // namespace kestrovan::satellites

@@ -1,7 +1,7 @@
 #include "kingofsat.h"
 
 #include "core/dvbs_format.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "number_text.h"
 
 #include <QFile>
@@ -47,8 +47,10 @@ std::uint32_t thousands(const QString &text)
 
 std::uint8_t fecCode(const QString &text)
 {
-    static const std::map<QString, std::uint8_t> codes = {{"12", 1}, {"23", 2}, {"34", 3}, {"56", 4}, {"78", 5},
-                                                          {"89", 6}, {"35", 7}, {"45", 8}, {"91", 9}};
+    static const std::map<QString, std::uint8_t> codes = {
+        {QStringLiteral("12"), 1}, {QStringLiteral("23"), 2}, {QStringLiteral("34"), 3},
+        {QStringLiteral("56"), 4}, {QStringLiteral("78"), 5}, {QStringLiteral("89"), 6},
+        {QStringLiteral("35"), 7}, {QStringLiteral("45"), 8}, {QStringLiteral("91"), 9}};
     if (const auto it = codes.find(text); it != codes.end())
         return it->second;
     static const QRegularExpression whole(QStringLiteral("^[0-9]{1,3}$"));
@@ -130,7 +132,7 @@ PageParse parseKingOfSatPage(const QString &text)
     while (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\t')))
         name.chop(1);
     name.replace(QLatin1Char('?'), QLatin1Char('\''));
-    page.name = encodeName(name.toStdU16String());
+    page.name = nameBytes(name);
     if (page.name.size() > dvbs::kSatNameSize)
         page.name.resize(dvbs::kSatNameSize);
 
@@ -171,7 +173,7 @@ QStringList readIniLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    const QString text = QString::fromStdU16String(decodeName(std::string_view(bytes.constData(), bytes.size())));
+    const QString text = nameText(bytes);
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n"));
     QStringList lines = text.split(breaks);
     // A last line break ends the last line; it starts none.

@@ -2,7 +2,7 @@
 
 #include "kingofsat.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 namespace kestrovan::satellites {
 
@@ -21,7 +21,7 @@ void KingOfSatDownload::start(std::vector<ChosenPage> pages)
     cut_.clear();
     if (pages_.size() > kMaxImportCount) {
         // Refused whole: no page is asked for.
-        result_.refusal = QString::fromStdU16String(decodeName(tooManyToImportText(pages_.size())));
+        result_.refusal = nameText(tooManyToImportText(pages_.size()));
         pages_.clear();
         emit finished(result_);
         return;
@@ -41,7 +41,7 @@ void KingOfSatDownload::next()
     if (at_ == pages_.size()) {
         running_ = false;
         if (!cut_.empty())
-            result_.notes << QString::fromStdU16String(decodeName(leftOutText(cut_)));
+            result_.notes << nameText(leftOutText(cut_));
         emit finished(result_);
         return;
     }
@@ -63,7 +63,7 @@ void KingOfSatDownload::arrived(const PageReply &reply)
         } else {
             result_.satellites.push_back(importOf(*parsed.page));
             if (parsed.page->leftOut > 0)
-                cut_.push_back({parsed.page->name + " (" + encodeName(page.label.toStdU16String()) + ")",
+                cut_.push_back({parsed.page->name + " (" + nameBytes(page.label) + ")",
                                 parsed.page->leftOut});
         }
     }

@@ -1,6 +1,6 @@
 #include "page_request.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -103,8 +103,7 @@ void PageRequest::replyFinished()
             result.arrived = true;
             result.text = type.contains(QLatin1String("charset=utf-8"))
                               ? QString::fromUtf8(body)
-                              : QString::fromStdU16String(decodeName(std::string_view(body.constData(),
-                                                                                      static_cast<std::size_t>(body.size()))));
+                              : nameText(body);
         }
     }
     emit finished(result);

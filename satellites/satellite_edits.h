@@ -42,7 +42,9 @@ struct SatelliteEdit {
     std::string motorPosition = "0";
 };
 
-// The transponder fields; its position is the satellite's (its fields).
+// A transponder as the page's fields hold it for "Add TP" and "Update TP":
+// typed texts, not yet checked, and list positions; its position is the
+// satellite's (its fields).
 struct TransponderEdit {
     std::string frequency; // kHz; a fraction is dropped
     std::string nid = "0";

@@ -1,6 +1,6 @@
 #include "satellite_models.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 namespace kestrovan::satellites {
 
@@ -43,7 +43,7 @@ QVariant SatelliteListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !tables || !index.isValid() || index.row() >= rows_
         || static_cast<std::size_t>(index.row()) >= tables->satellites.size())
         return {};
-    return QString::fromStdU16String(decodeName(tables->satellites[static_cast<std::size_t>(index.row())].name));
+    return nameText(tables->satellites[static_cast<std::size_t>(index.row())].name);
 }
 
 TransponderListModel::TransponderListModel(Document &document, QObject *parent)

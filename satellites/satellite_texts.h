@@ -27,6 +27,8 @@ struct SatelliteFields {
     Choice eastWest;
 };
 
+// A stored transponder as the page shows it: texts, and choices that keep a
+// code outside the option lists.
 struct TransponderFields {
     std::string frequency;
     std::string nid;

@@ -1,7 +1,7 @@
 #include "satellites_xml.h"
 
 #include "core/dvbs_format.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "number_text.h"
 #include "satellite_edits.h"
 
@@ -30,7 +30,7 @@ std::uint8_t byte(std::int64_t v)
 
 std::string nameOf(QStringView text)
 {
-    std::string bytes = encodeName(text.toString().toStdU16String());
+    std::string bytes = nameBytes(text.toString());
     if (bytes.size() > dvbs::kSatNameSize)
         bytes.resize(dvbs::kSatNameSize);
     return bytes;

@@ -16,8 +16,8 @@
 
 namespace kestrovan::satellites {
 
-// A transponder element's values as the file gives them; a missing or
-// unreadable attribute is 0.
+// A transponder element's values as satellites.xml gives them, before they
+// are mapped to the receiver's codes; a missing or unreadable attribute is 0.
 struct XmlTransponder {
     std::int64_t frequency = 0;
     std::int64_t symbolRate = 0;

@@ -51,11 +51,11 @@ ServiceValues shownValues(const ServiceList &list, const ServiceRow &row)
 
 EditResult editService(ByteImage &allCh, const ServiceTarget &target, const ServiceValues &values)
 {
-    if (auto problem = writeServiceRecord(allCh, target.lokacija, values))
+    if (auto problem = writeServiceRecord(allCh, target.recordOffset, values))
         return EditResult::refuse(problem->message);
     const auto parts =
-        updateServiceRefs(allCh, {serviceRefOf(allCh, target.lokacija, target.flag, target.satelliteName)});
-    auto result = recordsChanged({target.lokacija}, parts);
+        updateServiceRefs(allCh, {serviceRefOf(allCh, target.recordOffset, target.flag, target.satelliteName)});
+    auto result = recordsChanged({target.recordOffset}, parts);
     // The lists show the service by its key's name, which the write-back
     // sets again.
     result.change.namesKeys = true;
@@ -71,9 +71,9 @@ EditResult changeServiceFlag(ByteImage &allCh, const std::vector<ServiceTarget> 
     records.reserve(targets.size());
     refs.reserve(targets.size());
     for (const auto &t : targets) {
-        setServiceFlag(allCh, t.lokacija, bit, on);
-        records.push_back(t.lokacija);
-        refs.push_back(serviceRefOf(allCh, t.lokacija, t.flag, t.satelliteName));
+        setServiceFlag(allCh, t.recordOffset, bit, on);
+        records.push_back(t.recordOffset);
+        refs.push_back(serviceRefOf(allCh, t.recordOffset, t.flag, t.satelliteName));
     }
     return recordsChanged(std::move(records), updateServiceRefs(allCh, refs));
 }

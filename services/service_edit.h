@@ -18,7 +18,7 @@ namespace kestrovan::services {
 // A service an edit acts on: its record, its key and the name of its
 // satellite (which says its source).
 struct ServiceTarget {
-    std::size_t lokacija = 0;
+    std::size_t recordOffset = 0;
     std::uint32_t flag = 0;
     std::string satelliteName; // raw single-byte text
 };

@@ -1,6 +1,7 @@
 #include "service_model.h"
 
-#include "core/names.h"
+#include "services/service_texts.h"
+#include "text/name_text.h"
 
 #include <QMimeData>
 
@@ -166,8 +167,8 @@ QString ServiceTableModel::text(int visibleRow, ServiceColumn column) const
     if (!row)
         return {};
     if (!row->hasRecord())
-        return column == ServiceColumn::Service ? QString::fromStdU16String(decodeName(row->name)) : QString();
-    return QString::fromStdU16String(decodeName(list()->columnText(*row, column)));
+        return column == ServiceColumn::Service ? nameText(row->name) : QString();
+    return nameText(list()->columnText(*row, column));
 }
 
 QVariant ServiceTableModel::data(const QModelIndex &index, int role) const
@@ -178,7 +179,7 @@ QVariant ServiceTableModel::data(const QModelIndex &index, int role) const
         return text(index.row(), static_cast<ServiceColumn>(index.column()));
     if (role == KeyRole) {
         const auto *row = rowAt(index.row());
-        return row && row->hasRecord() ? QVariant(static_cast<qulonglong>(row->lokacija)) : QVariant();
+        return row && row->hasRecord() ? QVariant(static_cast<qulonglong>(row->recordOffset)) : QVariant();
     }
     return {};
 }
@@ -187,7 +188,7 @@ QVariant ServiceTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kServiceColumnCount)
         return {};
-    return QString::fromLatin1(kServiceColumnHeaders[section]);
+    return serviceColumnHeader(static_cast<ServiceColumn>(section));
 }
 
 Qt::ItemFlags ServiceTableModel::flags(const QModelIndex &index) const
@@ -213,7 +214,7 @@ QMimeData *ServiceTableModel::mimeData(const QModelIndexList &indexes) const
     QByteArray payload;
     for (int r : visible)
         if (const auto *row = rowAt(r); row && row->hasRecord())
-            payload += QByteArray::number(row->br) + '\n';
+            payload += QByteArray::number(row->rowNumber) + '\n';
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kMimeType), payload);
     return mime;

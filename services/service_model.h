@@ -17,7 +17,7 @@ class ServiceTableModel : public QAbstractTableModel {
 public:
     // The drag of service rows carries their row numbers ("Br") in this type.
     static constexpr const char *kMimeType = "application/x-kestrovan-services";
-    // The role under which a row gives its record's offset (Lokacija): the
+    // The role under which a row gives its record's offset: the
     // key by which a view keeps its selection through a refresh.
     static constexpr int KeyRole = Qt::UserRole + 1;
 

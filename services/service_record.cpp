@@ -214,9 +214,9 @@ std::uint8_t withFlag(std::uint16_t flags, int bit, bool on)
     return static_cast<std::uint8_t>((on ? seven | bit : seven & ~bit) & 0x7F);
 }
 
-void setServiceFlag(ByteImage &allCh, std::size_t lokacija, int bit, bool on)
+void setServiceFlag(ByteImage &allCh, std::size_t recordOffset, int bit, bool on)
 {
-    const auto at = lokacija + allch::rec::flags;
+    const auto at = recordOffset + allch::rec::flags;
     allCh.put8(at, withFlag(allCh.u8(at), bit, on));
 }
 

@@ -89,7 +89,7 @@ struct FieldProblem {
 // The first field whose number does not fit, or nothing when all do.
 std::optional<FieldProblem> checkServiceValues(const ServiceValues &values);
 
-// Writes the values into the ServiceRecord at `lokacija`: the name with its
+// Writes the values into the ServiceRecord at `recordOffset`: the name with its
 // zero fill and length, the low byte of a satellite number, the frequency,
 // TID, NID, SID, PMT, PCR, the tags, the PIDs and the ServiceFlags byte. The
 // type word is written only when the choice differs from the type the record
@@ -98,13 +98,13 @@ std::optional<FieldProblem> checkServiceValues(const ServiceValues &values);
 // byte of the polarisation is written when a choice was made. Every other
 // byte stays. Returns the problem, with nothing written, when a number does
 // not fit.
-std::optional<FieldProblem> writeServiceRecord(ByteImage &allCh, std::size_t lokacija, const ServiceValues &values);
+std::optional<FieldProblem> writeServiceRecord(ByteImage &allCh, std::size_t recordOffset, const ServiceValues &values);
 
 // The ServiceFlags byte rebuilt from bits 0..6 of `flags`, with `bit` set or
 // cleared; bit 7 and the high byte are dropped.
 std::uint8_t withFlag(std::uint16_t flags, int bit, bool on);
 // Sets or clears one bit of the record's ServiceFlags byte (+184), rebuilt
 // from its bits 0..6; the byte at +185 keeps its value.
-void setServiceFlag(ByteImage &allCh, std::size_t lokacija, int bit, bool on);
+void setServiceFlag(ByteImage &allCh, std::size_t recordOffset, int bit, bool on);
 
 } // namespace kestrovan::services

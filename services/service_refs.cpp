@@ -7,21 +7,21 @@
 
 namespace kestrovan::services {
 
-allch::ServiceRef serviceRefOf(const ByteImage &allCh, std::size_t lokacija, std::uint32_t flag,
+allch::ServiceRef serviceRefOf(const ByteImage &allCh, std::size_t recordOffset, std::uint32_t flag,
                                std::string_view satelliteName)
 {
     namespace rec = allch::rec;
-    if (!allCh.fits(lokacija, allch::kServiceRecordSize))
+    if (!allCh.fits(recordOffset, allch::kServiceRecordSize))
         throw ImageRangeError("service record outside the image");
     const auto source = sourceOf(satelliteName);
     allch::ServiceRef r;
     r.source = (source == Source::Cable || source == Source::Terrestrial) ? 1 : 0;
-    r.satellite = allCh.u16(lokacija + rec::satellite);
-    r.frequency = allCh.u32(lokacija + rec::frequency);
-    r.pol = allCh.u16(lokacija + rec::pol) == 0 ? 0 : 1;
-    r.sid = allCh.u16(lokacija + rec::sid);
-    r.nid = allCh.u16(lokacija + rec::nid);
-    r.tid = allCh.u16(lokacija + rec::tid);
+    r.satellite = allCh.u16(recordOffset + rec::satellite);
+    r.frequency = allCh.u32(recordOffset + rec::frequency);
+    r.pol = allCh.u16(recordOffset + rec::pol) == 0 ? 0 : 1;
+    r.sid = allCh.u16(recordOffset + rec::sid);
+    r.nid = allCh.u16(recordOffset + rec::nid);
+    r.tid = allCh.u16(recordOffset + rec::tid);
     r.flag = flag;
     return r;
 }

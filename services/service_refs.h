@@ -14,13 +14,13 @@
 
 namespace kestrovan::services {
 
-// The reference of the service whose ServiceRecord is at `lokacija`, with
+// The reference of the service whose ServiceRecord is at `recordOffset`, with
 // key `flag`, as its record now stands: source 1 when its satellite is
 // "DVB-Cable", "DVB-Cable German" or "DVB-Terrestrial" (exactly), the low two
 // bytes of the satellite number, the frequency, polarisation 0 for a record
 // value of 0 and 1 for any other, SID, NID and TID. Channel number and +4
 // are 0: the upkeep keeps those of each entry.
-allch::ServiceRef serviceRefOf(const ByteImage &allCh, std::size_t lokacija, std::uint32_t flag,
+allch::ServiceRef serviceRefOf(const ByteImage &allCh, std::size_t recordOffset, std::uint32_t flag,
                                std::string_view satelliteName);
 
 // Rewrites every entry whose key (+20) is the key of one of `refs` with that

@@ -1,7 +1,7 @@
 #include "bouquet_panel.h"
 
-#include "core/names.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/balloon_tip.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
@@ -29,16 +29,6 @@ using lists::NameListModel;
 using lists::RefListModel;
 
 namespace {
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-std::string stored(const QString &text)
-{
-    return encodeName(text.toStdU16String());
-}
 
 } // namespace
 
@@ -256,7 +246,7 @@ void BouquetPanel::insertBouquet()
         // A new bouquet needs services to choose from.
         if (!serviceModel_ || serviceModel_->rowCount() == 0)
             return;
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         if (runner_.run(edits::insertBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
@@ -271,7 +261,7 @@ void BouquetPanel::addBouquet()
         return;
     const int row = selectedBouquetRow();
     nameDialog_->ask(row < 0 ? QString() : bouquetNameAt(row), [this](const QString &name) {
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         const auto result = runner_.run(edits::appendBouquet(bytes));
         if (result.change.empty())
             return;
@@ -286,7 +276,7 @@ void BouquetPanel::renameBouquet()
     if (position < 0)
         return;
     nameDialog_->ask(bouquetNameAt(selectedBouquetRow()), [this, position](const QString &name) {
-        const auto bytes = stored(name);
+        const auto bytes = nameBytes(name);
         if (runner_.run(edits::renameBouquet(position, bytes)).change.empty())
             return;
         selectBouquet(position);
@@ -410,9 +400,9 @@ void BouquetPanel::dropOnItems(const QObject *source, const QMimeData *mime, int
         const auto &services = set->services;
         for (const auto &line : mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n')) {
             bool ok = false;
-            const auto br = line.toULongLong(&ok);
-            if (ok && br >= 1 && br <= services.rows().size()) {
-                const auto &row = services.rows()[br - 1];
+            const auto rowNumber = line.toULongLong(&ok);
+            if (ok && rowNumber >= 1 && rowNumber <= services.rows().size()) {
+                const auto &row = services.rows()[rowNumber - 1];
                 rows.push_back(lists::refItemOf(row, services.satelliteName(row)));
             }
         }
@@ -531,7 +521,7 @@ bool BouquetPanel::itemKey(int key, Qt::KeyboardModifiers m)
 void BouquetPanel::showItemTip(const QPoint &pos)
 {
     tip_.follow(itemView_, pos, QStringLiteral("User Bouquet details"),
-                [this](int row) { return shown(itemModel_->tip(row)); });
+                [this](int row) { return nameText(itemModel_->tip(row)); });
 }
 
 bool BouquetPanel::eventFilter(QObject *watched, QEvent *event)

@@ -1,11 +1,11 @@
 #include "developer_page.h"
 
 #include "core/developer_aids.h"
-#include "core/names.h"
 #include "link/file_set.h"
 #include "link/program_folder.h"
 #include "services/lamedb_reader.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/image_button.h"
 #include "ui/prompter.h"
@@ -35,11 +35,6 @@ namespace kestrovan {
 
 namespace {
 
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
 QString seconds(double s)
 {
     return QString::number(s, 'f', 4);
@@ -50,7 +45,7 @@ QStringList fromNames(const std::vector<std::string> &lines)
     QStringList out;
     out.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto &line : lines)
-        out << fromName(line);
+        out << nameText(line);
     return out;
 }
 
@@ -346,7 +341,7 @@ void DeveloperPage::listAllChannel()
         return;
     }
     const auto listing = devaids::listAllChannel(image);
-    allChHeader_->setText(fromName(listing.header));
+    allChHeader_->setText(nameText(listing.header));
     refill(providerRecords_, fromNames(listing.providers));
     refill(genreRecords_, fromNames(listing.genres));
     refill(countryRecords_, fromNames(listing.countries));
@@ -359,7 +354,7 @@ void DeveloperPage::listSatellites()
     lines_->clear();
     if (const auto *set = document_.set())
         for (const auto &line : devaids::satelliteTableLines(set->satellites))
-            lines_->addItem(fromName(line));
+            lines_->addItem(nameText(line));
 }
 
 void DeveloperPage::copyServiceExtract()
@@ -376,14 +371,14 @@ void DeveloperPage::copyServiceExtract()
     for (int r = 0; r < model->rowCount(); ++r)
         visible.push_back(model->rowAt(r));
     QApplication::clipboard()->setText(
-        fromName(devaids::serviceExtract(model->list(), visible, static_cast<std::size_t>(k))));
+        nameText(devaids::serviceExtract(model->list(), visible, static_cast<std::size_t>(k))));
 }
 
 void DeveloperPage::testSatelliteFilter()
 {
     auto *model = services_.model();
     model->setRows({});
-    const auto text = encodeName(services_.satelliteChoice().toStdU16String());
+    const auto text = nameBytes(services_.satelliteChoice());
     if (const auto name = devaids::filterTestRow(model->list(), text))
         model->appendRowWithoutRecord(*name);
 }
@@ -398,10 +393,12 @@ void DeveloperPage::restrictToFilterSatellite()
 void DeveloperPage::dumpSatelliteFiles()
 {
     const auto result = dumpSatelliteImages(document_.set(), dumpFolder());
-    dumpStatus_->setText(result.error.isEmpty()
-                             ? (result.written.isEmpty() ? QStringLiteral("Nothing to write.")
-                                                         : QStringLiteral("Written: ") + result.written.join(", "))
-                             : result.error);
+    if (!result.error.isEmpty())
+        dumpStatus_->setText(result.error);
+    else if (result.written.isEmpty())
+        dumpStatus_->setText(QStringLiteral("Nothing to write."));
+    else
+        dumpStatus_->setText(QStringLiteral("Written: ") + result.written.join(QStringLiteral(", ")));
 }
 
 void DeveloperPage::readLamedb()

@@ -1,6 +1,6 @@
 #include "edit_runner.h"
 
-#include "core/names.h"
+#include "text/refusal_text.h"
 #include "ui/prompter.h"
 
 namespace kestrovan {
@@ -9,8 +9,7 @@ EditResult EditRunner::run(const Edit &edit, QWidget *over) const
 {
     auto result = edit.runOn(document_);
     if (result.refused())
-        prompter_.message(over, Prompter::Icon::Exclamation, QString::fromStdString(result.title),
-                          QString::fromStdU16String(decodeName(result.refusal)));
+        prompter_.message(over, Prompter::Icon::Exclamation, refusalTitle(result), refusalText(result));
     return result;
 }
 

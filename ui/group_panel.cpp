@@ -1,8 +1,8 @@
 #include "group_panel.h"
 
-#include "core/names.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/drag_list_view.h"
 #include "ui/list_look.h"
@@ -165,7 +165,7 @@ std::vector<std::size_t> GroupPanel::allRecords() const
     if (const auto *set = document_.set()) {
         records.reserve(set->services.rows().size());
         for (const auto &row : set->services.rows())
-            records.push_back(row.lokacija);
+            records.push_back(row.recordOffset);
     }
     return records;
 }
@@ -201,7 +201,7 @@ void GroupPanel::insertGenre()
     if (groupModel_->rowCount() > 0 && genre < 1)
         return;
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this, genre](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         if (runner_.run(edits::insertGenre(genre, bytes, allRecords())).change.empty())
             return;
         selectGroup(genre);
@@ -214,7 +214,7 @@ void GroupPanel::addGenre()
         return;
     const int genre = selectedGroup();
     nameDialog_->ask(genre < 1 ? QString() : groupNameAt(genre - 1), [this](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         if (runner_.run(edits::addGenre(bytes)).change.empty())
             return;
         selectGroup(groupModel_->rowCount());
@@ -227,7 +227,7 @@ void GroupPanel::renameGenre()
     if (kind_ != Kind::Genre || genre < 1)
         return;
     nameDialog_->ask(groupNameAt(genre - 1), [this, genre](const QString &name) {
-        const auto bytes = encodeName(name.toStdU16String());
+        const auto bytes = nameBytes(name);
         if (runner_.run(edits::renameGenre(genre, bytes)).change.empty())
             return;
         selectGroup(genre);
@@ -262,9 +262,9 @@ void GroupPanel::dropOnMembers(const QObject *source, const QMimeData *mime)
     const auto &rows = set->services.rows();
     for (const auto &line : mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n')) {
         bool ok = false;
-        const auto br = line.toULongLong(&ok);
-        if (ok && br >= 1 && br <= rows.size())
-            records.push_back(rows[br - 1].lokacija);
+        const auto rowNumber = line.toULongLong(&ok);
+        if (ok && rowNumber >= 1 && rowNumber <= rows.size())
+            records.push_back(rows[rowNumber - 1].recordOffset);
     }
     assign(records);
 }
@@ -289,7 +289,7 @@ void GroupPanel::removeMemberAt(int row)
     const auto *service = memberModel_->serviceAt(row);
     if (!service)
         return;
-    const auto record = service->lokacija;
+    const auto record = service->recordOffset;
     if (!prompter_.confirm(this, QStringLiteral("Confirm"),
                            kind_ == Kind::Genre
                                ? QStringLiteral("Are you sure you want to delete 1 services from this genre ?\r\n\r\n")
@@ -312,7 +312,7 @@ void GroupPanel::locateMember()
     if (!serviceModel_ || serviceModel_->rowCount() == 0)
         return;
     if (const auto *service = memberModel_->serviceAt(memberView_->chosenRow()))
-        emit locateRequested(service->lokacija);
+        emit locateRequested(service->recordOffset);
 }
 
 } // namespace kestrovan

@@ -6,7 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kestrovan");
+    QApplication::setApplicationName(QStringLiteral("Kestrovan"));
     kestrovan::MainWindow window;
     window.show();
     // A folder, or a file in one, given on the command line is opened at once.

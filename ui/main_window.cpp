@@ -1,9 +1,9 @@
 #include "main_window.h"
 
-#include "core/names.h"
 #include "link/file_set.h"
 #include "link/receiver_link.h"
 #include "link/program_folder.h"
+#include "text/name_text.h"
 #include "ui/about_dialog.h"
 #include "ui/busy_bar.h"
 #include "ui/control_ids.h"
@@ -223,7 +223,7 @@ bool MainWindow::replaceSet(OpenResult result, const QString &shownPath)
     // Files that were not read to their end are named once the set shows.
     if (!warning.empty())
         prompter_->message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                           QString::fromStdU16String(decodeName(warning)));
+                           nameText(warning));
     return true;
 }
 

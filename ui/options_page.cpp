@@ -84,7 +84,7 @@ void OptionsPage::buildWidgets()
     passwordEdit_->setEchoMode(QLineEdit::Password);
     ftpPortEdit_ = field(ids::ftpPort, kPortWidth);
     telnetPortEdit_ = field(ids::telnetPort, kPortWidth);
-    passiveCheck_ = new QCheckBox("Passive");
+    passiveCheck_ = new QCheckBox(QStringLiteral("Passive"));
     passiveCheck_->setObjectName(ids::passiveCheck);
     promptEdit_ = field(ids::prompt);
 
@@ -138,14 +138,14 @@ void OptionsPage::buildWidgets()
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setVerticalSpacing(8);
-    form->addRow("Profile Name :", profileNameEdit_);
-    form->addRow("IP Address of AZBox :", hostEdit_);
-    form->addRow("User on AZBox :", userEdit_);
-    form->addRow("Pass on AZBox :", passwordEdit_);
-    form->addRow("FTP Port :", ftpPortEdit_);
-    form->addRow("Telnet Port :", telnetPortEdit_);
+    form->addRow(QStringLiteral("Profile Name :"), profileNameEdit_);
+    form->addRow(QStringLiteral("IP Address of AZBox :"), hostEdit_);
+    form->addRow(QStringLiteral("User on AZBox :"), userEdit_);
+    form->addRow(QStringLiteral("Pass on AZBox :"), passwordEdit_);
+    form->addRow(QStringLiteral("FTP Port :"), ftpPortEdit_);
+    form->addRow(QStringLiteral("Telnet Port :"), telnetPortEdit_);
     form->addRow(QString(), passiveCheck_);
-    form->addRow("Command promt :", promptEdit_);
+    form->addRow(QStringLiteral("Command promt :"), promptEdit_);
     auto *colorRow = new QHBoxLayout;
     colorRow->addWidget(colorSwatch_);
     colorRow->addWidget(setForeColorButton_);

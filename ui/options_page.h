@@ -6,7 +6,7 @@
 #pragma once
 
 #include "link/connection.h"
-#include "ui/profiles.h"
+#include "ui/profile_colors.h"
 
 #include <QColor>
 #include <QWidget>

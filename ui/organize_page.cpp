@@ -51,9 +51,9 @@ OrganizeListPage::OrganizeListPage(Document &document, Prompter &prompter, QWidg
     profileCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     profileCombo_->setMinimumContentsLength(12);
     connect(profileCombo_, &QComboBox::currentTextChanged, profileCombo_, &QWidget::setToolTip);
-    receiveButton_ = new ImageButton("Receive from AZBox");
+    receiveButton_ = new ImageButton(QStringLiteral("Receive from AZBox"));
     receiveButton_->setObjectName(ids::receiveButton);
-    sendButton_ = new ImageButton("Send to AZBox");
+    sendButton_ = new ImageButton(QStringLiteral("Send to AZBox"));
     sendButton_->setObjectName(ids::sendButton);
     uploadBusyBar_ = new BusyBar;
     uploadBusyBar_->setObjectName(ids::uploadBusyBar);

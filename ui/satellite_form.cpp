@@ -1,7 +1,7 @@
 #include "satellite_form.h"
 
 #include "core/code_tables.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/satellite_fields.h"
 
@@ -26,7 +26,7 @@ SatelliteForm::SatelliteForm(QWidget *parent) : QGroupBox(QStringLiteral("Satell
 
 void SatelliteForm::showSatellite(const satellites::SatelliteFields &satellite)
 {
-    nameEdit_->setText(QString::fromStdU16String(decodeName(satellite.name)));
+    nameEdit_->setText(nameText(satellite.name));
     positionEdit_->setText(shown(satellite.position));
     choose(eastWestCombo_, satellite.eastWest);
 }
@@ -40,7 +40,7 @@ void SatelliteForm::clear()
 
 void SatelliteForm::fill(satellites::SatelliteEdit &e) const
 {
-    e.name = encodeName(nameEdit_->text().toStdU16String());
+    e.name = nameBytes(nameEdit_->text());
     e.position = typed(positionEdit_->text());
     e.west = value(eastWestCombo_) == 1;
 }

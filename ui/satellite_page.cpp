@@ -15,7 +15,7 @@
 #include "ui/satellite_form.h"
 #include "ui/transponder_form.h"
 
-#include "core/names.h"
+#include "text/name_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -512,7 +512,7 @@ void SatellitePage::openSatelliteFiles()
             damaged.damage.push_back(d);
     if (const auto warning = damageWarning(damaged); !warning.empty())
         prompter_.message(this, Prompter::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                          QString::fromStdU16String(decodeName(warning)));
+                          nameText(warning));
 }
 
 void SatellitePage::saveSatelliteFiles()

@@ -38,7 +38,7 @@ ServicePropertiesDialog *ServiceActions::dialog() const
 services::ServiceTarget ServiceActions::targetOf(const ServiceRow &row) const
 {
     const auto *list = panel_.model()->list();
-    return {row.lokacija, row.flag, list ? list->satelliteName(row) : std::string()};
+    return {row.recordOffset, row.flag, list ? list->satelliteName(row) : std::string()};
 }
 
 const ServiceRow *ServiceActions::editedRow() const

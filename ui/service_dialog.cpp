@@ -1,7 +1,7 @@
 #include "service_dialog.h"
 
 #include "core/allch_format.h"
-#include "core/names.h"
+#include "text/name_text.h"
 #include "ui/control_ids.h"
 #include "ui/image_button.h"
 
@@ -34,11 +34,6 @@ const char *const kCaptions[18] = {
 };
 constexpr int kFrequencyRow = 5;
 constexpr int kTidRow = 7;
-
-QString shown(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
 
 std::string typed(const QLineEdit *field)
 {
@@ -206,22 +201,22 @@ void ServicePropertiesDialog::fill(const ServiceList &list, const ServiceRow &ro
                                    const std::vector<std::string> &satellites)
 {
     const auto values = services::shownValues(list, row);
-    target_ = {row.lokacija, row.flag, values.satelliteName};
+    target_ = {row.recordOffset, row.flag, values.satelliteName};
 
     name_->setText(QString::fromStdU16String(values.name));
-    countryId_->setText(shown(list.columnText(row, ServiceColumn::CountryId)));
-    genreId_->setText(shown(list.columnText(row, ServiceColumn::GenreId)));
-    provider_->setText(shown(list.columnText(row, ServiceColumn::Provider)));
+    countryId_->setText(nameText(list.columnText(row, ServiceColumn::NameLength)));
+    genreId_->setText(nameText(list.columnText(row, ServiceColumn::UninterpretedWord)));
+    provider_->setText(nameText(list.columnText(row, ServiceColumn::Provider)));
 
     // The service's own source alone, or every satellite with its own chosen.
     satellites_->clear();
-    const auto satelliteName = shown(values.satelliteName);
+    const auto satelliteName = nameText(values.satelliteName);
     if (services::sourceOf(values.satelliteName) != services::Source::Satellite)
         satellites_->addItem(satelliteName);
     else
         for (std::size_t i = 0; i < satellites.size() && i < kMaxSatellites; ++i)
-            satellites_->addItem(shown(satellites[i]));
-    satellites_->setPlaceholderText(satelliteName.isEmpty() ? shown(list.columnText(row, ServiceColumn::SatPos))
+            satellites_->addItem(nameText(satellites[i]));
+    satellites_->setPlaceholderText(satelliteName.isEmpty() ? nameText(list.columnText(row, ServiceColumn::SatPos))
                                                             : satelliteName);
     satellites_->setCurrentIndex(satellites_->findText(satelliteName, Qt::MatchExactly | Qt::MatchCaseSensitive));
 
@@ -234,7 +229,7 @@ void ServicePropertiesDialog::fill(const ServiceList &list, const ServiceRow &ro
     tid_->setText(QString::fromStdString(values.tid));
     nid_->setText(QString::fromStdString(values.nid));
     sid_->setText(QString::fromStdString(values.sid));
-    pol_->setPlaceholderText(shown(list.columnText(row, ServiceColumn::Pol)));
+    pol_->setPlaceholderText(nameText(list.columnText(row, ServiceColumn::Pol)));
     pol_->setCurrentIndex(values.pol);
     pmt_->setText(QString::fromStdString(values.pmt));
     pcr_->setText(QString::fromStdString(values.pcr));

@@ -1,6 +1,6 @@
 #include "service_list_panel.h"
 
-#include "core/names.h"
+#include "services/service_texts.h"
 #include "ui/balloon_tip.h"
 #include "ui/control_ids.h"
 #include "ui/image_button.h"
@@ -21,15 +21,6 @@
 
 namespace kestrovan {
 
-namespace {
-
-QString fromName(const std::string &bytes)
-{
-    return QString::fromStdU16String(decodeName(bytes));
-}
-
-} // namespace
-
 ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *parent)
     : QWidget(parent), document_(document), tip_(tip)
 {
@@ -37,8 +28,8 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
 
     search_ = new QLineEdit;
     search_->setObjectName(ids::serviceSearch);
-    search_->setToolTip("Enter (part of) ServiceName to Filter");
-    search_->setPlaceholderText("Enter (part of) ServiceName to Filter");
+    search_->setToolTip(QStringLiteral("Enter (part of) ServiceName to Filter"));
+    search_->setPlaceholderText(QStringLiteral("Enter (part of) ServiceName to Filter"));
     search_->setClearButtonEnabled(true);
     search_->setMinimumWidth(100);
     typeFilter_ = new QComboBox;
@@ -47,7 +38,7 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     satelliteFilter_->setObjectName(ids::satelliteFilter);
     satelliteFilter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     satelliteFilter_->setMinimumContentsLength(10);
-    onlyHd_ = new QCheckBox("Only HD");
+    onlyHd_ = new QCheckBox(QStringLiteral("Only HD"));
     onlyHd_->setObjectName(ids::onlyHdCheck);
 
     view_ = new QTableView;
@@ -66,7 +57,7 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     view_->setColumnWidth(int(ServiceColumn::Satellite), 120);
     view_->setColumnWidth(int(ServiceColumn::Frequency), 72);
     view_->setColumnWidth(int(ServiceColumn::Pol), 36);
-    view_->setColumnWidth(int(ServiceColumn::FLAG), 84);
+    view_->setColumnWidth(int(ServiceColumn::ServiceKey), 84);
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
@@ -85,9 +76,9 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     serviceMenu_->addSeparator();
     menuItems_.edit = menuItem(ids::editServiceAction, QStringLiteral("Edit"));
 
-    openFilesButton_ = new ImageButton("Open Files");
+    openFilesButton_ = new ImageButton(QStringLiteral("Open Files"));
     openFilesButton_->setObjectName(ids::openFilesButton);
-    saveFilesButton_ = new ImageButton("Save Files");
+    saveFilesButton_ = new ImageButton(QStringLiteral("Save Files"));
     saveFilesButton_->setObjectName(ids::saveFilesButton);
 
     auto *filters = new QHBoxLayout;
@@ -123,8 +114,8 @@ ServiceListPanel::ServiceListPanel(Document &document, ListTip &tip, QWidget *pa
     connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { emit countChanged(model_->rowCount()); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { emit countChanged(model_->rowCount()); });
 
-    typeFilter_->addItems({kAllTypes, "TV", "Radio"});
-    satelliteFilter_->addItem(kAllSatellites);
+    typeFilter_->addItems(typeFilterEntries());
+    satelliteFilter_->addItem(allSatellitesChoice());
 
     subscription_ = document_.subscribe([this](const Change &change) {
         if (change.has(Change::WholeSet))
@@ -139,9 +130,7 @@ void ServiceListPanel::refillSatelliteFilter()
     const auto *list = model_->list();
     if (!list)
         return;
-    QStringList choices;
-    for (const auto &name : list->satelliteChoices())
-        choices << fromName(name);
+    const QStringList choices = satelliteFilterEntries(*list);
     QStringList shown;
     for (int i = 0; i < satelliteFilter_->count(); ++i)
         shown << satelliteFilter_->itemText(i);
@@ -159,8 +148,7 @@ void ServiceListPanel::refillSatelliteFilter()
         return;
     // The rows of the choice may be others now; a list that shows the same
     // services keeps its order.
-    auto rows = list->filter(encodeName(satelliteFilter_->currentText().toStdU16String()),
-                             typeFilter_->currentText().toStdString());
+    auto rows = filteredRows(*list, satelliteFilter_->currentText(), typeFilter_->currentText());
     auto visible = model_->rows();
     std::sort(rows.begin(), rows.end());
     std::sort(visible.begin(), visible.end());
@@ -175,10 +163,9 @@ void ServiceListPanel::showNewSet()
     view_->horizontalHeader()->setSortIndicatorShown(false);
     satelliteFilter_->clear();
     if (const auto *list = model_->list())
-        for (const auto &name : list->satelliteChoices())
-            satelliteFilter_->addItem(fromName(name));
+        satelliteFilter_->addItems(satelliteFilterEntries(*list));
     else
-        satelliteFilter_->addItem(kAllSatellites);
+        satelliteFilter_->addItem(allSatellitesChoice());
     satelliteFilter_->setCurrentIndex(0);
     typeFilter_->setCurrentIndex(0);
     {
@@ -198,10 +185,8 @@ void ServiceListPanel::applySatelliteAndTypeFilter()
         model_->setRows({});
         return;
     }
-    const auto sat = encodeName(satelliteFilter_->currentText().toStdU16String());
-    const auto type = typeFilter_->currentText().toStdString();
     view_->horizontalHeader()->setSortIndicatorShown(false);
-    model_->setRows(list->filter(sat, type));
+    model_->setRows(filteredRows(*list, satelliteFilter_->currentText(), typeFilter_->currentText()));
 }
 
 void ServiceListPanel::applyHdFilter()
@@ -245,10 +230,10 @@ bool ServiceListPanel::locate(std::uint32_t flag)
     return false;
 }
 
-bool ServiceListPanel::locateRecord(std::size_t lokacija)
+bool ServiceListPanel::locateRecord(std::size_t recordOffset)
 {
     const auto *list = model_->list();
-    const int r = list ? model_->visibleRowOf(list->rowOfRecord(lokacija)) : -1;
+    const int r = list ? model_->visibleRowOf(list->rowOfRecord(recordOffset)) : -1;
     if (r < 0)
         return false;
     const auto index = model_->index(r, 0);
@@ -275,7 +260,7 @@ void ServiceListPanel::findByName(const QString &prefix)
 void ServiceListPanel::showChannelTip(const QPoint &pos)
 {
     tip_.follow(view_, pos, QStringLiteral("Channel Info"), [this](int row) {
-        return QString::fromStdU16String(decodeName(channelInfoText(*model_->rowAt(row))));
+        return channelInfoText(*model_->rowAt(row));
     });
 }
 

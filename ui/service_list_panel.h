@@ -54,7 +54,7 @@ public:
     bool locate(std::uint32_t flag);
     // Selects the service whose record is at this offset and shows it;
     // false when no visible row is that service.
-    bool locateRecord(std::size_t lokacija);
+    bool locateRecord(std::size_t recordOffset);
 
 signals:
     // The number of visible services changed.

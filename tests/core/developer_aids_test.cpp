@@ -130,7 +130,7 @@ TEST(DeveloperAids, ARowWithoutARecordShowsOnlyItsName)
     EXPECT_TRUE(set.services.rows()[0].hasRecord());
     EXPECT_EQ(set.services.columnText(row, ServiceColumn::Service), "Westsat");
     for (int c = 1; c < kServiceColumnCount; ++c)
-        EXPECT_EQ(set.services.columnText(row, static_cast<ServiceColumn>(c)), "") << kServiceColumnHeaders[c];
+        EXPECT_EQ(set.services.columnText(row, static_cast<ServiceColumn>(c)), "") << "column " << c;
 }
 
 namespace {

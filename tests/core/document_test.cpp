@@ -204,13 +204,13 @@ TEST(Document, TheSatelliteChoicesFollowTheSatelliteNames)
         };
     };
     const Case cases[] = {
-        {"renamed", edited(renamed), {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
-        {"deleted", edited(fewer), {kAllSatellites, "Astra 19.2E", "Hispasat 30.0W"}},
-        {"added", edited(more), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Eutelsat 7B"}},
-        {"one name twice", edited(twice), {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E"}},
+        {"renamed", edited(renamed), {"Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+        {"deleted", edited(fewer), {"Astra 19.2E", "Hispasat 30.0W"}},
+        {"added", edited(more), {"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Eutelsat 7B"}},
+        {"one name twice", edited(twice), {"Astra 19.2E", "Hotbird 13.0E"}},
         {"the pair opened",
          [&](Document &d) { d.replaceSatelliteFiles(fx::buildDvbs(renamed), fx::buildAntenna(renamed)); },
-         {kAllSatellites, "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
+         {"Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}},
         {"an edit that keeps the names",
          [](Document &d) {
              d.editSatellites(RecordMoves::None, [](SatelliteImages im) {
@@ -218,7 +218,7 @@ TEST(Document, TheSatelliteChoicesFollowTheSatelliteNames)
                  return EditResult::changed(Change(Change::Satellites));
              });
          },
-         {kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}},
+         {"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,7 @@ std::vector<std::string> column(const ServiceList &list, const std::vector<int> 
 
 std::vector<int> all(const ServiceList &list)
 {
-    return list.filter(kAllSatellites, kAllTypes);
+    return list.filter(std::nullopt, TypeFilter::Any);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ TEST(ServiceList, RowsShowEveryColumn)
         if (static_cast<ServiceColumn>(c) == ServiceColumn::TXT)
             continue;
         EXPECT_EQ(list.columnText(zdf, static_cast<ServiceColumn>(c)), expected[static_cast<std::size_t>(c)])
-            << kServiceColumnHeaders[c];
+            << "column " << c;
     }
     // PIDs of 65535 show empty.
     EXPECT_EQ(list.columnText(zdf, ServiceColumn::VPID), "");
@@ -82,17 +82,6 @@ TEST(ServiceList, GenreCountryAndNamesByKey)
     EXPECT_EQ(list.nameByRef(0x00123456), "");
 }
 
-TEST(ServiceList, SatelliteChoicesOnceEachInStreamOrder)
-{
-    auto fxSet = fx::small();
-    fxSet.satellites.push_back(fxSet.satellites[1]); // the same name again
-    fxSet.satellites.push_back(fxSet.satellites[2]);
-    fxSet.satellites.back().name = kAllSatellites;
-    const auto set = load(fxSet);
-    EXPECT_EQ(set.services.satelliteChoices(),
-              (std::vector<std::string>{kAllSatellites, "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
-}
-
 TEST(ServiceList, FiltersBySatelliteTypeAndHd)
 {
     auto fxSet = fx::small();
@@ -101,10 +90,10 @@ TEST(ServiceList, FiltersBySatelliteTypeAndHd)
     const auto set = load(fxSet);
     const auto &list = set.services;
     EXPECT_EQ(all(list), std::vector<int>({0, 1, 2, 3, 4}));
-    EXPECT_EQ(list.filter("Astra 19.2E", "TV"), std::vector<int>({0, 1, 3}));
-    EXPECT_EQ(list.filter("Astra 19.2E", "Radio"), std::vector<int>({2}));
-    EXPECT_EQ(list.filter("astra 19.2E", kAllTypes), std::vector<int>()); // case counts
-    EXPECT_EQ(list.filter(kAllSatellites, "Radio"), std::vector<int>({2}));
+    EXPECT_EQ(list.filter("Astra 19.2E", TypeFilter::Tv), std::vector<int>({0, 1, 3}));
+    EXPECT_EQ(list.filter("Astra 19.2E", TypeFilter::Radio), std::vector<int>({2}));
+    EXPECT_EQ(list.filter("astra 19.2E", TypeFilter::Any), std::vector<int>()); // case counts
+    EXPECT_EQ(list.filter(std::nullopt, TypeFilter::Radio), std::vector<int>({2}));
     EXPECT_EQ(list.filterHd(), std::vector<int>({0, 1, 3}));
 }
 
@@ -250,7 +239,7 @@ fx::Set trickySet()
                 svc.videoTag = oneOf(small);
                 svc.audioTag = oneOf(small);
                 svc.flags = oneOf(flags);
-                svc.field108 = oneOf(small);
+                svc.uninterpretedWord = oneOf(small);
                 svc.genre = oneOf(small);
                 svc.country = oneOf(small);
                 if (pick() % 5 == 0)
@@ -273,7 +262,7 @@ void expectSortsAsShown(const ServiceList &list, const std::vector<int> &from, c
             auto rows = from;
             list.sort(rows, static_cast<ServiceColumn>(c), ascending);
             ASSERT_EQ(rows, sortedAsShown(list, from, static_cast<ServiceColumn>(c), ascending))
-                << what << ", " << kServiceColumnHeaders[c] << (ascending ? " ascending" : " descending");
+                << what << ", column " << c << (ascending ? " ascending" : " descending");
         }
 }
 
@@ -293,7 +282,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     expectSortsAsShown(list, inFileOrder, "file order");
     expectSortsAsShown(list, reversed, "reversed");
     expectSortsAsShown(list, shuffled, "shuffled");
-    expectSortsAsShown(list, list.filter("astra", "TV"), "one satellite's TV services");
+    expectSortsAsShown(list, list.filter("astra", TypeFilter::Tv), "one satellite's TV services");
     expectSortsAsShown(list, list.filterHd(), "HD services");
     expectSortsAsShown(list, {}, "no rows");
 
@@ -305,7 +294,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
         const bool ascending = c % 3 != 0;
         const auto expected = sortedAsShown(list, chained, column, ascending);
         list.sort(chained, column, ascending);
-        ASSERT_EQ(chained, expected) << kServiceColumnHeaders[static_cast<int>(column)];
+        ASSERT_EQ(chained, expected) << "column " << static_cast<int>(column);
     }
 
     // Renamed services sort by their new names: before, between and after
@@ -316,7 +305,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     };
     std::vector<std::size_t> offsets;
     for (const auto &[row, name] : renames) {
-        const auto at = list.rows()[static_cast<std::size_t>(row)].lokacija;
+        const auto at = list.rows()[static_cast<std::size_t>(row)].recordOffset;
         putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
         set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
         offsets.push_back(at);
@@ -332,7 +321,7 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     // Most services renamed by one edit.
     offsets.clear();
     for (std::size_t row = 0; row < 400; ++row) {
-        const auto at = list.rows()[row].lokacija;
+        const auto at = list.rows()[row].recordOffset;
         const auto name = kTrickyNames[(row * 5) % kTrickyNames.size()] + (row % 2 ? "" : "b");
         putNameField(set.allCh, at + allch::rec::name, allch::kServiceNameSize, name);
         set.allCh.put16(at + allch::rec::nameLength, static_cast<std::uint16_t>(name.size()));
@@ -344,29 +333,6 @@ TEST(ServiceList, EverySortGivesTheOrderOfTheShownTexts)
     // Satellites renamed, reordered and fewer.
     list.setSatelliteNames({"Zed", "astra", "", "\xC4STRA", "beta"});
     expectSortsAsShown(list, shuffled, "after the satellites changed");
-}
-
-TEST(ServiceList, ChannelInfoTip)
-{
-    struct Case {
-        std::uint16_t flags;
-        const char *lines;
-    } cases[] = {
-        {65, "HD Ch.\r\nValid Ch."},
-        {0, "SD Ch."},
-        {6, "SD Ch.\r\nScrambled Ch.\r\nLOCKed Ch."},
-        {127, "HD Ch.\r\nDSMCC Ch.\r\nAutoPid\r\nSkiped Ch.\r\nScrambled Ch.\r\nLOCKed Ch.\r\nValid Ch."},
-        {128, "SD Ch."}, // bit 7 means nothing
-        {0x0141, "HD Ch.\r\nValid Ch."}, // the high byte is not the flags
-    };
-    for (const auto &c : cases) {
-        ServiceRow row;
-        row.name = "Das Erste";
-        row.flags = c.flags;
-        EXPECT_EQ(channelInfoText(row), std::string("Das Erste\r\n------------------\r\n") + c.lines
-                                            + "\r\n------------------")
-            << c.flags;
-    }
 }
 
 TEST(SettingsSet, DamagedFilesLoadWhatFitsAndWriteBackTheSameBytes)

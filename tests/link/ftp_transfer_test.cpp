@@ -36,18 +36,22 @@ QByteArray pattern(int size, int seed)
 struct Recorder {
     explicit Recorder(FtpTransfer &ftp)
     {
-        QObject::connect(&ftp, &FtpTransfer::busyChanged, &context, [this](bool b) { events << (b ? "busy" : "idle"); });
+        QObject::connect(&ftp, &FtpTransfer::busyChanged, &context,
+                         [this](bool b) { events << (b ? QStringLiteral("busy") : QStringLiteral("idle")); });
         QObject::connect(&ftp, &FtpTransfer::phaseChanged, &context, [this](FtpPhase p) {
-            events << (p == FtpPhase::Connecting ? "connecting" : p == FtpPhase::LoggedIn ? "logged in" : "no phase");
+            events << (p == FtpPhase::Connecting     ? QStringLiteral("connecting")
+                           : p == FtpPhase::LoggedIn ? QStringLiteral("logged in")
+                                                     : QStringLiteral("no phase"));
         });
-        QObject::connect(&ftp, &FtpTransfer::statusText, &context, [this](const QString &t) { events << "status " + t; });
+        QObject::connect(&ftp, &FtpTransfer::statusText, &context,
+                         [this](const QString &t) { events << QStringLiteral("status ") + t; });
         QObject::connect(&ftp, &FtpTransfer::message, &context, [this](const LinkMessage &m) {
             messages.push_back(m);
-            events << "message";
+            events << QStringLiteral("message");
         });
         QObject::connect(&ftp, &FtpTransfer::finished, &context, [this](const FtpResult &r) {
             result = r;
-            events << "finished";
+            events << QStringLiteral("finished");
         });
     }
     bool wait(int ms = 15000)
@@ -123,8 +127,10 @@ TEST_F(FtpTransferTest, DownloadsAndUploadsWholeFilesInPassiveAndActiveMode)
         EXPECT_FALSE(got.message.has_value());
         EXPECT_EQ(got.remotePath, QStringLiteral("/DISK2/all_channel.dat"));
         EXPECT_EQ(readFile(local(QStringLiteral("all_channel.dat"))), remote);
-        EXPECT_EQ(recorder.events, (QStringList{"busy", "connecting", "logged in", "status Downloading...",
-                                                "no phase", "idle", "finished"}));
+        EXPECT_EQ(recorder.events,
+                  (QStringList{QStringLiteral("busy"), QStringLiteral("connecting"), QStringLiteral("logged in"),
+                               QStringLiteral("status Downloading..."), QStringLiteral("no phase"),
+                               QStringLiteral("idle"), QStringLiteral("finished")}));
 
         const QByteArray upload = pattern(40'000, 7 + passive);
         writeFile(local(QStringLiteral("DVBS.dat")), upload);
@@ -132,17 +138,17 @@ TEST_F(FtpTransferTest, DownloadsAndUploadsWholeFilesInPassiveAndActiveMode)
         const FtpResult put = run(QStringLiteral("DVBS.dat"), FtpDirection::Upload, &upRecorder);
         EXPECT_TRUE(put.ok());
         EXPECT_EQ(readFile(disk2(QStringLiteral("DVBS.dat"))), upload);
-        EXPECT_TRUE(upRecorder.events.contains("status Uploading..."));
+        EXPECT_TRUE(upRecorder.events.contains(QStringLiteral("status Uploading...")));
 
         // Two sessions in a row append to the same log.
         EXPECT_EQ(logEvents(log()),
-                  (QStringList{" -> Session Start",
-                               " -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to "
+                  (QStringList{QStringLiteral(" -> Session Start"),
+                               QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to ")
                                    + native(local(QStringLiteral("all_channel.dat"))),
-                               " -> Session Close", " -> Session Start",
-                               " -> Local Filename: " + native(local(QStringLiteral("DVBS.dat")))
-                                   + " UPLOADED to /DISK2/DVBS.dat",
-                               " -> Session Close"}));
+                               QStringLiteral(" -> Session Close"), QStringLiteral(" -> Session Start"),
+                               QStringLiteral(" -> Local Filename: ") + native(local(QStringLiteral("DVBS.dat")))
+                                   + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat"),
+                               QStringLiteral(" -> Session Close")}));
     }
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("ErrLog.txt"))));
     EXPECT_TRUE(readFile(local(QStringLiteral("ErrLog.txt"))).isEmpty());
@@ -160,7 +166,8 @@ TEST_F(FtpTransferTest, WithoutTheRemoteDirectoryTheFileIsTakenFromTheRoot)
     EXPECT_EQ(got.remotePath, QStringLiteral("/DVBS.dat"));
     EXPECT_EQ(readFile(local(QStringLiteral("DVBS.dat"))), remote);
     EXPECT_EQ(logEvents(log()).value(1),
-              " -> Remote Filename: /DVBS.dat DOWNLOADED to " + native(local(QStringLiteral("DVBS.dat"))));
+              QStringLiteral(" -> Remote Filename: /DVBS.dat DOWNLOADED to ")
+                  + native(local(QStringLiteral("DVBS.dat"))));
 }
 
 // A failed session is reported and logged as failed and loses nothing: the
@@ -182,35 +189,84 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
     };
     const LinkMessage refused{LinkMessage::Icon::None, QStringLiteral("Error"),
                               QStringLiteral("Invalid username or password")};
-    const QStringList refusedLog{" -> Invalid username or password - Unable To Complete Request."};
+    const QStringList refusedLog{QStringLiteral(" -> Invalid username or password - Unable To Complete Request.")};
     const std::vector<Case> cases = {
-        {"wrong password", "none", FtpDirection::Download, "wrong", true, FtpOutcome::NoSession, refused, refusedLog},
-        {"login refused", "refuse-login", FtpDirection::Upload, "azbox", true, FtpOutcome::NoSession, refused,
-         refusedLog},
-        {"file missing", "none", FtpDirection::Download, "azbox", false, FtpOutcome::FileMissing,
+        {"wrong password", QStringLiteral("none"), FtpDirection::Download, QStringLiteral("wrong"), true,
+         FtpOutcome::NoSession, refused, refusedLog},
+        {"login refused", QStringLiteral("refuse-login"), FtpDirection::Upload, QStringLiteral("azbox"), true,
+         FtpOutcome::NoSession, refused, refusedLog},
+        {"file missing",
+         QStringLiteral("none"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         false,
+         FtpOutcome::FileMissing,
          kestrovan("File not found - Unable To Complete Request."),
-         {" -> Session Start", " -> File not found - Unable To Complete Request.", " -> Session Close"}},
-        {"download cut off", "cut", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> File not found - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"download cut off",
+         QStringLiteral("cut"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Transfer interrupted - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
-        {"download stalled", "stall", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"download stalled",
+         QStringLiteral("stall"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Transfer interrupted - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
-        {"disk full on upload", "disk-full", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"disk full on upload",
+         QStringLiteral("disk-full"),
+         FtpDirection::Upload,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Disk full - Unable To Complete Request."),
-         {" -> Session Start", " -> Disk full - Unable To Complete Request.", " -> Session Close"}},
-        {"download trickles", "trickle", FtpDirection::Download, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Disk full - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"download trickles",
+         QStringLiteral("trickle"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Transfer interrupted - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
-        {"upload trickles", "trickle", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"upload trickles",
+         QStringLiteral("trickle"),
+         FtpDirection::Upload,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Transfer interrupted - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
-        {"download ends early, the size told", "cut-clean", FtpDirection::Download, "azbox", true,
-         FtpOutcome::Failed, kestrovan("Transfer interrupted - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer interrupted - Unable To Complete Request.", " -> Session Close"}},
-        {"upload kept short, 226 all the same", "truncate", FtpDirection::Upload, "azbox", true, FtpOutcome::Failed,
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"download ends early, the size told",
+         QStringLiteral("cut-clean"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
+         kestrovan("Transfer interrupted - Unable To Complete Request."),
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
+        {"upload kept short, 226 all the same",
+         QStringLiteral("truncate"),
+         FtpDirection::Upload,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
          kestrovan("Transfer incomplete - Unable To Complete Request."),
-         {" -> Session Start", " -> Transfer incomplete - Unable To Complete Request.", " -> Session Close"}},
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer incomplete - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,7 +295,7 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         else
             EXPECT_EQ(readFile(local(name)), remote);
         EXPECT_EQ(tmpFiles(), QStringList{name});
-        EXPECT_FALSE(recorder.events.contains("logged in") && got.outcome == FtpOutcome::NoSession);
+        EXPECT_FALSE(recorder.events.contains(QStringLiteral("logged in")) && got.outcome == FtpOutcome::NoSession);
         EXPECT_FALSE(readFile(log()).contains(c.password.toUtf8()));
     }
 }
@@ -270,14 +326,17 @@ TEST_F(FtpTransferTest, SizesAreCheckedWhereTheServerTellsThem)
         // the log says so, and the file is as long as what came.
         EXPECT_EQ(readFile(local(name)), told ? remote : remote.left(remote.size() / 2));
 
-        const QString uploaded = " -> Local Filename: " + native(local(name)) + " UPLOADED to /DISK2/DVBS.dat";
-        const QString downloaded = " -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to " + native(local(name));
-        const QString unchecked = " -> Size of /DISK2/DVBS.dat could not be checked";
-        const QStringList expected =
-            told ? QStringList{" -> Session Start", uploaded, " -> Session Close", " -> Session Start", downloaded,
-                               " -> Session Close"}
-                 : QStringList{" -> Session Start", uploaded, unchecked, " -> Session Close", " -> Session Start",
-                               downloaded, unchecked, " -> Session Close"};
+        const QString uploaded = QStringLiteral(" -> Local Filename: ") + native(local(name))
+            + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat");
+        const QString downloaded
+            = QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to ") + native(local(name));
+        const QString unchecked = QStringLiteral(" -> Size of /DISK2/DVBS.dat could not be checked");
+        const QStringList expected = told
+            ? QStringList{QStringLiteral(" -> Session Start"), uploaded,   QStringLiteral(" -> Session Close"),
+                          QStringLiteral(" -> Session Start"), downloaded, QStringLiteral(" -> Session Close")}
+            : QStringList{
+                QStringLiteral(" -> Session Start"), uploaded,   unchecked, QStringLiteral(" -> Session Close"),
+                QStringLiteral(" -> Session Start"), downloaded, unchecked, QStringLiteral(" -> Session Close")};
         EXPECT_EQ(logEvents(log()), expected);
     }
 }
@@ -294,15 +353,17 @@ TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
         QString listing;
     };
     const std::vector<Case> cases = {
-        {"SIZE not implemented, MLSD", "502 Command not implemented.", "mlsd"},
-        {"SIZE refused in ASCII mode, LIST", "550 SIZE not allowed in ASCII mode.", "list"},
-        {"SIZE refused in ASCII mode, both listings", "550 SIZE not allowed in ASCII mode.", "all"},
+        {"SIZE not implemented, MLSD", QStringLiteral("502 Command not implemented."), QStringLiteral("mlsd")},
+        {"SIZE refused in ASCII mode, LIST", QStringLiteral("550 SIZE not allowed in ASCII mode."),
+         QStringLiteral("list")},
+        {"SIZE refused in ASCII mode, both listings", QStringLiteral("550 SIZE not allowed in ASCII mode."),
+         QStringLiteral("all")},
     };
     const QString name = QStringLiteral("antenna_list.dat");
     const QByteArray remote = pattern(32'804, 4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QStringList options{"--size-reply", c.sizeReply, "--listing", c.listing};
+        const QStringList options{QStringLiteral("--size-reply"), c.sizeReply, QStringLiteral("--listing"), c.listing};
         peer.stop();
         startPeer(QStringLiteral("none"), options);
         QFile::remove(log());
@@ -319,7 +380,7 @@ TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
 
         const FtpResult missing = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
         EXPECT_EQ(missing.outcome, FtpOutcome::FileMissing);
-        EXPECT_EQ(missing.message->text, "File not found - Unable To Complete Request.");
+        EXPECT_EQ(missing.message->text, QStringLiteral("File not found - Unable To Complete Request."));
 
         // The same server ending each download half-way with 226.
         peer.stop();
@@ -328,7 +389,7 @@ TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
         const FtpResult cut = run(name, FtpDirection::Download);
         EXPECT_EQ(cut.outcome, FtpOutcome::Failed);
         ASSERT_TRUE(cut.message.has_value());
-        EXPECT_EQ(cut.message->text, "Transfer interrupted - Unable To Complete Request.");
+        EXPECT_EQ(cut.message->text, QStringLiteral("Transfer interrupted - Unable To Complete Request."));
         EXPECT_EQ(readFile(local(name)), "the working copy from before");
         EXPECT_EQ(tmpFiles(), QStringList{name});
     }
@@ -377,17 +438,18 @@ private:
 TEST_F(FtpTransferTest, SessionsPrintNothing)
 {
     for (const QStringList &options :
-         {QStringList{}, QStringList{"--size-reply", "550 SIZE not allowed in ASCII mode."}}) {
-        SCOPED_TRACE(options.join(' ').toStdString());
+         {QStringList{},
+          QStringList{QStringLiteral("--size-reply"), QStringLiteral("550 SIZE not allowed in ASCII mode.")}}) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
         peer.stop();
         startPeer(QStringLiteral("none"), options);
         writeFile(local(QStringLiteral("DVBS.dat")), pattern(50'000, 2));
         FtpTask rename;
         rename.direction = FtpDirection::Rename;
-        rename.renames = {{"DVBS.dat", "DVBS.dat.old"}};
+        rename.renames = {{QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.old")}};
         FtpTask remove;
         remove.direction = FtpDirection::Delete;
-        remove.deletes = {"DVBS.dat.old", "never there"};
+        remove.deletes = {QStringLiteral("DVBS.dat.old"), QStringLiteral("never there")};
 
         Terminal terminal;
         const FtpResult put = run(QStringLiteral("DVBS.dat"), FtpDirection::Upload);
@@ -422,7 +484,7 @@ TEST_F(FtpTransferTest, ADownloadLargerThanAnyFileIsRefused)
         const FtpResult got = run(name, FtpDirection::Download);
         EXPECT_EQ(got.outcome, FtpOutcome::Failed);
         ASSERT_TRUE(got.message.has_value());
-        EXPECT_EQ(got.message->text, "File too large - Unable To Complete Request.");
+        EXPECT_EQ(got.message->text, QStringLiteral("File too large - Unable To Complete Request."));
         EXPECT_EQ(readFile(local(name)), "the working copy from before");
         EXPECT_EQ(tmpFiles(), QStringList{name});
     }
@@ -436,7 +498,7 @@ TEST_F(FtpTransferTest, RenamesAndDeletesOnTheReceiver)
     writeFile(disk2(QStringLiteral("b.part")), "new b");
     FtpTask rename;
     rename.direction = FtpDirection::Rename;
-    rename.renames = {{"a.part", "a"}, {"b.part", "b"}};
+    rename.renames = {{QStringLiteral("a.part"), QStringLiteral("a")}, {QStringLiteral("b.part"), QStringLiteral("b")}};
     Recorder renaming(ftp);
     ASSERT_TRUE(ftp.start(settings, rename));
     ASSERT_TRUE(renaming.wait());
@@ -448,16 +510,19 @@ TEST_F(FtpTransferTest, RenamesAndDeletesOnTheReceiver)
     writeFile(disk2(QStringLiteral("c.part")), "c");
     FtpTask remove;
     remove.direction = FtpDirection::Delete;
-    remove.deletes = {"c.part", "never there"};
+    remove.deletes = {QStringLiteral("c.part"), QStringLiteral("never there")};
     Recorder deleting(ftp);
     ASSERT_TRUE(ftp.start(settings, remove));
     ASSERT_TRUE(deleting.wait());
     EXPECT_TRUE(deleting.result->ok());
     EXPECT_FALSE(QFileInfo::exists(disk2(QStringLiteral("c.part"))));
     EXPECT_EQ(logEvents(log()),
-              (QStringList{" -> Session Start", " -> Remote Filename: /DISK2/a.part RENAMED to /DISK2/a",
-                           " -> Remote Filename: /DISK2/b.part RENAMED to /DISK2/b", " -> Session Close",
-                           " -> Session Start", " -> Remote Filename: /DISK2/c.part DELETED", " -> Session Close"}));
+              (QStringList{QStringLiteral(" -> Session Start"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/a.part RENAMED to /DISK2/a"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/b.part RENAMED to /DISK2/b"),
+                           QStringLiteral(" -> Session Close"), QStringLiteral(" -> Session Start"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/c.part DELETED"),
+                           QStringLiteral(" -> Session Close")}));
 
     // A server that does not rename says so at the first file.
     peer.stop();
@@ -470,8 +535,9 @@ TEST_F(FtpTransferTest, RenamesAndDeletesOnTheReceiver)
     EXPECT_EQ(refused.result->renamed, 0);
     EXPECT_EQ(readFile(disk2(QStringLiteral("a"))), "new a");
     EXPECT_EQ(logEvents(log()).mid(7),
-              (QStringList{" -> Session Start", " -> Rename refused - Unable To Complete Request.",
-                           " -> Session Close"}));
+              (QStringList{QStringLiteral(" -> Session Start"),
+                           QStringLiteral(" -> Rename refused - Unable To Complete Request."),
+                           QStringLiteral(" -> Session Close")}));
 }
 
 // Whatever the password field holds, the server gets one PASS line, and a
@@ -488,7 +554,7 @@ TEST_F(FtpTransferTest, ThePasswordTravelsAsOneLineOrNotAtAll)
     settings.password = QStringLiteral("azbox\r\nDELE /DISK2/DVBS.dat\r\n");
     const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
     EXPECT_EQ(got.outcome, FtpOutcome::NoSession);
-    EXPECT_EQ(describe(*got.message), "Error|Invalid username or password");
+    EXPECT_EQ(describe(*got.message), QStringLiteral("Error|Invalid username or password"));
     const QList<QByteArray> lines = readFile(record).split('\n');
     EXPECT_TRUE(lines.contains("PASS azboxDELE /DISK2/DVBS.dat")) << readFile(record).toStdString();
     for (const QByteArray &line : lines)
@@ -500,7 +566,7 @@ TEST_F(FtpTransferTest, ThePasswordTravelsAsOneLineOrNotAtAll)
     const FtpResult refused = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
     EXPECT_EQ(refused.outcome, FtpOutcome::NoSession);
     EXPECT_EQ(describe(*refused.message),
-              "Kestrovan|The password holds a character that cannot be sent to the AZBox.");
+              QStringLiteral("Kestrovan|The password holds a character that cannot be sent to the AZBox."));
     EXPECT_FALSE(QFileInfo::exists(record)) << "the server heard nothing";
 }
 
@@ -520,10 +586,11 @@ TEST_F(FtpTransferTest, NoConnectionIsReportedWithinTheLimit)
         const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
         EXPECT_EQ(got.outcome, FtpOutcome::NoSession);
         ASSERT_TRUE(got.message.has_value());
-        EXPECT_EQ(describe(*got.message), "Error|Unknown Error: No connection Established");
+        EXPECT_EQ(describe(*got.message), QStringLiteral("Error|Unknown Error: No connection Established"));
     }
-    EXPECT_EQ(logEvents(log()),
-              QStringList(2, " -> Unknown Error: No connection Established - Unable To Complete Request."));
+    EXPECT_EQ(
+        logEvents(log()),
+        QStringList(2, QStringLiteral(" -> Unknown Error: No connection Established - Unable To Complete Request.")));
 }
 
 TEST_F(FtpTransferTest, UnusableSettingsAreReportedWithoutASession)
@@ -540,7 +607,7 @@ TEST_F(FtpTransferTest, UnusableSettingsAreReportedWithoutASession)
     settings.host = QStringLiteral("127.0.0.1/x@evil");
     const FtpResult got = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
     ASSERT_TRUE(got.message.has_value());
-    EXPECT_EQ(describe(*got.message), "Error|Unknown Error: No connection Established");
+    EXPECT_EQ(describe(*got.message), QStringLiteral("Error|Unknown Error: No connection Established"));
 }
 
 TEST_F(FtpTransferTest, RunsBesideTheEventLoopAndOneAtATime)

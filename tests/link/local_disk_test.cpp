@@ -101,19 +101,22 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     const Told full = runIn(folders[0], peer.port());
     ASSERT_TRUE(full.download && full.download->message);
     EXPECT_EQ(full.download->outcome, FtpOutcome::Failed);
-    EXPECT_EQ(full.download->message->text, "Disk full on this computer - Unable To Complete Request.");
+    EXPECT_EQ(full.download->message->text, QStringLiteral("Disk full on this computer - Unable To Complete Request."));
     EXPECT_EQ(QDir(folders[0] + QStringLiteral("/tmp")).entryList(QDir::Files),
-              (QStringList{"ErrLog.txt", "FTPLog.txt"}))
+              (QStringList{QStringLiteral("ErrLog.txt"), QStringLiteral("FTPLog.txt")}))
         << "nothing half-written is left";
-    EXPECT_EQ(full.sendMessages, QStringList{"Kestrovan|The disk is full.\r\n\r\n"
-                                             + QDir::toNativeSeparators(folders[0] + "/tmp/all_channel.dat")});
+    EXPECT_EQ(full.sendMessages,
+              QStringList{QStringLiteral("Kestrovan|The disk is full.\r\n\r\n")
+                          + QDir::toNativeSeparators(folders[0] + QStringLiteral("/tmp/all_channel.dat"))});
 
     // A program folder that takes no writes at all.
     const Told readOnly = runIn(folders[1], peer.port());
     ASSERT_TRUE(readOnly.download && readOnly.download->message);
-    EXPECT_EQ(readOnly.download->message->text, "Program folder is read-only - Unable To Complete Request.");
-    EXPECT_EQ(readOnly.sendMessages, QStringList{"Kestrovan|The folder is read-only.\r\n\r\n"
-                                                 + QDir::toNativeSeparators(folders[1] + "/tmp/all_channel.dat")});
+    EXPECT_EQ(readOnly.download->message->text,
+              QStringLiteral("Program folder is read-only - Unable To Complete Request."));
+    EXPECT_EQ(readOnly.sendMessages,
+              QStringList{QStringLiteral("Kestrovan|The folder is read-only.\r\n\r\n")
+                          + QDir::toNativeSeparators(folders[1] + QStringLiteral("/tmp/all_channel.dat"))});
     EXPECT_TRUE(readFile(root.filePath(QStringLiteral("DISK2/all_channel.dat"))) == pattern(1'700'000));
 }
 

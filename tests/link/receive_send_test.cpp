@@ -18,7 +18,8 @@ namespace {
 
 using namespace test;
 
-const QStringList kSetFiles{"all_channel.dat", "antenna_list.dat", "DVBS.dat"};
+const QStringList kSetFiles{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                            QStringLiteral("DVBS.dat")};
 
 // Everything the link reports, in order.
 struct Recorder {
@@ -26,21 +27,24 @@ struct Recorder {
     {
         auto add = [this](const QString &event) { events << event; };
         QObject::connect(&link, &ReceiverLink::busyChanged, &context,
-                         [add](bool busy) { add(busy ? "busy" : "idle"); });
-        QObject::connect(&link, &ReceiverLink::statusText, &context, [add](const QString &t) { add("status " + t); });
-        QObject::connect(&link, &ReceiverLink::statusClosed, &context, [add] { add("closed"); });
+                         [add](bool busy) { add(busy ? QStringLiteral("busy") : QStringLiteral("idle")); });
+        QObject::connect(&link, &ReceiverLink::statusText, &context,
+                         [add](const QString &t) { add(QStringLiteral("status ") + t); });
+        QObject::connect(&link, &ReceiverLink::statusClosed, &context, [add] { add(QStringLiteral("closed")); });
         QObject::connect(&link, &ReceiverLink::transferPhaseChanged, &context, [add](FtpPhase p) {
-            add(p == FtpPhase::Connecting ? "connecting" : p == FtpPhase::LoggedIn ? "logged in" : "no phase");
+            add(p == FtpPhase::Connecting ? QStringLiteral("connecting")
+                : p == FtpPhase::LoggedIn ? QStringLiteral("logged in")
+                                          : QStringLiteral("no phase"));
         });
         QObject::connect(&link, &ReceiverLink::message, &context,
                          [this](const LinkMessage &m) { messages << describe(m); });
         QObject::connect(&link, &ReceiverLink::receiveFinished, &context, [this](const ReceiveResult &r) {
             received = r;
-            events << "received";
+            events << QStringLiteral("received");
         });
         QObject::connect(&link, &ReceiverLink::sendFinished, &context, [this](const SendResult &r) {
             sent = r;
-            events << "sent";
+            events << QStringLiteral("sent");
         });
     }
     bool waitReceived() { return waitUntil([this] { return received.has_value(); }, 30000); }
@@ -55,12 +59,14 @@ struct Recorder {
 
 QStringList downloadEvents()
 {
-    return {"status Conecting...", "connecting", "logged in", "status Downloading...", "no phase", "closed"};
+    return {QStringLiteral("status Conecting..."),   QStringLiteral("connecting"), QStringLiteral("logged in"),
+            QStringLiteral("status Downloading..."), QStringLiteral("no phase"),   QStringLiteral("closed")};
 }
 
 QStringList uploadEvents(const QString &name)
 {
-    return {"status " + name, "connecting", "logged in", "status Uploading...", "no phase", "closed"};
+    return {QStringLiteral("status ") + name,      QStringLiteral("connecting"), QStringLiteral("logged in"),
+            QStringLiteral("status Uploading..."), QStringLiteral("no phase"),   QStringLiteral("closed")};
 }
 
 class ReceiveSendTest : public ::testing::Test {
@@ -70,13 +76,13 @@ protected:
         if (const QString why = ftpPeerMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         link.setLimits(testLimits());
-        QDir(root.path()).mkdir("DISK2");
+        QDir(root.path()).mkdir(QStringLiteral("DISK2"));
         fixture::writeFileSet(disk2().toStdString(), fixture::small());
         for (const QString &name : kSetFiles)
             originals.push_back({name, readFile(disk2(name))});
     }
 
-    void startFtp(const QString &fault = "none")
+    void startFtp(const QString &fault = QStringLiteral("none"))
     {
         ASSERT_TRUE(startFtpPeer(ftpPeer, root.path(), fault)) << ftpPeer.error().toStdString();
     }
@@ -86,9 +92,9 @@ protected:
     }
     ConnectionSettings settings() const { return settingsFor(ftpPeer.port(), telnetPeer.port()); }
 
-    QString disk2(const QString &name = {}) const { return root.filePath("DISK2/" + name); }
+    QString disk2(const QString &name = {}) const { return root.filePath(QStringLiteral("DISK2/") + name); }
     QString local(const QString &name) const { return QDir(home.tmp()).filePath(name); }
-    QString telnetRecord() const { return work.filePath("telnet-record"); }
+    QString telnetRecord() const { return work.filePath(QStringLiteral("telnet-record")); }
     QByteArray original(const QString &name) const
     {
         for (const FileImage &image : originals)
@@ -99,9 +105,9 @@ protected:
     // The file lines of the FTP log, in order.
     QStringList transferLines() const
     {
-        QStringList lines = logEvents(local("FTPLog.txt"));
-        lines.removeAll(" -> Session Start");
-        lines.removeAll(" -> Session Close");
+        QStringList lines = logEvents(local(QStringLiteral("FTPLog.txt")));
+        lines.removeAll(QStringLiteral(" -> Session Start"));
+        lines.removeAll(QStringLiteral(" -> Session Close"));
         return lines;
     }
 
@@ -133,8 +139,9 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
         EXPECT_EQ(received.files[i].localPath, local(kSetFiles[i]));
         EXPECT_EQ(readFile(local(kSetFiles[i])), original(kSetFiles[i])) << kSetFiles[i].toStdString();
     }
-    EXPECT_EQ(receiving.events, (QStringList{"busy"} + downloadEvents() + downloadEvents() + downloadEvents()
-                                 + QStringList{"idle", "received"}));
+    EXPECT_EQ(receiving.events,
+              (QStringList{QStringLiteral("busy")} + downloadEvents() + downloadEvents() + downloadEvents()
+               + QStringList{QStringLiteral("idle"), QStringLiteral("received")}));
     EXPECT_TRUE(receiving.messages.isEmpty());
 
     // Back to the receiver, from the bytes that arrived.
@@ -154,27 +161,37 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
     EXPECT_TRUE(sending.sent->reload->ok());
     EXPECT_TRUE(waitUntil([this] { return readFile(telnetRecord()).contains("cmd=vfd_display -td210 REBOOT\n"); },
                           5000));
-    EXPECT_EQ(sending.events, (QStringList{"busy"} + uploadEvents("DVBS.dat") + uploadEvents("antenna_list.dat")
-                               + uploadEvents("all_channel.dat")
-                               + QStringList{"connecting", "logged in", "no phase"} // the renames
-                               + QStringList{"status Uploading.", "status Uploading..", "status Uploading...",
-                                             "closed", "status Conecting...", "status Login...", "status Reload...",
-                                             "status Success.", "closed", "idle", "sent"}));
+    EXPECT_EQ(sending.events,
+              (QStringList{QStringLiteral("busy")} + uploadEvents(QStringLiteral("DVBS.dat"))
+               + uploadEvents(QStringLiteral("antenna_list.dat")) + uploadEvents(QStringLiteral("all_channel.dat"))
+               + QStringList{QStringLiteral("connecting"), QStringLiteral("logged in"), QStringLiteral("no phase")}
+               // the renames
+               + QStringList{QStringLiteral("status Uploading."), QStringLiteral("status Uploading.."),
+                             QStringLiteral("status Uploading..."), QStringLiteral("closed"),
+                             QStringLiteral("status Conecting..."), QStringLiteral("status Login..."),
+                             QStringLiteral("status Reload..."), QStringLiteral("status Success."),
+                             QStringLiteral("closed"), QStringLiteral("idle"), QStringLiteral("sent")}));
     EXPECT_TRUE(sending.messages.isEmpty());
 
-    const auto path = [this](const char *name) { return QDir::toNativeSeparators(local(name)); };
-    EXPECT_EQ(transferLines(),
-              (QStringList{" -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to " + path("all_channel.dat"),
-                           " -> Remote Filename: /DISK2/antenna_list.dat DOWNLOADED to " + path("antenna_list.dat"),
-                           " -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to " + path("DVBS.dat"),
-                           " -> Local Filename: " + path("DVBS.dat") + " UPLOADED to /DISK2/DVBS.dat.part",
-                           " -> Local Filename: " + path("antenna_list.dat")
-                               + " UPLOADED to /DISK2/antenna_list.dat.part",
-                           " -> Local Filename: " + path("all_channel.dat") + " UPLOADED to /DISK2/all_channel.dat.part",
-                           " -> Remote Filename: /DISK2/DVBS.dat.part RENAMED to /DISK2/DVBS.dat",
-                           " -> Remote Filename: /DISK2/antenna_list.dat.part RENAMED to /DISK2/antenna_list.dat",
-                           " -> Remote Filename: /DISK2/all_channel.dat.part RENAMED to /DISK2/all_channel.dat"}));
-    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    const auto path = [this](const char *name) { return QDir::toNativeSeparators(local(QString::fromLatin1(name))); };
+    EXPECT_EQ(
+        transferLines(),
+        (QStringList{
+            QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat DOWNLOADED to ") + path("all_channel.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat DOWNLOADED to ") + path("antenna_list.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to ") + path("DVBS.dat"),
+            QStringLiteral(" -> Local Filename: ") + path("DVBS.dat")
+                + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.part"),
+            QStringLiteral(" -> Local Filename: ") + path("antenna_list.dat")
+                + QStringLiteral(" UPLOADED to /DISK2/antenna_list.dat.part"),
+            QStringLiteral(" -> Local Filename: ") + path("all_channel.dat")
+                + QStringLiteral(" UPLOADED to /DISK2/all_channel.dat.part"),
+            QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part RENAMED to /DISK2/DVBS.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part RENAMED to /DISK2/antenna_list.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.part RENAMED to /DISK2/all_channel.dat")}));
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                           QStringLiteral("DVBS.dat")}));
 }
 
 TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePreviousCopies)
@@ -187,14 +204,18 @@ TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePrevio
         QStringList messages;
         QStringList arrived;
     };
-    const QString refused = "Error|Invalid username or password";
-    const QString cut = "Kestrovan|Transfer interrupted - Unable To Complete Request.";
+    const QString refused = QStringLiteral("Error|Invalid username or password");
+    const QString cut = QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.");
     const std::vector<Case> cases = {
-        {"wrong password", "none", "wrong", {}, {refused, refused, refused}, {}},
-        {"no antenna_list.dat on the receiver", "none", "azbox", "antenna_list.dat",
-         {"Kestrovan|File not found - Unable To Complete Request.", "Kestrovan|antenna_list.dat - Empty file !!!"},
-         {"all_channel.dat", "DVBS.dat"}},
-        {"every transfer cut off", "cut", "azbox", {}, {cut, cut, cut}, {}},
+        {"wrong password", QStringLiteral("none"), QStringLiteral("wrong"), {}, {refused, refused, refused}, {}},
+        {"no antenna_list.dat on the receiver",
+         QStringLiteral("none"),
+         QStringLiteral("azbox"),
+         QStringLiteral("antenna_list.dat"),
+         {QStringLiteral("Kestrovan|File not found - Unable To Complete Request."),
+          QStringLiteral("Kestrovan|antenna_list.dat - Empty file !!!")},
+         {QStringLiteral("all_channel.dat"), QStringLiteral("DVBS.dat")}},
+        {"every transfer cut off", QStringLiteral("cut"), QStringLiteral("azbox"), {}, {cut, cut, cut}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,10 +257,12 @@ TEST_F(ReceiveSendTest, ASendStopsAtTheFirstFailedUploadAndSendsNoReload)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"full disk", "disk-full", "azbox", "Kestrovan|Disk full - Unable To Complete Request."},
-        {"wrong password", "none", "wrong", "Error|Invalid username or password"},
+        {"full disk", QStringLiteral("disk-full"), QStringLiteral("azbox"),
+         QStringLiteral("Kestrovan|Disk full - Unable To Complete Request.")},
+        {"wrong password", QStringLiteral("none"), QStringLiteral("wrong"),
+         QStringLiteral("Error|Invalid username or password")},
     };
-    startScript("split");
+    startScript(QStringLiteral("split"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ftpPeer.stop();
@@ -254,13 +277,13 @@ TEST_F(ReceiveSendTest, ASendStopsAtTheFirstFailedUploadAndSendsNoReload)
         const SendResult &result = *recorder.sent;
         EXPECT_EQ(result.outcome, SendOutcome::UploadFailed);
         ASSERT_EQ(result.uploads.size(), 1u);
-        EXPECT_EQ(result.uploads[0].name, "DVBS.dat");
+        EXPECT_EQ(result.uploads[0].name, QStringLiteral("DVBS.dat"));
         EXPECT_FALSE(result.reload.has_value());
         EXPECT_EQ(recorder.messages,
-                  QStringList{c.message + "\r\n\r\nThe files on the AZBox were left as they were."});
-        EXPECT_FALSE(recorder.events.contains("status Uploading."));
+                  QStringList{c.message + QStringLiteral("\r\n\r\nThe files on the AZBox were left as they were.")});
+        EXPECT_FALSE(recorder.events.contains(QStringLiteral("status Uploading.")));
         EXPECT_TRUE(QDir(disk2()).entryList(QDir::Files).isEmpty()) << "no file, and no temporary file either";
-        EXPECT_FALSE(readFile(local("FTPLog.txt")).contains("UPLOADED"));
+        EXPECT_FALSE(readFile(local(QStringLiteral("FTPLog.txt"))).contains("UPLOADED"));
         // The working copies were written whole all the same.
         for (const FileImage &image : originals)
             EXPECT_EQ(readFile(local(image.name)), image.bytes);
@@ -280,8 +303,8 @@ std::vector<FileImage> edited(std::vector<FileImage> images)
 // new set takes the place of the old one, and nothing is left beside it.
 TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
 {
-    startFtp("truncate"); // keeps 4096 bytes: DVBS.dat fits, antenna_list.dat does not
-    startScript("split");
+    startFtp(QStringLiteral("truncate")); // keeps 4096 bytes: DVBS.dat fits, antenna_list.dat does not
+    startScript(QStringLiteral("split"));
     Recorder recorder(link);
     ASSERT_TRUE(link.send(settings(), edited(originals)));
     ASSERT_TRUE(recorder.waitSent());
@@ -292,17 +315,21 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
     EXPECT_EQ(result.uploads[1].outcome, FtpOutcome::Failed);
     EXPECT_TRUE(result.replaced.isEmpty());
     EXPECT_FALSE(result.reload.has_value());
-    EXPECT_EQ(recorder.messages, QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
-                                             "The files on the AZBox were left as they were."});
-    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    EXPECT_EQ(recorder.messages,
+              QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                         "The files on the AZBox were left as they were.")});
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                           QStringLiteral("DVBS.dat")}));
     for (const QString &name : kSetFiles)
         EXPECT_EQ(readFile(disk2(name)), original(name)) << name.toStdString();
     EXPECT_EQ(transferLines(),
-              (QStringList{" -> Local Filename: " + QDir::toNativeSeparators(local("DVBS.dat"))
-                               + " UPLOADED to /DISK2/DVBS.dat.part",
-                           " -> Transfer incomplete - Unable To Complete Request.",
-                           " -> Remote Filename: /DISK2/DVBS.dat.part DELETED",
-                           " -> Remote Filename: /DISK2/antenna_list.dat.part DELETED"}));
+              (QStringList{QStringLiteral(" -> Local Filename: ")
+                               + QDir::toNativeSeparators(local(QStringLiteral("DVBS.dat")))
+                               + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.part"),
+                           QStringLiteral(" -> Transfer incomplete - Unable To Complete Request."),
+                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part DELETED")}));
     EXPECT_FALSE(QFileInfo::exists(telnetRecord())) << "no reload";
 }
 
@@ -310,8 +337,8 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
 // always did, and the log says so.
 TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
 {
-    startFtp("no-rename");
-    startScript("split");
+    startFtp(QStringLiteral("no-rename"));
+    startScript(QStringLiteral("split"));
     const std::vector<FileImage> images = edited(originals);
     Recorder recorder(link);
     ASSERT_TRUE(link.send(settings(), images));
@@ -320,22 +347,27 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
     EXPECT_TRUE(result.ok());
     EXPECT_TRUE(result.direct);
     EXPECT_TRUE(recorder.messages.isEmpty());
-    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                           QStringLiteral("DVBS.dat")}));
     for (const FileImage &image : images)
         EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
-    const auto uploaded = [this](const QString &name, const QString &remote) {
-        return " -> Local Filename: " + QDir::toNativeSeparators(local(name)) + " UPLOADED to /DISK2/" + remote;
+    const auto uploaded = [this](const QString &name, const QString &remote) -> QString {
+        return QStringLiteral(" -> Local Filename: ") + QDir::toNativeSeparators(local(name))
+            + QStringLiteral(" UPLOADED to /DISK2/") + remote;
     };
     EXPECT_EQ(transferLines(),
-              (QStringList{uploaded("DVBS.dat", "DVBS.dat.part"), uploaded("antenna_list.dat", "antenna_list.dat.part"),
-                           uploaded("all_channel.dat", "all_channel.dat.part"),
-                           " -> Rename refused - Unable To Complete Request.",
-                           " -> Rename refused by the server: the files are uploaded directly",
-                           " -> Remote Filename: /DISK2/DVBS.dat.part DELETED",
-                           " -> Remote Filename: /DISK2/antenna_list.dat.part DELETED",
-                           " -> Remote Filename: /DISK2/all_channel.dat.part DELETED",
-                           uploaded("DVBS.dat", "DVBS.dat"), uploaded("antenna_list.dat", "antenna_list.dat"),
-                           uploaded("all_channel.dat", "all_channel.dat")}));
+              (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.part")),
+                           uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat.part")),
+                           uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat.part")),
+                           QStringLiteral(" -> Rename refused - Unable To Complete Request."),
+                           QStringLiteral(" -> Rename refused by the server: the files are uploaded directly"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.part DELETED"),
+                           uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
+                           uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
+                           uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));
     ASSERT_TRUE(result.reload.has_value());
     EXPECT_TRUE(result.reload->ok());
 }
@@ -343,7 +375,7 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
 TEST_F(ReceiveSendTest, ASendUploadsOnlyTheLoadedFilesAndReportsAFailedReload)
 {
     startFtp();
-    startScript("banner-prompt"); // refuses every login
+    startScript(QStringLiteral("banner-prompt")); // refuses every login
     for (const QString &name : kSetFiles)
         QFile::remove(disk2(name));
 
@@ -359,33 +391,36 @@ TEST_F(ReceiveSendTest, ASendUploadsOnlyTheLoadedFilesAndReportsAFailedReload)
     const SendResult &result = *recorder.sent;
     EXPECT_EQ(result.outcome, SendOutcome::ReloadFailed);
     ASSERT_EQ(result.uploads.size(), 2u);
-    EXPECT_EQ(result.uploads[0].name, "DVBS.dat");
-    EXPECT_EQ(result.uploads[1].name, "all_channel.dat");
+    EXPECT_EQ(result.uploads[0].name, QStringLiteral("DVBS.dat"));
+    EXPECT_EQ(result.uploads[1].name, QStringLiteral("all_channel.dat"));
     EXPECT_TRUE(result.uploads[1].outcome == FtpOutcome::Done);
-    EXPECT_EQ(readFile(disk2("all_channel.dat")), original("all_channel.dat"));
-    EXPECT_EQ(readFile(disk2("DVBS.dat")), original("DVBS.dat"));
-    EXPECT_FALSE(QFileInfo::exists(disk2("antenna_list.dat")));
+    EXPECT_EQ(readFile(disk2(QStringLiteral("all_channel.dat"))), original(QStringLiteral("all_channel.dat")));
+    EXPECT_EQ(readFile(disk2(QStringLiteral("DVBS.dat"))), original(QStringLiteral("DVBS.dat")));
+    EXPECT_FALSE(QFileInfo::exists(disk2(QStringLiteral("antenna_list.dat"))));
     ASSERT_TRUE(result.reload.has_value());
     EXPECT_EQ(result.reload->outcome, TelnetOutcome::LoginRefused);
-    EXPECT_EQ(recorder.messages, QStringList{"Failure|Login incorrect - Username : root\r\n\r\n"});
-    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2), (QStringList{"idle", "sent"}));
+    EXPECT_EQ(recorder.messages, QStringList{QStringLiteral("Failure|Login incorrect - Username : root\r\n\r\n")});
+    EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
+              (QStringList{QStringLiteral("idle"), QStringLiteral("sent")}));
 }
 
 TEST_F(ReceiveSendTest, UnusableSettingsStopAReceiveOrASendBeforeAnythingIsDone)
 {
     startFtp();
-    startScript("split");
+    startScript(QStringLiteral("split"));
     for (const QString &name : kSetFiles)
         QFile::remove(disk2(name));
 
     ConnectionSettings s = settings();
-    s.ftpPort = "ftp";
+    s.ftpPort = QStringLiteral("ftp");
     Recorder receiving(link);
     ASSERT_TRUE(link.receive(s));
     ASSERT_TRUE(receiving.waitReceived());
-    EXPECT_EQ(receiving.messages, QStringList{describe(badPortMessage("FTP Port", "ftp"))}) << "told once";
+    EXPECT_EQ(receiving.messages,
+              QStringList{describe(badPortMessage(QStringLiteral("FTP Port"), QStringLiteral("ftp")))})
+        << "told once";
     EXPECT_TRUE(receiving.received->anyFailed());
-    EXPECT_FALSE(receiving.events.contains("connecting"));
+    EXPECT_FALSE(receiving.events.contains(QStringLiteral("connecting")));
 
     struct Case {
         const char *what;
@@ -393,16 +428,22 @@ TEST_F(ReceiveSendTest, UnusableSettingsStopAReceiveOrASendBeforeAnythingIsDone)
         LinkMessage message;
     };
     const std::vector<Case> cases = {
-        {"FTP port", "x21", "23", "[~]$", badPortMessage("FTP Port", "x21")},
-        {"Telnet port", "21", "", "[~]$", badPortMessage("Telnet Port", "")},
-        {"prompt", "21", "23", "", {LinkMessage::Icon::Exclamation, "Kestrovan", "The command prompt is empty."}},
+        {"FTP port", QStringLiteral("x21"), QStringLiteral("23"), QStringLiteral("[~]$"),
+         badPortMessage(QStringLiteral("FTP Port"), QStringLiteral("x21"))},
+        {"Telnet port", QStringLiteral("21"), QStringLiteral(""), QStringLiteral("[~]$"),
+         badPortMessage(QStringLiteral("Telnet Port"), QStringLiteral(""))},
+        {"prompt",
+         QStringLiteral("21"),
+         QStringLiteral("23"),
+         QStringLiteral(""),
+         {LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), QStringLiteral("The command prompt is empty.")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         s = settings();
-        if (c.ftpPort != "21")
+        if (c.ftpPort != QStringLiteral("21"))
             s.ftpPort = c.ftpPort;
-        if (c.telnetPort != "23")
+        if (c.telnetPort != QStringLiteral("23"))
             s.telnetPort = c.telnetPort;
         s.prompt = c.prompt;
         Recorder sending(link);
@@ -421,8 +462,8 @@ TEST_F(ReceiveSendTest, UnusableSettingsStopAReceiveOrASendBeforeAnythingIsDone)
 
 TEST_F(ReceiveSendTest, OneJobAtATime)
 {
-    startFtp("cut");
-    startScript("split");
+    startFtp(QStringLiteral("cut"));
+    startScript(QStringLiteral("split"));
     Recorder recorder(link);
     ASSERT_TRUE(link.receive(settings()));
     EXPECT_TRUE(link.isBusy());
@@ -433,15 +474,15 @@ TEST_F(ReceiveSendTest, OneJobAtATime)
     EXPECT_FALSE(link.testLogin(settings()));
     ASSERT_TRUE(recorder.waitReceived());
     EXPECT_FALSE(link.isBusy());
-    EXPECT_EQ(recorder.events.count("busy"), 1);
-    EXPECT_EQ(recorder.events.count("idle"), 1);
+    EXPECT_EQ(recorder.events.count(QStringLiteral("busy")), 1);
+    EXPECT_EQ(recorder.events.count(QStringLiteral("idle")), 1);
 
     ASSERT_TRUE(link.testConnection(settings()));
     EXPECT_FALSE(link.receive(settings()));
     EXPECT_TRUE(waitUntil([&] { return !link.isBusy(); }));
     EXPECT_EQ(recorder.messages.last(),
-              "Information|Successfully connected to the AZBox on IP address 127.0.0.1 (port"
-                  + QString::number(telnetPeer.port()) + ")\r\n\r\n");
+              QStringLiteral("Information|Successfully connected to the AZBox on IP address 127.0.0.1 (port")
+                  + QString::number(telnetPeer.port()) + QStringLiteral(")\r\n\r\n"));
 }
 
 } // namespace

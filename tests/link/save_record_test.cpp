@@ -25,7 +25,8 @@ namespace {
 
 namespace fx = fixture;
 
-const QStringList kFiles{"all_channel.dat", "antenna_list.dat", "DVBS.dat"};
+const QStringList kFiles{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                         QStringLiteral("DVBS.dat")};
 
 SettingsSet parsed(const fx::Set &set)
 {
@@ -70,10 +71,12 @@ protected:
         QStringList each;
         for (const QString &name : kFiles) {
             const QByteArray bytes = test::readFile(path(name));
-            each << (bytes == oldBytes.at(name) ? "old" : bytes == newBytes.at(name) ? "new" : "other");
+            each << (bytes == oldBytes.at(name)       ? QStringLiteral("old")
+                         : bytes == newBytes.at(name) ? QStringLiteral("new")
+                                                      : QStringLiteral("other"));
         }
         each.removeDuplicates();
-        return each.join(' ');
+        return each.join(QLatin1Char(' '));
     }
 
     fx::Set oldSet;
@@ -94,7 +97,7 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
         ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
         ASSERT_EQ(prepared->renames.size(), 3);
         ASSERT_TRUE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(setInFolder(), "old") << "nothing is in place before the renames";
+        EXPECT_EQ(setInFolder(), QStringLiteral("old")) << "nothing is in place before the renames";
         QStringList left;
         for (int i = 0; i < 3; ++i) {
             const auto &[written, target] = prepared->renames[i];
@@ -107,16 +110,18 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
         const OpenResult opened = openFileSet(folder.path());
         ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
         EXPECT_EQ(opened.set->satellites.satellites[0].name, "Saved");
-        EXPECT_EQ(setInFolder(), "new");
+        EXPECT_EQ(setInFolder(), QStringLiteral("new"));
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), kFiles);
         if (left.isEmpty())
             EXPECT_TRUE(opened.notice.isEmpty());
         else
             EXPECT_EQ(opened.notice.text,
-                      "The last save into this folder was cut off before all its files were in place. It has now "
-                      "been completed: "
-                          + left.join(", ") + ".\r\n\r\n" + QDir::toNativeSeparators(folder.path()));
+                      QStringLiteral(
+                          "The last save into this folder was cut off before all its files were in place. It has now "
+                          "been completed: ")
+                          + left.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n")
+                          + QDir::toNativeSeparators(folder.path()));
     }
 }
 
@@ -133,14 +138,15 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
     for (const QByteArray &record : records) {
         SCOPED_TRACE(record.toStdString());
         resetFolder();
-        test::writeFile(path("all_channel.dat.x1"), newBytes["all_channel.dat"]);
+        test::writeFile(path(QStringLiteral("all_channel.dat.x1")), newBytes[QStringLiteral("all_channel.dat")]);
         test::writeFile(path(kSaveRecord), record);
         const OpenResult opened = openFileSet(folder.path());
         EXPECT_FALSE(opened.set.has_value());
-        EXPECT_TRUE(opened.message.text.startsWith("The last save into this folder was cut off, and it cannot be "
-                                                   "completed: its record is not readable."))
+        EXPECT_TRUE(opened.message.text.startsWith(
+            QStringLiteral("The last save into this folder was cut off, and it cannot be "
+                           "completed: its record is not readable.")))
             << opened.message.text.toStdString();
-        EXPECT_EQ(setInFolder(), "old");
+        EXPECT_EQ(setInFolder(), QStringLiteral("old"));
         EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
     }
 }
@@ -184,11 +190,12 @@ TEST_F(SaveRecordTest, ASaveKilledAtAnyMomentLeavesOneWholeSet)
         const SaveCompletion completion = completeInterruptedSave(folder.path());
         EXPECT_TRUE(completion.failure.isEmpty()) << completion.failure.text.toStdString();
         const QString state = setInFolder();
-        ASSERT_TRUE(state == "old" || state == "new") << "kill " << i << ": " << state.toStdString();
+        ASSERT_TRUE(state == QStringLiteral("old") || state == QStringLiteral("new"))
+            << "kill " << i << ": " << state.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        ++seen[state + (completion.notice.isEmpty() ? "" : " completed")];
+        ++seen[state + (completion.notice.isEmpty() ? QString() : QStringLiteral(" completed"))];
         if (completion.notice.isEmpty())
-            renames *= state == "old" ? 1.05 : 0.95;
+            renames *= state == QStringLiteral("old") ? 1.05 : 0.95;
     }
     for (const auto &[state, count] : seen)
         RecordProperty(state.toStdString(), count);

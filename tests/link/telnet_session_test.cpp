@@ -23,8 +23,9 @@ struct Recorder {
     explicit Recorder(TelnetSession &telnet)
     {
         QObject::connect(&telnet, &TelnetSession::statusText, &context,
-                         [this](const QString &t) { events << "status " + t; });
-        QObject::connect(&telnet, &TelnetSession::statusClosed, &context, [this] { events << "closed"; });
+                         [this](const QString &t) { events << QStringLiteral("status ") + t; });
+        QObject::connect(&telnet, &TelnetSession::statusClosed, &context,
+                         [this] { events << QStringLiteral("closed"); });
         QObject::connect(&telnet, &TelnetSession::consoleCleared, &context, [this] {
             console.clear();
             ++clears;
@@ -35,7 +36,7 @@ struct Recorder {
                          [this](const LinkMessage &m) { messages.push_back(m); });
         QObject::connect(&telnet, &TelnetSession::finished, &context, [this](const TelnetResult &r) {
             result = r;
-            events << "finished";
+            events << QStringLiteral("finished");
         });
     }
     bool wait(int ms = 15000)
@@ -76,7 +77,10 @@ protected:
     {
         return waitUntil([this] { return recorded().endsWith("<closed>"); }, 5000);
     }
-    QString hostText() const { return "127.0.0.1 (port" + settings.telnetPort + ")\r\n\r\n"; }
+    QString hostText() const
+    {
+        return QStringLiteral("127.0.0.1 (port") + settings.telnetPort + QStringLiteral(")\r\n\r\n");
+    }
 
     using Start = bool (TelnetSession::*)(const ConnectionSettings &);
     TelnetResult run(Start start, Recorder &recorder)
@@ -103,28 +107,32 @@ TEST_F(TelnetSessionTest, ReloadLogsInSendsTheCommandAndWaitsForThePrompt)
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.message.has_value());
     EXPECT_TRUE(recorder.messages.empty());
-    EXPECT_EQ(recorder.events, (QStringList{"status Conecting...", "status Login...", "status Reload...",
-                                            "status Success.", "closed", "finished"}));
+    EXPECT_EQ(recorder.events,
+              (QStringList{QStringLiteral("status Conecting..."), QStringLiteral("status Login..."),
+                           QStringLiteral("status Reload..."), QStringLiteral("status Success."),
+                           QStringLiteral("closed"), QStringLiteral("finished")}));
     EXPECT_TRUE(waitUntil([this] { return recorded().contains("cmd=vfd_display -td210 REBOOT\n"); }, 5000))
         << recorded().toStdString();
     EXPECT_TRUE(recorded().startsWith("user=root\n"));
-    EXPECT_TRUE(recorder.console.contains("login: \r\n"));
-    EXPECT_TRUE(recorder.console.contains("[~]$ \r\n"));
+    EXPECT_TRUE(recorder.console.contains(QStringLiteral("login: \r\n")));
+    EXPECT_TRUE(recorder.console.contains(QStringLiteral("[~]$ \r\n")));
     EXPECT_EQ(recorder.console, telnet.console());
-    EXPECT_FALSE(recorder.console.contains("azbox"));
+    EXPECT_FALSE(recorder.console.contains(QStringLiteral("azbox")));
 }
 
 TEST_F(TelnetSessionTest, TestsReportConnectionAndLoginWithTheirMessages)
 {
     startBusybox();
-    const LinkMessage connected{LinkMessage::Icon::Information, "Information",
-                                "Successfully connected to the AZBox on IP address " + hostText()};
+    const LinkMessage connected{LinkMessage::Icon::Information, QStringLiteral("Information"),
+                                QStringLiteral("Successfully connected to the AZBox on IP address ") + hostText()};
     {
         Recorder recorder(telnet);
         const TelnetResult result = run(&TelnetSession::testConnection, recorder);
         EXPECT_TRUE(result.ok());
         EXPECT_EQ(recorder.messages, std::vector<LinkMessage>{connected});
-        EXPECT_EQ(recorder.events, (QStringList{"status Conecting...", "closed", "finished"}));
+        EXPECT_EQ(
+            recorder.events,
+            (QStringList{QStringLiteral("status Conecting..."), QStringLiteral("closed"), QStringLiteral("finished")}));
     }
     {
         Recorder recorder(telnet);
@@ -138,14 +146,14 @@ TEST_F(TelnetSessionTest, TestsReportConnectionAndLoginWithTheirMessages)
         const TelnetResult result = run(&TelnetSession::testLogin, recorder);
         EXPECT_EQ(result.outcome, TelnetOutcome::LoginRefused);
         ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0], (LinkMessage{LinkMessage::Icon::Critical, "Failure",
-                                                     "Login incorrect - Username : root\r\n\r\n"}));
+        EXPECT_EQ(recorder.messages[0], (LinkMessage{LinkMessage::Icon::Critical, QStringLiteral("Failure"),
+                                                     QStringLiteral("Login incorrect - Username : root\r\n\r\n")}));
     }
     {
         Recorder recorder(telnet);
         const TelnetResult result = run(&TelnetSession::reload, recorder);
         EXPECT_EQ(result.outcome, TelnetOutcome::LoginRefused);
-        EXPECT_FALSE(recorder.console.contains("wrong-secret"));
+        EXPECT_FALSE(recorder.console.contains(QStringLiteral("wrong-secret")));
     }
     EXPECT_FALSE(recorded().contains("cmd=")) << "no command after a test or a refused login";
 }
@@ -160,7 +168,8 @@ TEST_F(TelnetSessionTest, PromptsAreFoundHoweverTheNetworkSplitsThem)
     // Exactly these bytes, and no Telnet negotiation.
     EXPECT_EQ(recorded(), QByteArray("root\nazbox\nvfd_display -td210 REBOOT\r\n<closed>"));
     // Each arrival ends its console line, so split prompts show split.
-    EXPECT_EQ(recorder.console, "AZBox\r\n\r\nlo\r\ngin: \r\nPass\r\nword: \r\n\r\n[~\r\n]$ \r\n\r\n[~]$ \r\n");
+    EXPECT_EQ(recorder.console,
+              QStringLiteral("AZBox\r\n\r\nlo\r\ngin: \r\nPass\r\nword: \r\n\r\n[~\r\n]$ \r\n\r\n[~]$ \r\n"));
 }
 
 TEST_F(TelnetSessionTest, OnlyWhatArrivedSinceTheLastLineIsSearched)
@@ -189,8 +198,8 @@ TEST_F(TelnetSessionTest, AnEchoedPasswordIsMaskedInTheConsole)
     Recorder recorder(telnet);
     const TelnetResult result = run(&TelnetSession::reload, recorder);
     EXPECT_TRUE(result.ok());
-    EXPECT_FALSE(recorder.console.contains("az")) << recorder.console.toStdString();
-    EXPECT_TRUE(recorder.console.contains("**\r\n***\r\n")) << "masked, split as it arrived";
+    EXPECT_FALSE(recorder.console.contains(QStringLiteral("az"))) << recorder.console.toStdString();
+    EXPECT_TRUE(recorder.console.contains(QStringLiteral("**\r\n***\r\n"))) << "masked, split as it arrived";
     EXPECT_EQ(recorder.console, telnet.console());
 }
 
@@ -201,7 +210,7 @@ TEST_F(TelnetSessionTest, TheConsoleIsEmptiedWhenItHolds20000Characters)
     const TelnetResult result = run(&TelnetSession::testLogin, recorder);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(recorder.clears, 2) << "at the start, and once full";
-    EXPECT_TRUE(recorder.console.startsWith("login: \r\n")) << recorder.console.left(40).toStdString();
+    EXPECT_TRUE(recorder.console.startsWith(QStringLiteral("login: \r\n"))) << recorder.console.left(40).toStdString();
 }
 
 // A peer that sends without end after the user name or after the password:
@@ -243,7 +252,7 @@ TEST_F(TelnetSessionTest, AFloodingPeerNeitherStopsTheSessionNorFillsMemory)
         // The console, the end of the text kept for the search and what
         // waits to be masked: a bound, however long the flood went on.
         EXPECT_LE(mostHeld, kConsoleRoom + 2 * 64 * 1024);
-        EXPECT_TRUE(telnet.console().contains("Welcome to the flood"));
+        EXPECT_TRUE(telnet.console().contains(QStringLiteral("Welcome to the flood")));
         EXPECT_TRUE(recorded().startsWith(c.sent)) << recorded().toStdString();
         EXPECT_EQ(recorded().left(c.sent.size() + 1), c.sent) << "nothing more was sent";
     }
@@ -255,7 +264,8 @@ TEST_F(TelnetSessionTest, APromptThatHoldsThePasswordIsFound)
 {
     if (const QString why = ftpPeerMissing(); why.contains(QStringLiteral("no /usr/bin/python3")))
         GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(startScriptPeer(peer, QStringLiteral("plain"), record(), {QStringLiteral("--prompt"), "azbox:~$ "}));
+    ASSERT_TRUE(startScriptPeer(peer, QStringLiteral("plain"), record(),
+                                {QStringLiteral("--prompt"), QStringLiteral("azbox:~$ ")}));
     settings = settingsFor(21, peer.port());
     settings.prompt = QStringLiteral("azbox:~$");
     Recorder recorder(telnet);
@@ -263,8 +273,8 @@ TEST_F(TelnetSessionTest, APromptThatHoldsThePasswordIsFound)
     EXPECT_TRUE(result.ok());
     EXPECT_TRUE(peerSawClose());
     EXPECT_EQ(recorded(), QByteArray("root\nazbox\nvfd_display -td210 REBOOT\r\n<closed>"));
-    EXPECT_TRUE(recorder.console.contains("*****:~$ ")) << recorder.console.toStdString();
-    EXPECT_FALSE(recorder.console.contains("azbox"));
+    EXPECT_TRUE(recorder.console.contains(QStringLiteral("*****:~$ "))) << recorder.console.toStdString();
+    EXPECT_FALSE(recorder.console.contains(QStringLiteral("azbox")));
 }
 
 // Control characters in the login never reach the receiver: each of user
@@ -288,8 +298,10 @@ TEST_F(TelnetSessionTest, TheLoginTravelsAsOneLineEach)
     Recorder refusing(telnet);
     const TelnetResult refused = run(&TelnetSession::testLogin, refusing);
     EXPECT_EQ(refused.outcome, TelnetOutcome::InvalidSettings);
-    EXPECT_EQ(refusing.messages, (std::vector<LinkMessage>{{LinkMessage::Icon::Exclamation, "Kestrovan",
-                                   "The password holds a character that cannot be sent to the AZBox."}}));
+    EXPECT_EQ(refusing.messages,
+              (std::vector<LinkMessage>{
+                  {LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                   QStringLiteral("The password holds a character that cannot be sent to the AZBox.")}}));
     EXPECT_FALSE(QFileInfo::exists(record()));
 }
 
@@ -321,10 +333,12 @@ TEST_F(TelnetSessionTest, WaitsEndWithAFailureAndTheSocketClosed)
         const TelnetResult result = run(c.start, recorder);
         EXPECT_EQ(result.outcome, c.outcome);
         ASSERT_EQ(recorder.messages.size(), 1u);
-        EXPECT_EQ(recorder.messages[0], (LinkMessage{LinkMessage::Icon::Critical, "Failure", c.lead + hostText()}));
+        EXPECT_EQ(recorder.messages[0],
+                  (LinkMessage{LinkMessage::Icon::Critical, QStringLiteral("Failure"), c.lead + hostText()}));
         EXPECT_TRUE(peerSawClose());
         EXPECT_EQ(recorded(), c.sent + "<closed>");
-        EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2), (QStringList{"closed", "finished"}));
+        EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
+                  (QStringList{QStringLiteral("closed"), QStringLiteral("finished")}));
     }
 }
 
@@ -335,8 +349,9 @@ TEST_F(TelnetSessionTest, AConnectionClosedBeforeThePromptIsAFailure)
     const TelnetResult result = run(&TelnetSession::reload, recorder);
     EXPECT_EQ(result.outcome, TelnetOutcome::ConnectionLost);
     ASSERT_TRUE(result.message.has_value());
-    EXPECT_EQ(*result.message, (LinkMessage{LinkMessage::Icon::Critical, "Failure",
-                                            "Connection closed by the host - IP address " + hostText()}));
+    EXPECT_EQ(*result.message,
+              (LinkMessage{LinkMessage::Icon::Critical, QStringLiteral("Failure"),
+                           QStringLiteral("Connection closed by the host - IP address ") + hostText()}));
 }
 
 TEST_F(TelnetSessionTest, NoConnectionAndUnusableSettingsAreReported)
@@ -346,9 +361,10 @@ TEST_F(TelnetSessionTest, NoConnectionAndUnusableSettingsAreReported)
         Recorder recorder(telnet);
         const TelnetResult result = run(start, recorder);
         EXPECT_EQ(result.outcome, TelnetOutcome::ConnectFailed);
-        EXPECT_EQ(recorder.messages, (std::vector<LinkMessage>{
-                                         {LinkMessage::Icon::Critical, "Failure",
-                                          "Could not open connection to the host - IP address " + hostText()}}));
+        EXPECT_EQ(recorder.messages,
+                  (std::vector<LinkMessage>{
+                      {LinkMessage::Icon::Critical, QStringLiteral("Failure"),
+                       QStringLiteral("Could not open connection to the host - IP address ") + hostText()}}));
     }
 
     struct Case {
@@ -357,9 +373,12 @@ TEST_F(TelnetSessionTest, NoConnectionAndUnusableSettingsAreReported)
         LinkMessage message;
     };
     const std::vector<Case> cases = {
-        {"x23", "[~]$", badPortMessage("Telnet Port", "x23")},
-        {"", "[~]$", badPortMessage("Telnet Port", "")},
-        {"23", "", {LinkMessage::Icon::Exclamation, "Kestrovan", "The command prompt is empty."}},
+        {QStringLiteral("x23"), QStringLiteral("[~]$"),
+         badPortMessage(QStringLiteral("Telnet Port"), QStringLiteral("x23"))},
+        {QStringLiteral(""), QStringLiteral("[~]$"), badPortMessage(QStringLiteral("Telnet Port"), QStringLiteral(""))},
+        {QStringLiteral("23"),
+         QStringLiteral(""),
+         {LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), QStringLiteral("The command prompt is empty.")}},
     };
     for (const Case &c : cases) {
         settings.telnetPort = c.port;
@@ -379,7 +398,7 @@ TEST_F(TelnetSessionTest, OneSessionAtATime)
     EXPECT_FALSE(telnet.testConnection(settings));
     EXPECT_FALSE(telnet.reload(settings));
     ASSERT_TRUE(recorder.wait());
-    EXPECT_EQ(recorder.events.count("finished"), 1);
+    EXPECT_EQ(recorder.events.count(QStringLiteral("finished")), 1);
 }
 
 } // namespace

@@ -32,16 +32,21 @@ TEST(ConsoleText, ArrivalsBecomeLines)
         QStringList lines;
     };
     const std::vector<Case> cases = {
-        {"CR ends a line, LF is dropped", "abc\r\ndef", {"abc", "def"}},
-        {"an empty arrival is one empty line", "", {""}},
-        {"a prompt without a line end is a line", "login: ", {"login: "}},
-        {"a trailing CR leaves an empty last line", "ok\r", {"ok", ""}},
-        {"control codes and bytes from 230 are dropped", bytes({'a', 9, 0, 27, 'b', 229, 230, 254, 'c'}),
+        {"CR ends a line, LF is dropped", "abc\r\ndef", {QStringLiteral("abc"), QStringLiteral("def")}},
+        {"an empty arrival is one empty line", "", {QStringLiteral("")}},
+        {"a prompt without a line end is a line", "login: ", {QStringLiteral("login: ")}},
+        {"a trailing CR leaves an empty last line", "ok\r", {QStringLiteral("ok"), QStringLiteral("")}},
+        {"control codes and bytes from 230 are dropped",
+         bytes({'a', 9, 0, 27, 'b', 229, 230, 254, 'c'}),
          {QStringLiteral("ab\u00E5c")}},
-        {"an option offer adds nothing", bytes({255, 251, 1}), {""}},
-        {"an option code that is printable is dropped with its command", bytes({'x', 255, 253, 34, 'y'}), {"xy"}},
-        {"a subnegotiation is dropped whole", bytes({'a', 255, 250, 24, 'v', 't', 255, 240, 'b'}), {"ab"}},
-        {"an escaped 255 is data, which the console drops", bytes({'a', 255, 255, 'b'}), {"ab"}},
+        {"an option offer adds nothing", bytes({255, 251, 1}), {QStringLiteral("")}},
+        {"an option code that is printable is dropped with its command",
+         bytes({'x', 255, 253, 34, 'y'}),
+         {QStringLiteral("xy")}},
+        {"a subnegotiation is dropped whole",
+         bytes({'a', 255, 250, 24, 'v', 't', 255, 240, 'b'}),
+         {QStringLiteral("ab")}},
+        {"an escaped 255 is data, which the console drops", bytes({'a', 255, 255, 'b'}), {QStringLiteral("ab")}},
         {"single-byte text", bytes({0x80, 0x81, 'e'}), {QStringLiteral("\u20AC\u0081e")}},
     };
     for (const Case &c : cases) {
@@ -53,17 +58,17 @@ TEST(ConsoleText, ArrivalsBecomeLines)
 TEST(ConsoleText, CommandsSplitAcrossArrivalsAreStillDropped)
 {
     TelnetDecoder decoder;
-    EXPECT_EQ(linesOf(decoder, bytes({'a', 255})), QStringList{"a"});
-    EXPECT_EQ(linesOf(decoder, bytes({251})), QStringList{""});
-    EXPECT_EQ(linesOf(decoder, bytes({'"', 'b', 255, 250, 31})), QStringList{"b"});
-    EXPECT_EQ(linesOf(decoder, bytes({0, 80, 255})), QStringList{""});
-    EXPECT_EQ(linesOf(decoder, bytes({240, 'c'})), QStringList{"c"});
+    EXPECT_EQ(linesOf(decoder, bytes({'a', 255})), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(linesOf(decoder, bytes({251})), QStringList{QStringLiteral("")});
+    EXPECT_EQ(linesOf(decoder, bytes({'"', 'b', 255, 250, 31})), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(linesOf(decoder, bytes({0, 80, 255})), QStringList{QStringLiteral("")});
+    EXPECT_EQ(linesOf(decoder, bytes({240, 'c'})), QStringList{QStringLiteral("c")});
 }
 
 TEST(PromptSearch, FindsTextsSplitAnywhereAndKeepsOnlyWhatASplitNeeds)
 {
-    const QStringList texts{"login:", "Password:", "[root@azbox ~]#"};
-    const QString stream = "AZBox 2.0\r\nlogin: x Password: y [root@azbox ~]# ";
+    const QStringList texts{QStringLiteral("login:"), QStringLiteral("Password:"), QStringLiteral("[root@azbox ~]#")};
+    const QString stream = QStringLiteral("AZBox 2.0\r\nlogin: x Password: y [root@azbox ~]# ");
     // Every way of cutting the stream in two, and one character at a time.
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         StreamSearch search;
@@ -77,16 +82,16 @@ TEST(PromptSearch, FindsTextsSplitAnywhereAndKeepsOnlyWhatASplitNeeds)
     search.start(texts);
     for (const QChar c : stream)
         search.feed(QString(c));
-    EXPECT_TRUE(search.found("[root@azbox ~]#"));
+    EXPECT_TRUE(search.found(QStringLiteral("[root@azbox ~]#")));
 
     // A long stream without the texts: only the longest text's length less
     // one is kept, and a new start forgets what was found.
     search.start(texts);
     for (int i = 0; i < 1000; ++i)
         search.feed(QString(5000, QLatin1Char('x')));
-    EXPECT_EQ(search.keptChars(), QString("[root@azbox ~]#").size() - 1);
-    EXPECT_FALSE(search.found("login:"));
-    EXPECT_FALSE(search.found("not sought"));
+    EXPECT_EQ(search.keptChars(), QStringLiteral("[root@azbox ~]#").size() - 1);
+    EXPECT_FALSE(search.found(QStringLiteral("login:")));
+    EXPECT_FALSE(search.found(QStringLiteral("not sought")));
 }
 
 TEST(PasswordMask, MasksAnEchoHoweverItIsSplitAndHoldsBackOnlyAPossibleStart)
@@ -97,16 +102,26 @@ TEST(PasswordMask, MasksAnEchoHoweverItIsSplitAndHoldsBackOnlyAPossibleStart)
         QStringList shown; // the arrivals as shown, including what the end releases
     };
     const std::vector<Case> cases = {
-        {"whole", {"azbox\r\n", "$ "}, {"*****\r\n", "$ "}},
-        {"split in two", {"az", "box\r\n"}, {"**", "***\r\n"}},
-        {"one character at a time", {"a", "z", "b", "o", "x"}, {"*", "*", "*", "*", "*"}},
-        {"a start that goes nowhere", {"xaz", "oo"}, {"xaz", "oo"}},
-        {"twice, around other text", {"azbox azb", "ox!"}, {"***** ***", "**!"}},
-        {"an unfinished start at the end", {"ok az"}, {"ok az"}},
+        {"whole",
+         {QStringLiteral("azbox\r\n"), QStringLiteral("$ ")},
+         {QStringLiteral("*****\r\n"), QStringLiteral("$ ")}},
+        {"split in two",
+         {QStringLiteral("az"), QStringLiteral("box\r\n")},
+         {QStringLiteral("**"), QStringLiteral("***\r\n")}},
+        {"one character at a time",
+         {QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("b"), QStringLiteral("o"), QStringLiteral("x")},
+         {QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")}},
+        {"a start that goes nowhere",
+         {QStringLiteral("xaz"), QStringLiteral("oo")},
+         {QStringLiteral("xaz"), QStringLiteral("oo")}},
+        {"twice, around other text",
+         {QStringLiteral("azbox azb"), QStringLiteral("ox!")},
+         {QStringLiteral("***** ***"), QStringLiteral("**!")}},
+        {"an unfinished start at the end", {QStringLiteral("ok az")}, {QStringLiteral("ok az")}},
     };
     for (const Case &c : cases) {
         PasswordMask mask;
-        mask.setPassword("azbox");
+        mask.setPassword(QStringLiteral("azbox"));
         QStringList shown;
         for (const QString &a : c.arrivals)
             shown += mask.feed(a);
@@ -116,17 +131,17 @@ TEST(PasswordMask, MasksAnEchoHoweverItIsSplitAndHoldsBackOnlyAPossibleStart)
     }
     // Before a password is set nothing is held or masked.
     PasswordMask none;
-    EXPECT_EQ(none.feed("azbox"), QStringList{"azbox"});
+    EXPECT_EQ(none.feed(QStringLiteral("azbox")), QStringList{QStringLiteral("azbox")});
     EXPECT_EQ(none.heldChars(), 0);
 }
 
 TEST(ConsoleText, AnArrivalLargerThanTheConsoleKeepsItsEnd)
 {
-    EXPECT_EQ(arrivalText("ab\rcd"), QString("ab\r\ncd\r\n"));
-    const QString big = QString(30000, QLatin1Char('x')) + "\rlast";
+    EXPECT_EQ(arrivalText(QStringLiteral("ab\rcd")), QStringLiteral("ab\r\ncd\r\n"));
+    const QString big = QString(30000, QLatin1Char('x')) + QStringLiteral("\rlast");
     const QString text = arrivalText(big);
     EXPECT_EQ(text.size(), kConsoleRoom);
-    EXPECT_TRUE(text.endsWith("\r\nlast\r\n"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nlast\r\n")));
 }
 
 // A port text is read as the number it begins with, the same way whether it
@@ -134,10 +149,12 @@ TEST(ConsoleText, AnArrivalLargerThanTheConsoleKeepsItsEnd)
 TEST(PortField, ThePortIsTheNumberTheTextBeginsWith)
 {
     const std::vector<std::pair<QString, std::optional<quint16>>> cases = {
-        {"21", 21},    {" 2121 ", 2121}, {"23.4", 23},  {"22.5", 22}, {"65535", 65535}, {"+23", 23},
-        {"2e1", 2},    {"21abc", 21},    {"2 1", 2},    {"\t23", 23},
-        {"0", {}},     {"65536", {}},    {"-21", {}},   {"", {}},     {"abc", {}},
-        {"x21", {}},   {"nan", {}},      {"99999999999", {}},
+        {QStringLiteral("21"), 21},   {QStringLiteral(" 2121 "), 2121}, {QStringLiteral("23.4"), 23},
+        {QStringLiteral("22.5"), 22}, {QStringLiteral("65535"), 65535}, {QStringLiteral("+23"), 23},
+        {QStringLiteral("2e1"), 2},   {QStringLiteral("21abc"), 21},    {QStringLiteral("2 1"), 2},
+        {QStringLiteral("\t23"), 23}, {QStringLiteral("0"), {}},        {QStringLiteral("65536"), {}},
+        {QStringLiteral("-21"), {}},  {QStringLiteral(""), {}},         {QStringLiteral("abc"), {}},
+        {QStringLiteral("x21"), {}},  {QStringLiteral("nan"), {}},      {QStringLiteral("99999999999"), {}},
     };
     for (const auto &[text, port] : cases)
         EXPECT_EQ(portNumber(text), port) << text.toStdString();
@@ -153,13 +170,13 @@ TEST(ConnectionFields, ControlCharactersNeverReachTheLink)
     s.telnetPort = QStringLiteral("\r23");
     s.prompt = QStringLiteral("[~]$\r");
     const ConnectionSettings clean = cleanSettings(s);
-    EXPECT_EQ(clean.host, "127.0.0.1");
-    EXPECT_EQ(clean.user, "root");
-    EXPECT_EQ(clean.password, "azDELE DVBS.dat");
-    EXPECT_EQ(clean.ftpPort, "21");
-    EXPECT_EQ(clean.telnetPort, "23");
-    EXPECT_EQ(clean.prompt, "[~]$");
-    EXPECT_EQ(hostName(QStringLiteral("  azbox.lan ")), "azbox.lan");
+    EXPECT_EQ(clean.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(clean.user, QStringLiteral("root"));
+    EXPECT_EQ(clean.password, QStringLiteral("azDELE DVBS.dat"));
+    EXPECT_EQ(clean.ftpPort, QStringLiteral("21"));
+    EXPECT_EQ(clean.telnetPort, QStringLiteral("23"));
+    EXPECT_EQ(clean.prompt, QStringLiteral("[~]$"));
+    EXPECT_EQ(hostName(QStringLiteral("  azbox.lan ")), QStringLiteral("azbox.lan"));
 }
 
 TEST(ConnectionFields, ALoginTheReceiverCannotReadIsRefused)
@@ -169,15 +186,16 @@ TEST(ConnectionFields, ALoginTheReceiverCannotReadIsRefused)
     s.password = QStringLiteral("caf\u00e9 \u20ac"); // both have a byte
     EXPECT_FALSE(ftpSettingsProblem(s));
     EXPECT_FALSE(telnetSettingsProblem(s, true));
-    const LinkMessage password{LinkMessage::Icon::Exclamation, "Kestrovan",
-                               "The password holds a character that cannot be sent to the AZBox."};
+    const LinkMessage password{LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                               QStringLiteral("The password holds a character that cannot be sent to the AZBox.")};
     s.password = QString::fromUtf8("\u041a\u0443\u0445\u043d\u044f");
     EXPECT_EQ(ftpSettingsProblem(s), password);
     EXPECT_EQ(telnetSettingsProblem(s, true), password);
     EXPECT_FALSE(telnetSettingsProblem(s, false)) << "a connection test sends no login";
     s.password.clear();
     s.user = QString::fromUtf8("\u6839");
-    EXPECT_EQ(ftpSettingsProblem(s)->text, "The user name holds a character that cannot be sent to the AZBox.");
+    EXPECT_EQ(ftpSettingsProblem(s)->text,
+              QStringLiteral("The user name holds a character that cannot be sent to the AZBox."));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "lists/bouquet_edit.h"
 #include "lists/group_tables.h"
 #include "lists/ref_list.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,7 @@ TEST_F(BouquetEdit, FiftyBouquets)
         const auto result = edit(image);
         EXPECT_TRUE(result.refused());
         EXPECT_EQ(result.refusal, "MAX Bouquet (50) !!!");
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_EQ(firstDifference(image, with50), -1);
     }
 

@@ -6,6 +6,7 @@
 #include "lists/group_edit.h"
 #include "lists/group_tables.h"
 #include "lists/name_file.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,7 @@ TEST_F(GroupEdit, ThreeHundredGenres)
         const auto result = edit(image);
         EXPECT_TRUE(result.refused());
         EXPECT_EQ(result.refusal, "MAX Genre (300) !!!");
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_EQ(image, full);
     }
     // Removing genre 300 of 300 writes the table without clearing anything
@@ -271,7 +272,7 @@ TEST_F(GroupEdit, ClipboardItemsFindTheirServicesByTheWholeKey)
     items.push_back(items[0]);
     items.back().ref.flag = items[0].ref.flag / 10;
     EXPECT_EQ(lists::recordsOfItems(shown, items),
-              (std::vector<std::size_t>{list.rows()[9].lokacija, list.rows()[2].lokacija}));
+              (std::vector<std::size_t>{list.rows()[9].recordOffset, list.rows()[2].recordOffset}));
 }
 
 TEST(NameFile, ReadsTheCountedRecords)

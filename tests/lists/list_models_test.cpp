@@ -51,7 +51,7 @@ TEST_F(ListModels, BouquetRowsCarryTheirTablePositions)
     EXPECT_EQ(bouquets.positionOf(1), 2);
     EXPECT_EQ(bouquets.rowOf(2), 1);
     EXPECT_EQ(bouquets.rowOf(1), -1);
-    EXPECT_EQ(bouquets.index(1, 0).data().toString(), "Bouquet 3");
+    EXPECT_EQ(bouquets.index(1, 0).data().toString(), QStringLiteral("Bouquet 3"));
     EXPECT_TRUE(bouquets.flags(bouquets.index(0, 0)) & Qt::ItemIsDragEnabled);
 }
 
@@ -61,8 +61,8 @@ TEST_F(ListModels, ItemsReadAgainOnlyForTheirBouquet)
     QAbstractItemModelTester tester(&items, QAbstractItemModelTester::FailureReportingMode::Warning);
     items.setBouquet(2);
     ASSERT_EQ(items.rowCount(), 10);
-    EXPECT_EQ(cell(items, 4, lists::RefColumn::Service), "Cable 0");
-    EXPECT_EQ(cell(items, 4, lists::RefColumn::Tuner), "B");
+    EXPECT_EQ(cell(items, 4, lists::RefColumn::Service), QStringLiteral("Cable 0"));
+    EXPECT_EQ(cell(items, 4, lists::RefColumn::Tuner), QStringLiteral("B"));
     QSignalSpy resets(&items, &QAbstractItemModel::modelReset);
     const auto sats = satNamesOf(set);
     document.editChannels([&](ByteImage &image) { return lists::removeBouquetItems(image, 0, {0}, sats); });
@@ -90,7 +90,7 @@ TEST_F(ListModels, AServiceEditUpdatesTheRowsInPlace)
     lists::RefListModel tv(document, lists::RefListModel::Source::TvOrder);
     QAbstractItemModelTester tester(&tv, QAbstractItemModelTester::FailureReportingMode::Warning);
     ASSERT_EQ(tv.rowCount(), 12);
-    EXPECT_EQ(cell(tv, 3, lists::RefColumn::Service), "Sat 4");
+    EXPECT_EQ(cell(tv, 3, lists::RefColumn::Service), QStringLiteral("Sat 4"));
     const auto record = fx::services(set)[4].offset;
     QSignalSpy resets(&tv, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&tv, &QAbstractItemModel::dataChanged);
@@ -108,9 +108,9 @@ TEST_F(ListModels, AServiceEditUpdatesTheRowsInPlace)
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GE(changed.count(), 1);
     for (int row : {3, 11}) {
-        EXPECT_EQ(cell(tv, row, lists::RefColumn::Service), "Renamed");
-        EXPECT_EQ(cell(tv, row, lists::RefColumn::Frequency), "12188");
-        EXPECT_EQ(cell(tv, row, lists::RefColumn::SID), "4242");
+        EXPECT_EQ(cell(tv, row, lists::RefColumn::Service), QStringLiteral("Renamed"));
+        EXPECT_EQ(cell(tv, row, lists::RefColumn::Frequency), QStringLiteral("12188"));
+        EXPECT_EQ(cell(tv, row, lists::RefColumn::SID), QStringLiteral("4242"));
     }
-    EXPECT_EQ(cell(tv, 4, lists::RefColumn::Service), "Sat 5");
+    EXPECT_EQ(cell(tv, 4, lists::RefColumn::Service), QStringLiteral("Sat 5"));
 }

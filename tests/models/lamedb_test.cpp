@@ -33,16 +33,17 @@ protected:
 };
 
 // A database from its transponder entries and its services' third lines.
-QString database(const QStringList &transponders, const QStringList &thirdLines, const QString &lineEnd = "\n")
+QString database(const QStringList &transponders, const QStringList &thirdLines,
+                 const QString &lineEnd = QStringLiteral("\n"))
 {
-    QStringList lines = {"eDVB services /4/", "transponders"};
+    QStringList lines = {QStringLiteral("eDVB services /4/"), QStringLiteral("transponders")};
     for (const auto &t : transponders)
-        lines << t.split('\n') << "/";
-    lines << "end" << "services";
+        lines << t.split(QLatin1Char('\n')) << QStringLiteral("/");
+    lines << QStringLiteral("end") << QStringLiteral("services");
     for (qsizetype n = 1; n <= thirdLines.size(); ++n)
         lines << QStringLiteral("%1:00820000:0001:0001:1:0").arg(n, 4, 16, QLatin1Char('0'))
               << QStringLiteral("Service %1").arg(n) << thirdLines[n - 1];
-    lines << "end" << "Have a lot of bugs!";
+    lines << QStringLiteral("end") << QStringLiteral("Have a lot of bugs!");
     return lines.join(lineEnd) + lineEnd;
 }
 
@@ -52,17 +53,20 @@ TEST_F(RealLamedb, ReadsTheVersionEveryTransponderAndTheProvidersInOrder)
 {
     const auto c = lamedb::read(text);
     ASSERT_TRUE(c.isDatabase());
-    EXPECT_EQ(c.version, "4");
+    EXPECT_EQ(c.version, QStringLiteral("4"));
     ASSERT_EQ(c.transponders.items.size(), 198);
     EXPECT_TRUE(c.transponders.closed);
-    EXPECT_EQ(c.transponders.items.front(), "00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n");
-    EXPECT_EQ(c.transponders.items[5], "00820000:0708:00c8\n\ts 11541030:22000000:1:4:130:2:0\n");
+    EXPECT_EQ(c.transponders.items.front(),
+              QStringLiteral("00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n"));
+    EXPECT_EQ(c.transponders.items[5], QStringLiteral("00820000:0708:00c8\n\ts 11541030:22000000:1:4:130:2:0\n"));
     EXPECT_TRUE(c.providers.closed);
     ASSERT_EQ(c.providers.items.size(), 206);
-    EXPECT_EQ(c.providers.items.mid(0, 5), QStringList({"TSA", "BetaDigital", "SkyItalia", "GLOBECAST", "Movistar+"}));
-    EXPECT_EQ(c.providers.items.back(), "Sky");
+    EXPECT_EQ(c.providers.items.mid(0, 5),
+              QStringList({QStringLiteral("TSA"), QStringLiteral("BetaDigital"), QStringLiteral("SkyItalia"),
+                           QStringLiteral("GLOBECAST"), QStringLiteral("Movistar+")}));
+    EXPECT_EQ(c.providers.items.back(), QStringLiteral("Sky"));
     // Names are UTF-8; what follows the last "end" is not read.
-    EXPECT_FALSE(c.providers.items.contains("Have a lot of bugs!"));
+    EXPECT_FALSE(c.providers.items.contains(QStringLiteral("Have a lot of bugs!")));
     for (const auto &p : c.providers.items)
         EXPECT_FALSE(p.contains(QChar::ReplacementCharacter)) << p.toStdString();
 }
@@ -92,7 +96,7 @@ TEST_F(RealLamedb, ReadsACopyCutShortUpToTheCut)
         const auto c = lamedb::read(QString::fromUtf8(bytes.left(cut)));
         SCOPED_TRACE(cut);
         if (cut < 17) { // the header line is not whole yet
-            EXPECT_FALSE(c.isDatabase() && c.version == "4" && !c.transponders.items.isEmpty());
+            EXPECT_FALSE(c.isDatabase() && c.version == QStringLiteral("4") && !c.transponders.items.isEmpty());
             continue;
         }
         ASSERT_TRUE(c.isDatabase());
@@ -126,32 +130,73 @@ TEST(Lamedb, ReadsEachRuleOfTheFormat)
         bool closed;
     } cases[] = {
         {"one provider named many times is listed once; letter case tells names apart",
-         database({"k1\n\tp1"}, {"p:ARD,c:001", "p:ARD", "p:ard,c:00", "p:ARD"}), {"k1\n\tp1\n"}, {"ARD", "ard"},
+         database({QStringLiteral("k1\n\tp1")},
+                  {QStringLiteral("p:ARD,c:001"), QStringLiteral("p:ARD"), QStringLiteral("p:ard,c:00"),
+                   QStringLiteral("p:ARD")}),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("ARD"), QStringLiteral("ard")},
          true},
-        {"a third line without p: adds nothing", database({"k1\n\tp1"}, {"c:0001,C:0200", "p:ZDF", "f:40"}),
-         {"k1\n\tp1\n"}, {"ZDF"}, true},
-        {"no provider at all", database({"k1\n\tp1"}, {"c:0001", "f:4"}), {"k1\n\tp1\n"}, {}, true},
+        {"a third line without p: adds nothing",
+         database({QStringLiteral("k1\n\tp1")},
+                  {QStringLiteral("c:0001,C:0200"), QStringLiteral("p:ZDF"), QStringLiteral("f:40")}),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("ZDF")},
+         true},
+        {"no provider at all",
+         database({QStringLiteral("k1\n\tp1")}, {QStringLiteral("c:0001"), QStringLiteral("f:4")}),
+         {QStringLiteral("k1\n\tp1\n")},
+         {},
+         true},
         {"a later p: in the line wins; an empty p: names none",
-         database({"k1\n\tp1"}, {"p:First,c:01,p:Second", "p:", "c:01,p:,f:1"}), {"k1\n\tp1\n"}, {"Second"}, true},
+         database({QStringLiteral("k1\n\tp1")},
+                  {QStringLiteral("p:First,c:01,p:Second"), QStringLiteral("p:"), QStringLiteral("c:01,p:,f:1")}),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("Second")},
+         true},
         {"an entry with several parameter lines is one item",
-         database({"k1\n\ts 1\n\tc 2\n\tt 3", "k2\n\ts 4"}, {"p:A"}), {"k1\n\ts 1\n\tc 2\n\tt 3\n", "k2\n\ts 4\n"},
-         {"A"}, true},
-        {"CR LF line ends", database({"k1\n\tp1"}, {"p:A", "p:B"}, "\r\n"), {"k1\n\tp1\n"}, {"A", "B"}, true},
+         database({QStringLiteral("k1\n\ts 1\n\tc 2\n\tt 3"), QStringLiteral("k2\n\ts 4")}, {QStringLiteral("p:A")}),
+         {QStringLiteral("k1\n\ts 1\n\tc 2\n\tt 3\n"), QStringLiteral("k2\n\ts 4\n")},
+         {QStringLiteral("A")},
+         true},
+        {"CR LF line ends",
+         database({QStringLiteral("k1\n\tp1")}, {QStringLiteral("p:A"), QStringLiteral("p:B")}, QStringLiteral("\r\n")),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("A"), QStringLiteral("B")},
+         true},
         {"empty sections", database({}, {}), {}, {}, true},
         {"services named like the end line end nothing",
-         "eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\nservices\n1:0\nLegend\np:A\n2:0\nWeekend\np:B\n"
-         "3:0\nend\np:C\n4:0\n\np:D\nend\n",
-         {"k1\n\tp1\n"}, {"A", "B", "C", "D"}, true},
+         QStringLiteral(
+             "eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\nservices\n1:0\nLegend\np:A\n2:0\nWeekend\np:B\n"
+             "3:0\nend\np:C\n4:0\n\np:D\nend\n"),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+         true},
         {"no end line: what was read before the text ends",
-         "eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\nservices\n1:0\nA\np:A\n2:0\nB\np:B\n3:0\nC",
-         {"k1\n\tp1\n"}, {"A", "B"}, false},
-        {"no transponders line", "eDVB services /4/\nservices\n1:0\nA\np:A\nend\n", {}, {"A"}, true},
-        {"no services line", "eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\n", {"k1\n\tp1\n"}, {}, false},
+         QStringLiteral(
+             "eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\nservices\n1:0\nA\np:A\n2:0\nB\np:B\n3:0\nC"),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("A"), QStringLiteral("B")},
+         false},
+        {"no transponders line",
+         QStringLiteral("eDVB services /4/\nservices\n1:0\nA\np:A\nend\n"),
+         {},
+         {QStringLiteral("A")},
+         true},
+        {"no services line",
+         QStringLiteral("eDVB services /4/\ntransponders\nk1\n\tp1\n/\nend\n"),
+         {QStringLiteral("k1\n\tp1\n")},
+         {},
+         false},
         {"whole lines only: a key that holds end or transponders is an entry",
-         "eDVB services /4/\ntransponders\nend1\n\tp\n/\ntransponders2\n\tq\n/\nend\n", {"end1\n\tp\n", "transponders2\n\tq\n"},
-         {}, false},
-        {"mixed line ends", "eDVB services /4/\r\ntransponders\nk1\r\n\tp1\n/\r\nend\nservices\r\n1:0\nA\r\np:A\r\nend",
-         {"k1\n\tp1\n"}, {"A"}, true},
+         QStringLiteral("eDVB services /4/\ntransponders\nend1\n\tp\n/\ntransponders2\n\tq\n/\nend\n"),
+         {QStringLiteral("end1\n\tp\n"), QStringLiteral("transponders2\n\tq\n")},
+         {},
+         false},
+        {"mixed line ends",
+         QStringLiteral("eDVB services /4/\r\ntransponders\nk1\r\n\tp1\n/\r\nend\nservices\r\n1:0\nA\r\np:A\r\nend"),
+         {QStringLiteral("k1\n\tp1\n")},
+         {QStringLiteral("A")},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,14 +214,14 @@ TEST(Lamedb, TakesTheVersionFromTheHeader)
         QString text;
         QString version; // null: no database
     } cases[] = {
-        {"eDVB services /4/\ntransponders\nend\n", "4"},
-        {"eDVB services /3/\n", "3"},
-        {"#comment\neDVB services /5/ extra/x\n", "5"},
-        {"eDVB services\n", ""},
-        {"eDVB services /4\n/\n", ""},
-        {"transponders\nend\nservices\nend\n", QString()},
-        {"", QString()},
-        {"EDVB SERVICES /4/\n", QString()},
+        {QStringLiteral("eDVB services /4/\ntransponders\nend\n"), QStringLiteral("4")},
+        {QStringLiteral("eDVB services /3/\n"), QStringLiteral("3")},
+        {QStringLiteral("#comment\neDVB services /5/ extra/x\n"), QStringLiteral("5")},
+        {QStringLiteral("eDVB services\n"), QStringLiteral("")},
+        {QStringLiteral("eDVB services /4\n/\n"), QStringLiteral("")},
+        {QStringLiteral("transponders\nend\nservices\nend\n"), QString()},
+        {QStringLiteral(""), QString()},
+        {QStringLiteral("EDVB SERVICES /4/\n"), QString()},
     };
     for (const auto &c : cases) {
         const auto r = lamedb::read(c.text);
@@ -192,11 +237,12 @@ TEST(Lamedb, TakesTheVersionFromTheHeader)
 TEST(Lamedb, AMissingOrEmptyFileGivesTheFailureMessage)
 {
     QTemporaryDir dir;
-    const QString missing = dir.filePath("lamedb");
-    const QString expected = "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(missing);
+    const QString missing = dir.filePath(QStringLiteral("lamedb"));
+    const QString expected
+        = QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(missing);
     auto run = lamedb::readFile(missing);
     EXPECT_EQ(run.failure, expected);
-    EXPECT_EQ(run.failureTitle, "Failure");
+    EXPECT_EQ(run.failureTitle, QStringLiteral("Failure"));
     EXPECT_FALSE(run.contents.isDatabase());
 
     test::writeFile(missing, {});
@@ -204,8 +250,8 @@ TEST(Lamedb, AMissingOrEmptyFileGivesTheFailureMessage)
     EXPECT_EQ(run.failure, expected);
 
     // A folder of that name holds no text either.
-    QDir(dir.path()).mkdir("folder");
-    EXPECT_FALSE(lamedb::readFile(dir.filePath("folder")).failure.isEmpty());
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    EXPECT_FALSE(lamedb::readFile(dir.filePath(QStringLiteral("folder"))).failure.isEmpty());
 
     // Text that is no database: no message, nothing read.
     test::writeFile(missing, "hello\n");

@@ -50,16 +50,16 @@ TEST(ListModels, ShowTheTablesOfTheLoadedSetAndFollowItsChanges)
     auto set = fx::small();
     set.bouquets.insert(set.bouquets.begin() + 1, {"", {1}}); // a bouquet without a name shows no row
     document.replace(loaded(set));
-    EXPECT_EQ(column(bouquets), QStringList({"Favourites", "Radio"}));
+    EXPECT_EQ(column(bouquets), QStringList({QStringLiteral("Favourites"), QStringLiteral("Radio")}));
     EXPECT_EQ(bouquets.positionOf(1), 2);
     items.setBouquet(bouquets.positionOf(0));
-    EXPECT_EQ(column(items), QStringList({"Rai 1", "Das Erste HD"}));
-    EXPECT_EQ(column(items, 1), QStringList({"A", "A"}));
-    EXPECT_EQ(column(items, 2), QStringList({"Hotbird 13.0E", "Astra 19.2E"}));
+    EXPECT_EQ(column(items), QStringList({QStringLiteral("Rai 1"), QStringLiteral("Das Erste HD")}));
+    EXPECT_EQ(column(items, 1), QStringList({QStringLiteral("A"), QStringLiteral("A")}));
+    EXPECT_EQ(column(items, 2), QStringList({QStringLiteral("Hotbird 13.0E"), QStringLiteral("Astra 19.2E")}));
     EXPECT_EQ(column(tv).size(), 4);
-    EXPECT_EQ(column(radio), QStringList({"Bayern 3"}));
-    EXPECT_EQ(tv.headerData(7, Qt::Horizontal).toString(), "H/V");
-    EXPECT_EQ(radio.headerData(7, Qt::Horizontal).toString(), "");
+    EXPECT_EQ(column(radio), QStringList({QStringLiteral("Bayern 3")}));
+    EXPECT_EQ(tv.headerData(7, Qt::Horizontal).toString(), QStringLiteral("H/V"));
+    EXPECT_EQ(radio.headerData(7, Qt::Horizontal).toString(), QStringLiteral(""));
 
     // A renamed service shows its new name in every list that points at it.
     const auto rai = fx::services(set)[4].offset;
@@ -70,8 +70,8 @@ TEST(ListModels, ShowTheTablesOfTheLoadedSetAndFollowItsChanges)
         change.records = {rai};
         return EditResult::changed(change);
     });
-    EXPECT_EQ(column(items).first(), "Rai Uno");
-    EXPECT_TRUE(column(tv).contains("Rai Uno"));
+    EXPECT_EQ(column(items).first(), QStringLiteral("Rai Uno"));
+    EXPECT_TRUE(column(tv).contains(QStringLiteral("Rai Uno")));
 
     // An edit of another bouquet's items leaves this one alone.
     int resets = 0;
@@ -90,14 +90,14 @@ TEST(ServiceModel, RedrawsOnlyTheEditedRowsAndKeepsTheSelectionThroughASort)
     ServiceTableModel model(document);
     QAbstractItemModelTester tester(&model);
     document.replace(loaded(fx::small()));
-    model.setRows(document.set()->services.filter(kAllSatellites, kAllTypes));
+    model.setRows(document.set()->services.filter(std::nullopt, TypeFilter::Any));
     ASSERT_EQ(model.rowCount(), 5);
 
     QItemSelectionModel selection(&model);
     selection.select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     model.toggleSort(0); // by name, ascending
     ASSERT_EQ(selection.selectedRows().size(), 1);
-    EXPECT_EQ(selection.selectedRows()[0].data().toString(), "ZDF HD");
+    EXPECT_EQ(selection.selectedRows()[0].data().toString(), QStringLiteral("ZDF HD"));
 
     std::vector<int> redrawn;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
@@ -113,7 +113,7 @@ TEST(ServiceModel, RedrawsOnlyTheEditedRowsAndKeepsTheSelectionThroughASort)
         return EditResult::changed(change);
     });
     EXPECT_EQ(redrawn, std::vector<int>({selection.selectedRows()[0].row()}));
-    EXPECT_EQ(model.text(redrawn[0], ServiceColumn::HDFlag), "3");
+    EXPECT_EQ(model.text(redrawn[0], ServiceColumn::Flags), QStringLiteral("3"));
 }
 
 TEST(SatelliteTexts, ShowTheFieldsAsThePageDoes)
@@ -168,9 +168,12 @@ TEST(SatelliteModels, ListTheTranspondersOfTheChosenSatellite)
     satellites::TransponderListModel tps(document);
     QAbstractItemModelTester t1(&sats), t2(&tps);
     document.replace(loaded(fx::small()));
-    EXPECT_EQ(column(sats), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(column(sats),
+              QStringList(
+                  {QStringLiteral("Astra 19.2E"), QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
     tps.setSatellite(0);
-    EXPECT_EQ(column(tps), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(column(tps),
+              QStringList({QStringLiteral("11836000"), QStringLiteral("12603000"), QStringLiteral("10714000")}));
     tps.setSatellite(7);
     EXPECT_EQ(tps.rowCount(), 0);
 }

@@ -2,6 +2,7 @@
 // restricted to some of its rows: what the developer aids leave behind.
 #include "core/document.h"
 #include "services/service_model.h"
+#include "services/service_texts.h"
 #include "tests/fixtures/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -25,7 +26,7 @@ protected:
         document.replace(std::make_unique<SettingsSet>(std::move(*r.set)));
         model.setRows(all());
     }
-    std::vector<int> all() const { return document.set()->services.filter(kAllSatellites, kAllTypes); }
+    std::vector<int> all() const { return document.set()->services.filter(std::nullopt, TypeFilter::Any); }
     QStringList names() const
     {
         QStringList out;
@@ -36,7 +37,7 @@ protected:
     QByteArray dragOf(const QModelIndexList &indexes) const
     {
         std::unique_ptr<QMimeData> mime(model.mimeData(indexes));
-        return mime ? mime->data(ServiceTableModel::kMimeType) : QByteArray();
+        return mime ? mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)) : QByteArray();
     }
 
     Document document;
@@ -54,9 +55,10 @@ TEST_F(ServiceRows, ARowWithoutARecordShowsItsNameAndIsNeverDragged)
     const auto *row = model.rowAt(0);
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->hasRecord());
-    EXPECT_EQ(names(), QStringList({"Hotbird 13.0E"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Hotbird 13.0E")}));
     for (int c = 1; c < kServiceColumnCount; ++c)
-        EXPECT_EQ(model.index(0, c).data().toString(), "") << kServiceColumnHeaders[c];
+        EXPECT_EQ(model.index(0, c).data().toString(), QStringLiteral(""))
+            << serviceColumnHeader(static_cast<ServiceColumn>(c)).toStdString();
     EXPECT_FALSE(model.index(0, 0).data(ServiceTableModel::KeyRole).isValid());
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsDragEnabled);
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable);
@@ -65,7 +67,9 @@ TEST_F(ServiceRows, ARowWithoutARecordShowsItsNameAndIsNeverDragged)
     // Beside rows with records, only theirs are carried.
     model.setRows({1, 3});
     model.appendRowWithoutRecord("Westsat");
-    EXPECT_EQ(names(), QStringList({"ZDF HD", QString::fromUtf8("Canal\u00e9 \u20acuro"), "Westsat"}));
+    EXPECT_EQ(
+        names(),
+        QStringList({QStringLiteral("ZDF HD"), QString::fromUtf8("Canal\u00e9 \u20acuro"), QStringLiteral("Westsat")}));
     EXPECT_EQ(dragOf({model.index(0, 0), model.index(2, 0), model.index(1, 3)}), "2\n4\n");
 }
 
@@ -75,14 +79,14 @@ TEST_F(ServiceRows, ARefillDropsTheRowsWithoutRecordAndASortKeepsThemLast)
     QItemSelectionModel selection(&model);
     selection.select(model.index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(model.toggleSort(0), Qt::DescendingOrder);
-    EXPECT_EQ(names().last(), "Aaa");
-    EXPECT_EQ(names().first(), "ZDF HD");
+    EXPECT_EQ(names().last(), QStringLiteral("Aaa"));
+    EXPECT_EQ(names().first(), QStringLiteral("ZDF HD"));
     ASSERT_EQ(selection.selectedRows().size(), 1);
     EXPECT_EQ(selection.selectedRows()[0].row(), 5);
 
     model.setRows(all());
     EXPECT_EQ(model.rowCount(), 5);
-    EXPECT_FALSE(names().contains("Aaa"));
+    EXPECT_FALSE(names().contains(QStringLiteral("Aaa")));
     EXPECT_TRUE(selection.selectedRows().isEmpty());
 
     model.appendRowWithoutRecord("Bbb");
@@ -97,13 +101,13 @@ TEST_F(ServiceRows, ARestrictionHoldsForEveryLaterRefillUntilTheNextSet)
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_TRUE(model.isRestricted());
     model.setRows(all());
-    EXPECT_EQ(names(), QStringList({"Das Erste HD", "Rai 1"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Das Erste HD"), QStringLiteral("Rai 1")}));
     model.setRows(document.set()->services.filterHd());
-    EXPECT_EQ(names(), QStringList({"Das Erste HD"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Das Erste HD")}));
     // Each row still holds its record.
     const auto infos = fx::services(fx::small());
-    EXPECT_EQ(model.rowAt(0)->lokacija, infos[0].offset);
-    EXPECT_EQ(model.index(0, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[0].offset));
+    EXPECT_EQ(model.rowAt(0)->recordOffset, infos[0].offset);
+    EXPECT_EQ(model.index(0, int(ServiceColumn::RecordOffset)).data().toString(), QString::number(infos[0].offset));
 
     model.restrictTo({});
     model.setRows(all());

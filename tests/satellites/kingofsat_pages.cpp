@@ -13,8 +13,10 @@ std::optional<MadePage> kingOfSatPageFrom(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QStringList lines = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-    static const std::map<QString, std::uint8_t> fecs = {{"12", 1}, {"23", 2}, {"34", 3}, {"56", 4}, {"78", 5},
-                                                        {"89", 6}, {"35", 7}, {"45", 8}, {"91", 9}};
+    static const std::map<QString, std::uint8_t> fecs
+        = {{QStringLiteral("12"), 1}, {QStringLiteral("23"), 2}, {QStringLiteral("34"), 3},
+           {QStringLiteral("56"), 4}, {QStringLiteral("78"), 5}, {QStringLiteral("89"), 6},
+           {QStringLiteral("35"), 7}, {QStringLiteral("45"), 8}, {QStringLiteral("91"), 9}};
     MadePage made;
     QString section;
     QStringList out;

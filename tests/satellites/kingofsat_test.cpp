@@ -27,7 +27,8 @@ TEST(KingOfSatPage, ReadsThePositionWestOfTheHalfCircleFromThreeThousandSixHundr
     const std::pair<const char *, std::int32_t> cases[] = {
         {"0192", 192}, {"3300", -300}, {"1800", 1800}, {"1801", -1799}, {"0000", 0}, {"0130xyz", 130}};
     for (const auto &[text, position] : cases) {
-        const auto parsed = parseKingOfSatPage(page(QString::fromLatin1(text), "Sat", {"10714,H,22000,56,DVB-S"}));
+        const auto parsed = parseKingOfSatPage(
+            page(QString::fromLatin1(text), QStringLiteral("Sat"), {QStringLiteral("10714,H,22000,56,DVB-S")}));
         ASSERT_TRUE(parsed.page) << text << ": " << parsed.failure;
         EXPECT_EQ(parsed.page->position, position) << text;
     }
@@ -57,7 +58,8 @@ TEST(KingOfSatPage, MapsEachTransponderLineToTheReceiversCodes)
         {"11000,H,27500,35,DVB-S", 11000000, 27500000, 0, 7, 0, 1},
     };
     for (const auto &c : cases) {
-        const auto parsed = parseKingOfSatPage(page("0192", "Sat", {QString::fromLatin1(c.line)}));
+        const auto parsed
+            = parseKingOfSatPage(page(QStringLiteral("0192"), QStringLiteral("Sat"), {QString::fromLatin1(c.line)}));
         ASSERT_TRUE(parsed.page) << c.line << ": " << parsed.failure;
         ASSERT_EQ(parsed.page->transponders.size(), 1u) << c.line;
         const auto &t = parsed.page->transponders[0];
@@ -98,8 +100,10 @@ TEST(KingOfSatPage, FindsLinesByTheirKeyAtTheStartOfALine)
 
 TEST(KingOfSatPage, TakesAnyLineBreaks)
 {
-    const QString crlf = page("0192", "Astra", {"10714,H,22000,56,DVB-S", "10729,V,22000,23,S2"});
-    for (const QString &text : {crlf, QString(crlf).replace("\r\n", "\n"), QString(crlf).replace("\r\n", "\r")}) {
+    const QString crlf = page(QStringLiteral("0192"), QStringLiteral("Astra"),
+                              {QStringLiteral("10714,H,22000,56,DVB-S"), QStringLiteral("10729,V,22000,23,S2")});
+    for (const QString &text : {crlf, QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                QString(crlf).replace(QStringLiteral("\r\n"), QStringLiteral("\r"))}) {
         const auto parsed = parseKingOfSatPage(text);
         ASSERT_TRUE(parsed.page) << parsed.failure;
         EXPECT_EQ(parsed.page->name, "Astra");
@@ -118,9 +122,12 @@ TEST(KingOfSatPage, ATextWithoutTheKeysOrTranspondersIsNoPage)
          "the page gives no transponder count"},
         {QStringLiteral("[SATTYPE]\r\n1=0192\r\n2=A\r\n[DVB]\r\n0=many\r\n1=1,H,1,12,DVB-S\r\n"),
          "the page gives no transponder count"},
-        {page("0192", "A", {}), "the page lists no transponder"},
-        {page("0192", "A", {"10714,H,22000"}), "the page lists no transponder"},
-        {page("0192", "A", {"10714,H,22000,56,DVB-S"}, "0"), "the page lists no transponder"},
+        {page(QStringLiteral("0192"), QStringLiteral("A"), {}), "the page lists no transponder"},
+        {page(QStringLiteral("0192"), QStringLiteral("A"), {QStringLiteral("10714,H,22000")}),
+         "the page lists no transponder"},
+        {page(QStringLiteral("0192"), QStringLiteral("A"), {QStringLiteral("10714,H,22000,56,DVB-S")},
+              QStringLiteral("0")),
+         "the page lists no transponder"},
     };
     for (const auto &[text, why] : cases) {
         const auto parsed = parseKingOfSatPage(text);
@@ -128,7 +135,9 @@ TEST(KingOfSatPage, ATextWithoutTheKeysOrTranspondersIsNoPage)
         EXPECT_EQ(parsed.failure, why) << text.toStdString();
     }
     // A count above the lines there are takes those there are.
-    const auto more = parseKingOfSatPage(page("0192", "A", {"10714,H,22000,56,DVB-S"}, "999999999999"));
+    const auto more
+        = parseKingOfSatPage(page(QStringLiteral("0192"), QStringLiteral("A"),
+                                  {QStringLiteral("10714,H,22000,56,DVB-S")}, QStringLiteral("999999999999")));
     ASSERT_TRUE(more.page);
     EXPECT_EQ(more.page->transponders.size(), 1u);
 }
@@ -138,7 +147,7 @@ TEST(KingOfSatPage, TakesTheFirst255TranspondersAndCutsTheName)
     QStringList lines;
     for (int i = 0; i < 300; ++i)
         lines << QStringLiteral("%1,H,27500,34,DVB-S").arg(10700 + i);
-    const auto parsed = parseKingOfSatPage(page("0192", QString(70, QLatin1Char('n')), lines));
+    const auto parsed = parseKingOfSatPage(page(QStringLiteral("0192"), QString(70, QLatin1Char('n')), lines));
     ASSERT_TRUE(parsed.page);
     EXPECT_EQ(parsed.page->transponders.size(), 255u);
     EXPECT_TRUE(parsed.page->cut);
@@ -181,27 +190,29 @@ TEST(KingOfSatPage, ReadsPagesMadeFromTheRealTransponderLists)
 
 TEST(KingOfSatLists, RowsAreThePositionsBetweenPosAndTheNextAmpersand)
 {
-    EXPECT_EQ(rowText("http://example.org/tp.php?pos=19.2E&standard=All&ordre=freq"), "19.2E");
-    EXPECT_EQ(rowText("http://example.org/tp.php?pos=19.2E"), "NOK");
-    EXPECT_EQ(rowText("http://example.org/tp.php?x=1&y=2"), "NOK");
-    EXPECT_EQ(rowText("pos=&x"), "NOK");
-    const QStringList lines = {"http://h/?pos=19.2E&a", "http://h/?pos=9.2E&a", "http://h/?pos=13E&a"};
+    EXPECT_EQ(rowText(QStringLiteral("http://example.org/tp.php?pos=19.2E&standard=All&ordre=freq")),
+              QStringLiteral("19.2E"));
+    EXPECT_EQ(rowText(QStringLiteral("http://example.org/tp.php?pos=19.2E")), QStringLiteral("NOK"));
+    EXPECT_EQ(rowText(QStringLiteral("http://example.org/tp.php?x=1&y=2")), QStringLiteral("NOK"));
+    EXPECT_EQ(rowText(QStringLiteral("pos=&x")), QStringLiteral("NOK"));
+    const QStringList lines = {QStringLiteral("http://h/?pos=19.2E&a"), QStringLiteral("http://h/?pos=9.2E&a"),
+                               QStringLiteral("http://h/?pos=13E&a")};
     // The exact label: 9.2E is not taken for the tail of 19.2E.
-    EXPECT_EQ(lineOfPosition(lines, "9.2E"), 1);
-    EXPECT_EQ(lineOfPosition(lines, "19.2E"), 0);
-    EXPECT_EQ(lineOfPosition(lines, "13.0E"), -1);
+    EXPECT_EQ(lineOfPosition(lines, QStringLiteral("9.2E")), 1);
+    EXPECT_EQ(lineOfPosition(lines, QStringLiteral("19.2E")), 0);
+    EXPECT_EQ(lineOfPosition(lines, QStringLiteral("13.0E")), -1);
 }
 
 TEST(KingOfSatLists, SelectionIsReadForgivinglyAndWrittenWhole)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Sel.ini");
+    const QString path = dir.filePath(QStringLiteral("Sel.ini"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(" 5 \r\n2\r\n\r\nseven\r\n2\r\n99\r\n-1\n0");
     f.close();
     EXPECT_EQ(readSelection(path, 10), std::vector<int>({0, 2, 5}));
-    EXPECT_EQ(readSelection(dir.filePath("none.ini"), 10), std::vector<int>());
+    EXPECT_EQ(readSelection(dir.filePath(QStringLiteral("none.ini")), 10), std::vector<int>());
 
     QString error;
     ASSERT_TRUE(writeSelection(path, {2, 5, 9}, &error));
@@ -211,18 +222,20 @@ TEST(KingOfSatLists, SelectionIsReadForgivinglyAndWrittenWhole)
     ASSERT_TRUE(writeSelection(path, {}, &error));
     EXPECT_EQ(QFileInfo(path).size(), 0);
     // A target that cannot be written is said so and stays as it was.
-    QDir().mkpath(dir.filePath("Blocked.ini"));
-    EXPECT_FALSE(writeSelection(dir.filePath("Blocked.ini"), {1}, &error));
+    QDir().mkpath(dir.filePath(QStringLiteral("Blocked.ini")));
+    EXPECT_FALSE(writeSelection(dir.filePath(QStringLiteral("Blocked.ini")), {1}, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(QFileInfo(dir.filePath("Blocked.ini")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Blocked.ini"))).isDir());
 
     // SATList.ini lines, CR LF or LF, single-byte text.
-    const QString list = dir.filePath("SATList.ini");
+    const QString list = dir.filePath(QStringLiteral("SATList.ini"));
     QFile l(list);
     ASSERT_TRUE(l.open(QIODevice::WriteOnly));
     l.write("http://h/?pos=19.2E&a\r\nhttp://h/?pos=T\xFCrk&a\nlast");
     l.close();
-    EXPECT_EQ(readIniLines(list), QStringList({"http://h/?pos=19.2E&a", QString::fromUtf8("http://h/?pos=T\u00fcrk&a"), "last"}));
+    EXPECT_EQ(readIniLines(list),
+              QStringList({QStringLiteral("http://h/?pos=19.2E&a"), QString::fromUtf8("http://h/?pos=T\u00fcrk&a"),
+                           QStringLiteral("last")}));
 }
 
 } // namespace

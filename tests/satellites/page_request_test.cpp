@@ -26,7 +26,7 @@ protected:
         if (const auto why = test::KingOfSatPeer::missing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(peer.start(3)) << peer.error().toStdString();
-        peer.putPage("19.2E", kAstra);
+        peer.putPage(QStringLiteral("19.2E"), kAstra);
     }
 
     PageReply fetch(PageRequest &request, const QString &address)
@@ -44,7 +44,7 @@ protected:
 TEST_F(PageRequestTest, AsksWithTheTwoHeadersInOrderAndReadsThePage)
 {
     PageRequest request;
-    const auto reply = fetch(request, peer.address("19.2E"));
+    const auto reply = fetch(request, peer.address(QStringLiteral("19.2E")));
     ASSERT_TRUE(reply.arrived) << reply.failure.toStdString();
     const auto parsed = parseKingOfSatPage(reply.text);
     ASSERT_TRUE(parsed.page) << parsed.failure;
@@ -56,13 +56,13 @@ TEST_F(PageRequestTest, AsksWithTheTwoHeadersInOrderAndReadsThePage)
     int pragma = -1, cacheControl = -1;
     for (int i = 0; i < static_cast<int>(requests[0].size()); ++i) {
         const auto &[name, value] = requests[0][static_cast<std::size_t>(i)];
-        if (name == "Pragma") {
+        if (name == QStringLiteral("Pragma")) {
             pragma = i;
-            EXPECT_EQ(value, "no-cache");
+            EXPECT_EQ(value, QStringLiteral("no-cache"));
         }
-        if (name == "Cache-control") {
+        if (name == QStringLiteral("Cache-control")) {
             cacheControl = i;
-            EXPECT_EQ(value, "no-cache");
+            EXPECT_EQ(value, QStringLiteral("no-cache"));
         }
     }
     ASSERT_GE(pragma, 0);
@@ -105,7 +105,7 @@ TEST_F(PageRequestTest, EveryWayAPageCanFailIsAFailure)
         EXPECT_TRUE(reply.failure.startsWith(QString::fromLatin1(c.failure))) << reply.failure.toStdString();
     }
     // The request after a failure goes through as usual.
-    EXPECT_TRUE(fetch(request, peer.address("19.2E")).arrived);
+    EXPECT_TRUE(fetch(request, peer.address(QStringLiteral("19.2E"))).arrived);
 }
 
 TEST_F(PageRequestTest, OnlyHttpAndHttpsAddressesAreAskedFor)
@@ -114,16 +114,16 @@ TEST_F(PageRequestTest, OnlyHttpAndHttpsAddressesAreAskedFor)
     for (const char *address : {"ftp://127.0.0.1/pos=19.2E&", "file:///etc/passwd", "pos=19.2E&x", "", "http://"}) {
         const auto reply = fetch(request, QString::fromLatin1(address));
         EXPECT_FALSE(reply.arrived) << address;
-        EXPECT_EQ(reply.failure, "the address is not an http or https address") << address;
+        EXPECT_EQ(reply.failure, QStringLiteral("the address is not an http or https address")) << address;
     }
     EXPECT_TRUE(peer.requests().empty());
 }
 
 TEST_F(PageRequestTest, ATextDeclaredUtf8IsReadAsSuch)
 {
-    peer.putPage("utf8", QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xC3\xBCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
+    peer.putPage(QStringLiteral("utf8"), QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xC3\xBCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
                                     "1=10962,H,16666,56,DVB-S\r\n"));
-    peer.putPage("42.0E", QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xFCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
+    peer.putPage(QStringLiteral("42.0E"), QByteArray("[SATTYPE]\r\n1=0420\r\n2=T\xFCrksat 4A\r\n\r\n[DVB]\r\n0=1\r\n"
                                      "1=10962,H,16666,56,DVB-S\r\n"));
     PageRequest request;
     for (const char *pos : {"utf8", "42.0E"}) {
@@ -137,36 +137,40 @@ TEST_F(PageRequestTest, ATextDeclaredUtf8IsReadAsSuch)
 
 TEST_F(PageRequestTest, ADownloadFetchesTheChosenPagesInOrderAndNamesTheFailures)
 {
-    const auto astra = test::kingOfSatPageFrom("0192.ini");
-    const auto hotbird = test::kingOfSatPageFrom("0130-old.ini");
+    const auto astra = test::kingOfSatPageFrom(QStringLiteral("0192.ini"));
+    const auto hotbird = test::kingOfSatPageFrom(QStringLiteral("0130-old.ini"));
     if (!astra || !hotbird)
         GTEST_SKIP() << "no " KESTROVAN_TESTDATA "/transponder-ini here";
-    peer.putPage("19.2E", astra->text.toLatin1());
-    peer.putPage("13.0E", hotbird->text.toLatin1());
+    peer.putPage(QStringLiteral("19.2E"), astra->text.toLatin1());
+    peer.putPage(QStringLiteral("13.0E"), hotbird->text.toLatin1());
 
     PageLimits limits;
     limits.timeLimitMs = 1000;
     KingOfSatDownload download(limits);
     QSignalSpy started(&download, &KingOfSatDownload::pageStarted);
     QSignalSpy finished(&download, &KingOfSatDownload::finished);
-    download.start({{"19.2E", peer.address("19.2E")},
-                    {"404", peer.address("404")},
-                    {"nokeys", peer.address("nokeys")},
-                    {"13.0E", peer.address("13.0E")},
-                    {"slow", peer.address("slow")}});
+    download.start({{QStringLiteral("19.2E"), peer.address(QStringLiteral("19.2E"))},
+                    {QStringLiteral("404"), peer.address(QStringLiteral("404"))},
+                    {QStringLiteral("nokeys"), peer.address(QStringLiteral("nokeys"))},
+                    {QStringLiteral("13.0E"), peer.address(QStringLiteral("13.0E"))},
+                    {QStringLiteral("slow"), peer.address(QStringLiteral("slow"))}});
     ASSERT_TRUE(finished.wait(20000));
     QStringList statuses;
     for (const auto &s : started)
         statuses << s.first().toString();
-    EXPECT_EQ(statuses, QStringList({"DL : 19.2E", "DL : 404", "DL : nokeys", "DL : 13.0E", "DL : slow"}));
+    EXPECT_EQ(statuses,
+              QStringList({QStringLiteral("DL : 19.2E"), QStringLiteral("DL : 404"), QStringLiteral("DL : nokeys"),
+                           QStringLiteral("DL : 13.0E"), QStringLiteral("DL : slow")}));
     const auto result = finished.first().first().value<DownloadResult>();
     ASSERT_EQ(result.satellites.size(), 2u);
     EXPECT_EQ(result.satellites[0].position, 192);
     EXPECT_EQ(result.satellites[0].transponders.size(), 133u);
     EXPECT_EQ(result.satellites[1].position, 130);
     EXPECT_EQ(result.satellites[1].transponders.size(), 94u);
-    EXPECT_EQ(result.failures, QStringList({"404 : HTTP 404 Not Found", "nokeys : the page has no [SATTYPE] section",
-                                            "slow : no answer within 1 seconds"}));
+    EXPECT_EQ(result.failures,
+              QStringList({QStringLiteral("404 : HTTP 404 Not Found"),
+                           QStringLiteral("nokeys : the page has no [SATTYPE] section"),
+                           QStringLiteral("slow : no answer within 1 seconds")}));
     EXPECT_FALSE(download.running());
 }
 
@@ -177,24 +181,26 @@ TEST_F(PageRequestTest, ADensePageIsCutAndTheDownloadGoesOn)
     QByteArray dense = "[SATTYPE]\r\n1=0130\r\n2=Dense\r\n\r\n[DVB]\r\n0=300\r\n";
     for (int i = 1; i <= 300; ++i)
         dense += QByteArray::number(i) + "=" + QByteArray::number(10700 + i) + ",H,27500,34,DVB-S\r\n";
-    peer.putPage("13.0E", dense);
+    peer.putPage(QStringLiteral("13.0E"), dense);
     KingOfSatDownload download;
     QSignalSpy finished(&download, &KingOfSatDownload::finished);
-    download.start({{"13.0E", peer.address("13.0E")}, {"19.2E", peer.address("19.2E")}});
+    download.start({{QStringLiteral("13.0E"), peer.address(QStringLiteral("13.0E"))},
+                    {QStringLiteral("19.2E"), peer.address(QStringLiteral("19.2E"))}});
     ASSERT_TRUE(finished.wait(20000));
     const auto result = finished.first().first().value<DownloadResult>();
     ASSERT_EQ(result.satellites.size(), 2u);
     EXPECT_EQ(result.satellites[0].transponders.size(), 255u);
     EXPECT_EQ(result.satellites[1].transponders.size(), 2u);
-    EXPECT_EQ(result.notes, QStringList({"A satellite holds no more than 255 transponders: only the first 255 of "
-                                         "these were imported.\r\n\r\nDense (13.0E) : 45 transponders left out"}));
+    EXPECT_EQ(result.notes,
+              QStringList({QStringLiteral("A satellite holds no more than 255 transponders: only the first 255 of "
+                                          "these were imported.\r\n\r\nDense (13.0E) : 45 transponders left out")}));
     EXPECT_TRUE(result.refusal.isEmpty());
 }
 
 // More pages than DVBS.dat holds satellites: refused at once, none asked for.
 TEST(KingOfSatDownloadLimits, MoreThan255PagesAreRefusedWhole)
 {
-    std::vector<ChosenPage> pages(256, {"19.2E", "http://127.0.0.1:9/?pos=19.2E&a"});
+    std::vector<ChosenPage> pages(256, {QStringLiteral("19.2E"), QStringLiteral("http://127.0.0.1:9/?pos=19.2E&a")});
     KingOfSatDownload download;
     QSignalSpy started(&download, &KingOfSatDownload::pageStarted);
     QSignalSpy finished(&download, &KingOfSatDownload::finished);
@@ -203,8 +209,9 @@ TEST(KingOfSatDownloadLimits, MoreThan255PagesAreRefusedWhole)
     EXPECT_TRUE(started.isEmpty());
     EXPECT_FALSE(download.running());
     const auto result = finished.first().first().value<DownloadResult>();
-    EXPECT_EQ(result.refusal, "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was "
-                              "changed.");
+    EXPECT_EQ(result.refusal,
+              QStringLiteral("The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was "
+                             "changed."));
     EXPECT_TRUE(result.satellites.empty());
 }
 
@@ -212,7 +219,7 @@ TEST_F(PageRequestTest, ACancelledDownloadReportsNothing)
 {
     KingOfSatDownload download;
     QSignalSpy finished(&download, &KingOfSatDownload::finished);
-    download.start({{"slow", peer.address("slow")}});
+    download.start({{QStringLiteral("slow"), peer.address(QStringLiteral("slow"))}});
     QTest::qWait(200);
     download.cancel();
     EXPECT_FALSE(finished.wait(500));

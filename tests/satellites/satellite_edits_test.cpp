@@ -7,6 +7,7 @@
 #include "satellites/satellite_edits.h"
 #include "satellites/satellite_texts.h"
 #include "tests/fixtures/fixture.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -419,7 +420,7 @@ TEST(AddSatellite, DoesNothingWithoutSatellitesAndRefusesThe256th)
         const auto before = images;
         const auto result = addSatellite(images.refs(), SatelliteEdit{});
         EXPECT_EQ(result.refusal, "MAX Satellites (255) !!!");
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_EQ(images.dvbs, before.dvbs);
         EXPECT_EQ(images.ant, before.ant);
     }
@@ -516,7 +517,7 @@ TEST(SatelliteEditNumbers, ANumberOutsideItsFieldIsRefusedByNameAndNothingIsWrit
         EXPECT_EQ(result.refusal, std::string("The number in \"") + c.caption
                                       + "\" does not fit its field: it must lie between " + c.range
                                       + ". Nothing was changed.");
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_TRUE(result.change.empty());
         EXPECT_EQ(images.dvbs, before.dvbs);
         EXPECT_EQ(images.ant, before.ant);

@@ -5,6 +5,7 @@
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
 #include "tests/fixtures/fixture.h"
+#include "text/refusal_text.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -148,7 +149,7 @@ TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
         } else {
             EXPECT_EQ(result.refusal, "The import holds " + std::to_string(n)
                                           + " satellites, and DVBS.dat holds no more than 255. Nothing was changed.");
-            EXPECT_EQ(result.title, "Kestrovan");
+            EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
             EXPECT_EQ(dvbs, fx::buildDvbs(loaded));
             EXPECT_EQ(ant, fx::buildAntenna(loaded));
         }
@@ -498,8 +499,8 @@ Census census(const QByteArray &file)
             const QString tag = it.next().captured(0);
             ++n;
             auto values = attributes(tag);
-            const int pol = values["polarization"], fec = values["fec_inner"];
-            const int sys = values["system"], mod = values["modulation"];
+            const int pol = values[QStringLiteral("polarization")], fec = values[QStringLiteral("fec_inner")];
+            const int sys = values[QStringLiteral("system")], mod = values[QStringLiteral("modulation")];
             c.circular += pol >= 2;
             c.apsk += mod >= 4;
             c.fecOutside += fec == 0 || fec > 9;

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> nameField(const std::string &bytes)
 struct Loaded {
     SettingsSet set = loadEditSet(editSet());
     const ServiceRow &row(int service) const { return set.services.rows()[static_cast<std::size_t>(service)]; }
-    std::size_t record(int service) const { return row(service).lokacija; }
+    std::size_t record(int service) const { return row(service).recordOffset; }
     ServiceValues shown(int service) const { return shownValues(set.services, row(service)); }
 };
 
@@ -322,13 +322,13 @@ TEST(ServiceFlags, EachCommandChangesOneBit)
         const auto &row = loaded.services.rows()[test::kDas];
         auto image = loaded.allCh;
         const auto result =
-            changeServiceFlag(image, {{row.lokacija, row.flag, "Astra 19.2E"}}, c.bit, c.on);
+            changeServiceFlag(image, {{row.recordOffset, row.flag, "Astra 19.2E"}}, c.bit, c.on);
         ASSERT_TRUE(result.change.has(Change::Services));
-        EXPECT_EQ(result.change.records, std::vector<std::size_t>{row.lokacija});
+        EXPECT_EQ(result.change.records, std::vector<std::size_t>{row.recordOffset});
         auto expected = loaded.allCh;
-        expected.put8(row.lokacija + rec::flags, c.low);
+        expected.put8(row.recordOffset + rec::flags, c.low);
         EXPECT_TRUE(image == expected) << c.flags << " bit " << c.bit << (c.on ? " set" : " cleared")
-                                       << ": byte " << int(image.u8(row.lokacija + rec::flags));
+                                       << ": byte " << int(image.u8(row.recordOffset + rec::flags));
         EXPECT_EQ(withFlag(c.flags, c.bit, c.on), c.low);
     }
 }
@@ -339,15 +339,15 @@ TEST(ServiceFlags, ActOnEverySelectedService)
     std::vector<ServiceTarget> targets;
     for (int s : {test::kDas, test::kRadio, test::kCable}) {
         const auto &row = loaded.services.rows()[static_cast<std::size_t>(s)];
-        targets.push_back({row.lokacija, row.flag, loaded.services.satelliteName(row)});
+        targets.push_back({row.recordOffset, row.flag, loaded.services.satelliteName(row)});
     }
     auto image = loaded.allCh;
     const auto result = changeServiceFlag(image, targets, allch::flag::locked, true);
     EXPECT_EQ(result.change.records.size(), 3u);
     auto expected = loaded.allCh;
-    expected.put8(targets[0].lokacija + rec::flags, 0x43);
-    expected.put8(targets[1].lokacija + rec::flags, 0x03);
-    expected.put8(targets[2].lokacija + rec::flags, 0x03);
+    expected.put8(targets[0].recordOffset + rec::flags, 0x43);
+    expected.put8(targets[1].recordOffset + rec::flags, 0x03);
+    expected.put8(targets[2].recordOffset + rec::flags, 0x03);
     EXPECT_TRUE(image == expected);
     // No selection, no change.
     EXPECT_TRUE(changeServiceFlag(image, {}, allch::flag::locked, true).change.empty());

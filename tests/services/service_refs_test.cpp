@@ -3,6 +3,7 @@
 #include "services/service_edit.h"
 #include "services/service_refs.h"
 #include "edit_fixture.h"
+#include "text/refusal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ void reverseList(ByteImage &image, const allch::RefTable &t, std::size_t count)
 struct Loaded {
     SettingsSet set = loadEditSet(editSet());
     const ServiceRow &row(int s) const { return set.services.rows()[static_cast<std::size_t>(s)]; }
-    ServiceTarget target(int s) const { return {row(s).lokacija, row(s).flag, set.services.satelliteName(row(s))}; }
+    ServiceTarget target(int s) const { return {row(s).recordOffset, row(s).flag, set.services.satelliteName(row(s))}; }
 };
 
 } // namespace
@@ -105,13 +106,13 @@ TEST(ServiceRefUpkeep, AnEditRewritesEveryReferenceKeepingChannelNumbers)
     ASSERT_FALSE(result.refused()) << result.refusal;
     EXPECT_EQ(result.change.parts,
               unsigned(Change::Services | Change::BouquetItems | Change::AllRefs | Change::TvOrder));
-    EXPECT_EQ(result.change.records, std::vector<std::size_t>{target.lokacija});
+    EXPECT_EQ(result.change.records, std::vector<std::size_t>{target.recordOffset});
     EXPECT_EQ(result.change.bouquet, -1);
 
     // The whole image: the record as the write-back writes it and the five
     // entries with the new values, each with its own channel number and +4.
     auto expected = before;
-    ASSERT_FALSE(writeServiceRecord(expected, target.lokacija, values));
+    ASSERT_FALSE(writeServiceRecord(expected, target.recordOffset, values));
     for (const auto e : expectedEntries) {
         auto ref = allch::readServiceRef(before, e);
         ref.frequency = 12188;
@@ -157,7 +158,7 @@ TEST(ServiceRefUpkeep, ARefusedEditWritesNoReference)
         EXPECT_EQ(result.refusal, "The number in \"Freqfency\" does not fit the field: enter a number from 0 to "
                                   "4294967295.")
             << frequency;
-        EXPECT_EQ(result.title, "Kestrovan");
+        EXPECT_EQ(refusalTitle(result), QStringLiteral("Kestrovan"));
         EXPECT_TRUE(result.change.empty());
         EXPECT_TRUE(image == loaded.set.allCh) << frequency;
     }
@@ -179,7 +180,7 @@ TEST(ServiceRefUpkeep, BuildsTheReferenceFromTheRecordAndItsSatellite)
     };
     for (const auto &c : cases) {
         const auto &row = loaded.row(c.service);
-        const auto ref = serviceRefOf(loaded.set.allCh, row.lokacija, row.flag, c.satellite);
+        const auto ref = serviceRefOf(loaded.set.allCh, row.recordOffset, row.flag, c.satellite);
         EXPECT_EQ(ref.source, c.source) << c.satellite;
         EXPECT_EQ(ref.pol, c.pol) << c.service;
         EXPECT_EQ(ref.channel, 0);
@@ -206,7 +207,7 @@ TEST(ServiceRefUpkeep, WalksStayInsideTheirTables)
     image.put32(allch::kAllRefCount, 0xFFFFFFFFu);
     image.put32(allch::kRadioRefCount, 0xFFFFFFFFu);
     const auto before = image;
-    auto ref = serviceRefOf(image, target.lokacija, target.flag, target.satelliteName);
+    auto ref = serviceRefOf(image, target.recordOffset, target.flag, target.satelliteName);
     ref.tid = 999;
     updateServiceRefs(image, {ref});
     EXPECT_EQ(image.u16(allch::bouquetItems(4).entry(0) + 18), before.u16(allch::bouquetItems(4).entry(0) + 18));
@@ -224,7 +225,7 @@ TEST(ServiceRefUpkeep, ManyServicesInOnePass)
     auto image = loaded.set.allCh;
     std::vector<allch::ServiceRef> refs;
     for (int s : {test::kDas, test::kCable, test::kIp}) {
-        auto ref = serviceRefOf(image, loaded.row(s).lokacija, loaded.row(s).flag,
+        auto ref = serviceRefOf(image, loaded.row(s).recordOffset, loaded.row(s).flag,
                                 loaded.set.services.satelliteName(loaded.row(s)));
         ref.sid = static_cast<std::uint16_t>(1000 + s);
         refs.push_back(ref);
@@ -257,19 +258,19 @@ TEST(ServiceWriteBack, GivesTheKeyTheWrittenServicesName)
     const Case cases[] = {
         {"OK without a change",
          [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
-             return editService(image, {row.lokacija, row.flag, list.satelliteName(row)}, shownValues(list, row));
+             return editService(image, {row.recordOffset, row.flag, list.satelliteName(row)}, shownValues(list, row));
          },
          "Das Erste HD"},
         {"OK with a new name",
          [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
              auto values = shownValues(list, row);
              values.name = u"Das Erste";
-             return editService(image, {row.lokacija, row.flag, list.satelliteName(row)}, values);
+             return editService(image, {row.recordOffset, row.flag, list.satelliteName(row)}, values);
          },
          "Das Erste"},
         {"a lock",
          [](ByteImage &image, const ServiceList &list, const ServiceRow &row) {
-             return changeServiceFlag(image, {{row.lokacija, row.flag, list.satelliteName(row)}},
+             return changeServiceFlag(image, {{row.recordOffset, row.flag, list.satelliteName(row)}},
                                       allch::flag::locked, true);
          },
          "Bayern 3"},

@@ -40,7 +40,7 @@ TEST(Credits, TheBuiltInTextGivesTwentyLines)
         EXPECT_EQ(lines[m * 4], line(QString::fromUtf8(marked[m].text), marked[m].size, Align::Centre, true, true, true))
             << m;
         for (std::size_t e = 1; e < 4; ++e)
-            EXPECT_EQ(lines[m * 4 + e], line("", marked[m].size)) << m * 4 + e;
+            EXPECT_EQ(lines[m * 4 + e], line(QStringLiteral(""), marked[m].size)) << m * 4 + e;
     }
 }
 
@@ -51,26 +51,40 @@ TEST(Credits, TagsSetTheLookOfTheirLineAndTheNextOnes)
         QString text;
         std::vector<CreditLine> lines;
     } cases[] = {
-        {"no line break: no lines", "<B>Kestrovan", {}},
-        {"text after the last line break is a line", "a\r\nb", {line("a"), line("b")}},
-        {"empty lines count", "a\r\n\r\n", {line("a"), line("")}},
-        {"only a line break", "\r\n", {line("")}},
-        {"a lone LF is no line break", "a\nb\r\n", {line("a\nb")}},
-        {"<AL> decides before <AR>, which stays", "<AR><AL>Word\r\n", {line("<AR>Word", 12, Align::Left)}},
-        {"alignment carries on", "<AR>r\r\nnext\r\n<AC>c\r\n",
-         {line("r", 12, Align::Right), line("next", 12, Align::Right), line("c")}},
-        {"<B> with </B> is bold", "<B>x</B>\r\n", {line("x")}},
-        {"every <B> goes", "<B>a<B>b\r\n", {line("ab")}},
-        {"</B> carries on", "</B>plain\r\nnext\r\n<B>bold\r\n",
-         {line("plain", 12, Align::Centre, false), line("next", 12, Align::Centre, false), line("bold")}},
-        {"italic alike", "</I>up\r\nstill\r\n<I></I>x\r\n",
-         {line("up", 12, Align::Centre, true, false), line("still", 12, Align::Centre, true, false), line("x")}},
-        {"<P> holds, <PL> shares the row; neither carries on", "<P>a\r\n<PL>b\r\nc\r\n",
-         {line("a", 12, Align::Centre, true, true, true), line("b", 12, Align::Centre, true, true, false, true),
-          line("c")}},
-        {"size from two digits; only the first tag", "<F24><F16>x\r\ny\r\n<F08>z\r\n",
-         {line("<F16>x", 24), line("y", 24), line("z", 8)}},
-        {"a size tag needs two digits and >", "<F1>x\r\n<F123>y\r\n", {line("<F1>x"), line("<F123>y")}},
+        {"no line break: no lines", QStringLiteral("<B>Kestrovan"), {}},
+        {"text after the last line break is a line",
+         QStringLiteral("a\r\nb"),
+         {line(QStringLiteral("a")), line(QStringLiteral("b"))}},
+        {"empty lines count", QStringLiteral("a\r\n\r\n"), {line(QStringLiteral("a")), line(QStringLiteral(""))}},
+        {"only a line break", QStringLiteral("\r\n"), {line(QStringLiteral(""))}},
+        {"a lone LF is no line break", QStringLiteral("a\nb\r\n"), {line(QStringLiteral("a\nb"))}},
+        {"<AL> decides before <AR>, which stays",
+         QStringLiteral("<AR><AL>Word\r\n"),
+         {line(QStringLiteral("<AR>Word"), 12, Align::Left)}},
+        {"alignment carries on",
+         QStringLiteral("<AR>r\r\nnext\r\n<AC>c\r\n"),
+         {line(QStringLiteral("r"), 12, Align::Right), line(QStringLiteral("next"), 12, Align::Right),
+          line(QStringLiteral("c"))}},
+        {"<B> with </B> is bold", QStringLiteral("<B>x</B>\r\n"), {line(QStringLiteral("x"))}},
+        {"every <B> goes", QStringLiteral("<B>a<B>b\r\n"), {line(QStringLiteral("ab"))}},
+        {"</B> carries on",
+         QStringLiteral("</B>plain\r\nnext\r\n<B>bold\r\n"),
+         {line(QStringLiteral("plain"), 12, Align::Centre, false),
+          line(QStringLiteral("next"), 12, Align::Centre, false), line(QStringLiteral("bold"))}},
+        {"italic alike",
+         QStringLiteral("</I>up\r\nstill\r\n<I></I>x\r\n"),
+         {line(QStringLiteral("up"), 12, Align::Centre, true, false),
+          line(QStringLiteral("still"), 12, Align::Centre, true, false), line(QStringLiteral("x"))}},
+        {"<P> holds, <PL> shares the row; neither carries on",
+         QStringLiteral("<P>a\r\n<PL>b\r\nc\r\n"),
+         {line(QStringLiteral("a"), 12, Align::Centre, true, true, true),
+          line(QStringLiteral("b"), 12, Align::Centre, true, true, false, true), line(QStringLiteral("c"))}},
+        {"size from two digits; only the first tag",
+         QStringLiteral("<F24><F16>x\r\ny\r\n<F08>z\r\n"),
+         {line(QStringLiteral("<F16>x"), 24), line(QStringLiteral("y"), 24), line(QStringLiteral("z"), 8)}},
+        {"a size tag needs two digits and >",
+         QStringLiteral("<F1>x\r\n<F123>y\r\n"),
+         {line(QStringLiteral("<F1>x")), line(QStringLiteral("<F123>y"))}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseCredits(c.text), c.lines) << c.what;
@@ -90,9 +104,9 @@ CreditsScroller scroller(std::vector<CreditLine> lines, QSize area = {200, 100})
 
 TEST(CreditsScroller, PlacesEachLineOnItsRowAndMovesUpOnePixelATick)
 {
-    auto s = scroller({line("left", 10, Align::Left), line("right", 14, Align::Right), line("same", 8, Align::Centre,
-                                                                                            true, true, false, true),
-                       line("centre", 20)});
+    auto s = scroller({line(QStringLiteral("left"), 10, Align::Left), line(QStringLiteral("right"), 14, Align::Right),
+                       line(QStringLiteral("same"), 8, Align::Centre, true, true, false, true),
+                       line(QStringLiteral("centre"), 20)});
     EXPECT_EQ(s.offset(), 100); // just below the area
     auto frame = s.tick();
     ASSERT_EQ(frame.lines.size(), 4u);
@@ -114,7 +128,8 @@ TEST(CreditsScroller, PlacesEachLineOnItsRowAndMovesUpOnePixelATick)
 TEST(CreditsScroller, AHeldLineStopsASecondAtTheMiddle)
 {
     // Row 18; text 14 high; the middle of 100 is 50 - 7 = 43.
-    auto s = scroller({line("hold", 12, Align::Centre, true, true, true), line("no", 12)});
+    auto s
+        = scroller({line(QStringLiteral("hold"), 12, Align::Centre, true, true, true), line(QStringLiteral("no"), 12)});
     std::vector<int> intervals;
     int heldAt = 0;
     for (int t = 0; t < 200; ++t) {
@@ -131,7 +146,7 @@ TEST(CreditsScroller, AHeldLineStopsASecondAtTheMiddle)
     EXPECT_EQ(*(held + 1), 30);
 
     // A line without <P> never holds.
-    auto free = scroller({line("no", 12)});
+    auto free = scroller({line(QStringLiteral("no"), 12)});
     for (int t = 0; t < 200; ++t)
         EXPECT_EQ(free.tick().nextIntervalMs, 30);
 }
@@ -153,7 +168,7 @@ TEST(CreditsScroller, FadesFromLightBlueAtTheMiddleToBlackAtTheEdges)
 
 TEST(CreditsScroller, ComesInAgainFromBelowOnceTheLastLineHasLeftTheTop)
 {
-    auto s = scroller({line("a", 12), line("b", 12)});
+    auto s = scroller({line(QStringLiteral("a"), 12), line(QStringLiteral("b"), 12)});
     // The last line is at offset + 36; it has left by more than 10 pixels
     // (its text is 14 high) once it is above -24, at offset -61.
     int ticks = 0;
@@ -178,7 +193,7 @@ QString openAndClose(MainWindow &window, const std::function<void(AboutDialog *)
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<AboutDialog *>(QApplication::activeModalWidget());
         if (!box) {
-            seen = "no modal box";
+            seen = QStringLiteral("no modal box");
             return;
         }
         seen = box->windowTitle();
@@ -210,7 +225,7 @@ TEST(AboutBox, OpensModallyFromTheMenuAndClosesOnAClickEnterOrSpace)
         {"Space", [](AboutDialog *b) { QTest::keyClick(b->focusWidget() ? b->focusWidget() : b, Qt::Key_Space); }},
     };
     for (const auto &way : ways) {
-        EXPECT_EQ(openAndClose(window, way.close), "About Kestrovan") << way.how;
+        EXPECT_EQ(openAndClose(window, way.close), QStringLiteral("About Kestrovan")) << way.how;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << way.how;
     }
 }

@@ -78,7 +78,8 @@ protected:
         QStringList out;
         for (auto *a : menu->actions())
             out << (a->isSeparator() ? QStringLiteral("-")
-                                     : a->objectName() + "|" + a->text() + "|" + a->shortcut().toString());
+                                     : a->objectName() + QStringLiteral("|") + a->text() + QStringLiteral("|")
+                            + a->shortcut().toString());
         return out;
     }
     void keyOn(QWidget *w, int key, Qt::KeyboardModifiers m = {})
@@ -96,18 +97,19 @@ TEST_F(FavTab, LoadFillsTheListsAndShowsTheBouquets)
     page()->listTabs()->setCurrentIndex(0);
     open(dir.path());
     EXPECT_EQ(page()->listTabs()->currentIndex(), 1);
-    EXPECT_EQ(bouquetNames(), QStringList({"Bouquet 1", "Bouquet 2", "Bouquet 3", "Bouquet 4", "Bouquet 5",
-                                           "Bouquet 6"}));
+    EXPECT_EQ(bouquetNames(),
+              QStringList({QStringLiteral("Bouquet 1"), QStringLiteral("Bouquet 2"), QStringLiteral("Bouquet 3"),
+                           QStringLiteral("Bouquet 4"), QStringLiteral("Bouquet 5"), QStringLiteral("Bouquet 6")}));
     EXPECT_EQ(fav()->selectedBouquet(), 0);
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(window->statusPanel(3), "Total Services : 24");
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 3");
-    EXPECT_EQ(window->statusPanel(5), "Bouquets : 6");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Total Services : 24"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 3"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Bouquets : 6"));
     EXPECT_EQ(serviceNumbers(order()->tvModel()), set.tvOrder);
     EXPECT_EQ(serviceNumbers(order()->radioModel()), set.radioOrder);
     page()->listTabs()->setCurrentIndex(0);
-    EXPECT_EQ(window->statusPanel(4), "TV Services : 12");
-    EXPECT_EQ(window->statusPanel(5), "Radio Services : 4");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("TV Services : 12"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Radio Services : 4"));
 
     // The order lists show also in a set without bouquets.
     fx::Set none = set;
@@ -117,25 +119,30 @@ TEST_F(FavTab, LoadFillsTheListsAndShowsTheBouquets)
     open(other.path());
     EXPECT_EQ(fav()->bouquetModel()->rowCount(), 0);
     EXPECT_EQ(order()->tvModel()->rowCount(), 12);
-    EXPECT_EQ(window->statusPanel(5), "Bouquets : 0");
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Bouquets : 0"));
 }
 
 TEST_F(FavTab, PopupsCaptionsAndTips)
 {
     open(dir.path());
-    EXPECT_EQ(captions(fav()->itemMenu()),
-              QStringList({"D4_3|Delete Item|Del", "-", "D4_0|Cut|Ctrl+X", "D4_1|Copy|Ctrl+C", "D4_2|Paste|Ctrl+V", "-",
-                           "D4_4|Locate In Service List|Ctrl+L"}));
-    EXPECT_EQ(captions(fav()->bouquetMenu()),
-              QStringList({"D5_1|Remove Bouquet|Shift+Del", "D5_2|Insert Bouquets|Shift+Ins", "D5_3|Add Bouquets|", "-",
-                           "D5_4|Rename Bouquets|Ctrl+R", "-", "D5_5|Cut Bouquet      (Ctrl+X)|",
-                           "D5_6|Copy Bouquet   (Ctrl+C)|", "D5_7|Paste Bouquet   (Ctrl+V)|"}));
-    EXPECT_EQ(captions(order()->tvMenu()), QStringList({"D6_1|Locate In Service List|"}));
-    EXPECT_EQ(captions(order()->radioMenu()), QStringList({"D7_1|Locate In Service List|"}));
-    EXPECT_EQ(fav()->bouquetModel()->headerData(0, Qt::Horizontal).toString(), "Bouquets Name");
-    EXPECT_EQ(items()->toolTip(), "Duble click to remove item");
-    EXPECT_EQ(order()->tvModel()->headerData(7, Qt::Horizontal).toString(), "H/V");
-    EXPECT_EQ(fav()->itemModel()->headerData(7, Qt::Horizontal).toString(), "");
+    EXPECT_EQ(
+        captions(fav()->itemMenu()),
+        QStringList({QStringLiteral("D4_3|Delete Item|Del"), QStringLiteral("-"), QStringLiteral("D4_0|Cut|Ctrl+X"),
+                     QStringLiteral("D4_1|Copy|Ctrl+C"), QStringLiteral("D4_2|Paste|Ctrl+V"), QStringLiteral("-"),
+                     QStringLiteral("D4_4|Locate In Service List|Ctrl+L")}));
+    EXPECT_EQ(
+        captions(fav()->bouquetMenu()),
+        QStringList({QStringLiteral("D5_1|Remove Bouquet|Shift+Del"), QStringLiteral("D5_2|Insert Bouquets|Shift+Ins"),
+                     QStringLiteral("D5_3|Add Bouquets|"), QStringLiteral("-"),
+                     QStringLiteral("D5_4|Rename Bouquets|Ctrl+R"), QStringLiteral("-"),
+                     QStringLiteral("D5_5|Cut Bouquet      (Ctrl+X)|"), QStringLiteral("D5_6|Copy Bouquet   (Ctrl+C)|"),
+                     QStringLiteral("D5_7|Paste Bouquet   (Ctrl+V)|")}));
+    EXPECT_EQ(captions(order()->tvMenu()), QStringList({QStringLiteral("D6_1|Locate In Service List|")}));
+    EXPECT_EQ(captions(order()->radioMenu()), QStringList({QStringLiteral("D7_1|Locate In Service List|")}));
+    EXPECT_EQ(fav()->bouquetModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bouquets Name"));
+    EXPECT_EQ(items()->toolTip(), QStringLiteral("Duble click to remove item"));
+    EXPECT_EQ(order()->tvModel()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("H/V"));
+    EXPECT_EQ(fav()->itemModel()->headerData(7, Qt::Horizontal).toString(), QStringLiteral(""));
 
     // A right-button release pops its list's menu up; the left one does not.
     struct Popup {
@@ -158,11 +165,12 @@ TEST_F(FavTab, PopupsCaptionsAndTips)
     // The "User Bouquet details" tip of the second item.
     page()->listTabs()->setCurrentIndex(1);
     QTest::mouseMove(items()->viewport(), rowPoint(items(), 1));
-    EXPECT_EQ(page()->listTip()->title(), "User Bouquet details");
+    EXPECT_EQ(page()->listTip()->title(), QStringLiteral("User Bouquet details"));
     EXPECT_EQ(page()->listTip()->tipText(),
-              "Sat 1\r\n------------------------------\r\nCh.No.: 2\r\nTuner  : A\r\nSat.      : Astra 19.2E\r\n"
-              "Freq.    : 11000\r\n------------------------------\r\nSID    : 1001\r\nTID    : 100\r\nNID   : 7\r\n"
-              "------------------------------");
+              QStringLiteral(
+                  "Sat 1\r\n------------------------------\r\nCh.No.: 2\r\nTuner  : A\r\nSat.      : Astra 19.2E\r\n"
+                  "Freq.    : 11000\r\n------------------------------\r\nSID    : 1001\r\nTID    : 100\r\nNID   : 7\r\n"
+                  "------------------------------"));
 }
 
 TEST_F(FavTab, BouquetKeysAndTheNameDialog)
@@ -175,8 +183,9 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     EXPECT_TRUE(prompter->questions.empty());
     keyOn(bouquets(), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(prompter->questions.size(), 1u);
-    EXPECT_EQ(prompter->questions[0].title, "Confirm");
-    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to delete Bouquet : Bouquet 2 ?\r\n\r\n");
+    EXPECT_EQ(prompter->questions[0].title, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompter->questions[0].text,
+              QStringLiteral("Are you sure you want to delete Bouquet : Bouquet 2 ?\r\n\r\n"));
     EXPECT_EQ(bouquetNames().size(), 6);
 
     // Ctrl+Shift+R renames like Ctrl+R, in the window-modal dialog, on Enter.
@@ -184,7 +193,7 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     ASSERT_TRUE(dialog()->isVisible());
     EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog()->objectName(), ids::bouquetNameDialog);
-    EXPECT_EQ(dialog()->textBox()->text(), "Bouquet 2");
+    EXPECT_EQ(dialog()->textBox()->text(), QStringLiteral("Bouquet 2"));
     EXPECT_TRUE(dialog()->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/name-dialog.png")));
     answerName(QString::fromUtf8("Sport \u20ac"));
     EXPECT_FALSE(dialog()->isVisible());
@@ -196,14 +205,14 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     // when it is confirmed; an empty rename and Cancel change nothing.
     fav()->renameBouquet();
     fav()->selectBouquet(3);
-    answerName("Films");
-    EXPECT_EQ(bouquetNames()[1], "Films");
-    EXPECT_EQ(bouquetNames()[3], "Bouquet 4");
+    answerName(QStringLiteral("Films"));
+    EXPECT_EQ(bouquetNames()[1], QStringLiteral("Films"));
+    EXPECT_EQ(bouquetNames()[3], QStringLiteral("Bouquet 4"));
     const ByteImage before = image();
     fav()->renameBouquet();
-    answerName("");
+    answerName(QStringLiteral(""));
     fav()->renameBouquet();
-    QTest::keyClicks(dialog()->textBox(), "X");
+    QTest::keyClicks(dialog()->textBox(), QStringLiteral("X"));
     QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton, {}, dialog()->cancelButton()->rect().center());
     EXPECT_FALSE(dialog()->isVisible());
     EXPECT_EQ(image(), before);
@@ -211,12 +220,13 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     // Shift+Insert inserts before the chosen bouquet; the new one is chosen.
     fav()->selectBouquet(2);
     keyOn(bouquets(), Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(dialog()->textBox()->text(), "Bouquet 3");
-    answerName("New");
-    EXPECT_EQ(bouquetNames().mid(1, 3), QStringList({"Films", "New", "Bouquet 3"}));
+    EXPECT_EQ(dialog()->textBox()->text(), QStringLiteral("Bouquet 3"));
+    answerName(QStringLiteral("New"));
+    EXPECT_EQ(bouquetNames().mid(1, 3),
+              QStringList({QStringLiteral("Films"), QStringLiteral("New"), QStringLiteral("Bouquet 3")}));
     EXPECT_EQ(fav()->selectedBouquet(), 2);
     EXPECT_EQ(fav()->itemModel()->rowCount(), 0);
-    EXPECT_EQ(window->statusPanel(5), "Bouquets : 7");
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Bouquets : 7"));
 
     // Ctrl+C and Ctrl+V: the copy comes in before the chosen bouquet, with
     // its items; a second paste makes another.
@@ -225,18 +235,21 @@ TEST_F(FavTab, BouquetKeysAndTheNameDialog)
     fav()->selectBouquet(6);
     keyOn(bouquets(), Qt::Key_V, Qt::ControlModifier);
     keyOn(bouquets(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(bouquetNames().mid(5), QStringList({"Bouquet 5", "Bouquet 1", "Bouquet 1", "Bouquet 6"}));
+    EXPECT_EQ(bouquetNames().mid(5),
+              QStringList({QStringLiteral("Bouquet 5"), QStringLiteral("Bouquet 1"), QStringLiteral("Bouquet 1"),
+                           QStringLiteral("Bouquet 6")}));
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{0, 1, 2}));
 
     // Up and Down move the chosen bouquet, which stays chosen.
     fav()->selectBouquet(6);
     QTest::mouseClick(window->findChild<QWidget *>(ids::bouquetUpButton), Qt::LeftButton, {},
                       window->findChild<QWidget *>(ids::bouquetUpButton)->rect().center());
-    EXPECT_EQ(bouquetNames().mid(4, 3), QStringList({"Bouquet 4", "Bouquet 1", "Bouquet 5"}));
+    EXPECT_EQ(bouquetNames().mid(4, 3),
+              QStringList({QStringLiteral("Bouquet 4"), QStringLiteral("Bouquet 1"), QStringLiteral("Bouquet 5")}));
     EXPECT_EQ(fav()->selectedBouquet(), 5);
     fav()->selectBouquet(8);
     fav()->moveBouquetDown(); // the last one
-    EXPECT_EQ(bouquetNames().last(), "Bouquet 6");
+    EXPECT_EQ(bouquetNames().last(), QStringLiteral("Bouquet 6"));
 
     // Cut answered No keeps the bouquet but fills the clipboard.
     fav()->selectBouquet(3);
@@ -259,12 +272,12 @@ TEST_F(FavTab, FiftyBouquetsAndAddWithoutServices)
     fx::writeFileSet(dir.path().toStdString(), set);
     open(dir.path());
     action(fav()->bouquetMenu(), ids::addBouquetAction)->trigger();
-    answerName("One more");
+    answerName(QStringLiteral("One more"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_EQ(prompter->messages[0].text, "MAX Bouquet (50) !!!");
-    EXPECT_EQ(window->statusPanel(5), "Bouquets : 50");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(prompter->messages[0].text, QStringLiteral("MAX Bouquet (50) !!!"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Bouquets : 50"));
 }
 
 TEST_F(FavTab, ANewSetOrClosingTheWindowDropsWhatTheDialogWasOpenedFor)
@@ -277,7 +290,7 @@ TEST_F(FavTab, ANewSetOrClosingTheWindowDropsWhatTheDialogWasOpenedFor)
     EXPECT_FALSE(dialog()->pending());
 
     fav()->renameBouquet();
-    QTest::keyClicks(dialog()->textBox(), "Gone");
+    QTest::keyClicks(dialog()->textBox(), QStringLiteral("Gone"));
     const ByteImage before = image();
     window->close();
     EXPECT_FALSE(dialog()->isVisible());
@@ -302,7 +315,7 @@ TEST_F(FavTab, ItemKeysClipboardAndDoubleClick)
     choose(items(), {4}, 4);
     keyOn(items(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{0, 1, 2, 3, 1, 2, 16, 17, 4, 5, 6, 7}));
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 12");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 12"));
 
     // Delete asks with the number chosen; Insert does nothing.
     choose(items(), {0, 5, 11}, 0);
@@ -311,7 +324,8 @@ TEST_F(FavTab, ItemKeysClipboardAndDoubleClick)
     prompter->answers.push_back(true);
     keyOn(items(), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(prompter->questions.size(), 1u);
-    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to delete 3 services from this bouquet ?\r\n\r\n");
+    EXPECT_EQ(prompter->questions[0].text,
+              QStringLiteral("Are you sure you want to delete 3 services from this bouquet ?\r\n\r\n"));
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{1, 2, 3, 1, 16, 17, 4, 5, 6}));
 
     // With nothing chosen nothing is asked.
@@ -324,9 +338,10 @@ TEST_F(FavTab, ItemKeysClipboardAndDoubleClick)
     QTest::mouseClick(items()->viewport(), Qt::LeftButton, {}, rowPoint(items(), 2));
     QTest::mouseDClick(items()->viewport(), Qt::LeftButton, {}, rowPoint(items(), 2));
     ASSERT_EQ(prompter->questions.size(), 2u);
-    EXPECT_EQ(prompter->questions[1].text, "Are you sure you want to delete 1 services from this bouquet ?\r\n\r\n");
+    EXPECT_EQ(prompter->questions[1].text,
+              QStringLiteral("Are you sure you want to delete 1 services from this bouquet ?\r\n\r\n"));
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{1, 2, 1, 16, 17, 4, 5, 6}));
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 8");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 8"));
     const auto stored = lists::readBouquetItems(image(), 2);
     for (std::size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i].channel, i + 1);
@@ -359,7 +374,7 @@ TEST_F(FavTab, DropsOnTheItems)
     ASSERT_TRUE(items()->dropFrom(services(), mime.get(), rowPoint(items(), 4)));
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{0, 1, 2, 3, 9, 11, 20, 16, 17, 4, 5, 6, 7}));
     EXPECT_EQ(items()->selectedRowNumbers(), std::vector<int>{6});
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 13");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 13"));
     // The cable service is written with its source flag.
     EXPECT_EQ(lists::readBouquetItems(image(), 2)[6].source, 1);
 
@@ -384,7 +399,7 @@ TEST_F(FavTab, DropsOnTheItems)
     mime = servicesDragged({5, 6});
     ASSERT_TRUE(items()->dropFrom(services(), mime.get(), below(items())));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].text, "MAX Items in Bouquet (200) !!!");
+    EXPECT_EQ(prompter->messages[0].text, QStringLiteral("MAX Items in Bouquet (200) !!!"));
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(fav()->itemModel()->rowCount(), 200);
     EXPECT_EQ(items()->selectedRowNumbers(), std::vector<int>{199});
@@ -403,8 +418,8 @@ TEST_F(FavTab, DropsOnTheItems)
     mime = servicesDragged({1});
     const ByteImage empty = image();
     ASSERT_TRUE(items()->dropFrom(services(), mime.get(), below(items())));
-    EXPECT_EQ(prompter->messages.back().text, "You must create bouquet first !!!");
-    EXPECT_EQ(prompter->messages.back().title, "Kestrovan");
+    EXPECT_EQ(prompter->messages.back().text, QStringLiteral("You must create bouquet first !!!"));
+    EXPECT_EQ(prompter->messages.back().title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(image(), empty);
 }
 
@@ -454,7 +469,7 @@ TEST_F(FavTab, OrderListsReorderByDrop)
     ASSERT_TRUE(tv->dropFrom(tv, nullptr, below(tv)));
     EXPECT_EQ(image(), before);
     EXPECT_EQ(tv->selectedRowNumbers(), std::vector<int>{11});
-    EXPECT_EQ(window->statusPanel(4), "TV Services : 12");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("TV Services : 12"));
 }
 
 // Within one set a list keeps its selection on the same records through a
@@ -471,8 +486,9 @@ TEST_F(FavTab, EveryBouquetMoveAsks)
     prompter->answers.push_back(true);
     ASSERT_TRUE(bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 3)));
     ASSERT_EQ(prompter->questions.size(), 1u);
-    EXPECT_EQ(prompter->questions[0].title, "Confirm");
-    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to move Bouquet : Bouquet 3 ?\r\n\r\n");
+    EXPECT_EQ(prompter->questions[0].title, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompter->questions[0].text,
+              QStringLiteral("Are you sure you want to move Bouquet : Bouquet 3 ?\r\n\r\n"));
     EXPECT_EQ(bouquetNames(), names);
     EXPECT_EQ(image(), before);
     EXPECT_EQ(fav()->selectedBouquet(), 2);
@@ -530,9 +546,9 @@ TEST_F(FavTab, TheRoadOfABouquetThroughSaveAndOpen)
     open(dir.path());
     // A new bouquet at the end, three services dragged into it.
     action(fav()->bouquetMenu(), ids::addBouquetAction)->trigger();
-    answerName("Road");
+    answerName(QStringLiteral("Road"));
     ASSERT_EQ(fav()->selectedBouquet(), 6);
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 0"));
     auto mime = servicesDragged({0, 5, 17});
     ASSERT_TRUE(items()->dropFrom(services(), mime.get(), below(items())));
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{0, 5, 17}));
@@ -548,16 +564,19 @@ TEST_F(FavTab, TheRoadOfABouquetThroughSaveAndOpen)
     fav()->selectBouquet(6);
     prompter->answers.push_back(true);
     ASSERT_TRUE(bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 1)));
-    EXPECT_EQ(prompter->questions.back().text, "Are you sure you want to move Bouquet : Road ?\r\n\r\n");
-    EXPECT_EQ(bouquetNames(), QStringList({"Bouquet 1", "Road", "Bouquet 2", "Bouquet 3", "Bouquet 4", "Bouquet 5",
-                                           "Bouquet 6"}));
+    EXPECT_EQ(prompter->questions.back().text,
+              QStringLiteral("Are you sure you want to move Bouquet : Road ?\r\n\r\n"));
+    EXPECT_EQ(bouquetNames(),
+              QStringList({QStringLiteral("Bouquet 1"), QStringLiteral("Road"), QStringLiteral("Bouquet 2"),
+                           QStringLiteral("Bouquet 3"), QStringLiteral("Bouquet 4"), QStringLiteral("Bouquet 5"),
+                           QStringLiteral("Bouquet 6")}));
     EXPECT_EQ(fav()->selectedBouquet(), 1);
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{17, 0, 5}));
     // Answered No, a move leaves every bouquet where it was.
     prompter->answers.push_back(false);
     fav()->selectBouquet(4);
     bouquets()->dropFrom(bouquets(), nullptr, rowPoint(bouquets(), 0));
-    EXPECT_EQ(bouquetNames()[1], "Road");
+    EXPECT_EQ(bouquetNames()[1], QStringLiteral("Road"));
 
     // The all-TV order: the first row goes before the fourth.
     page()->listTabs()->setCurrentIndex(0);
@@ -582,7 +601,7 @@ TEST_F(FavTab, TheRoadOfABouquetThroughSaveAndOpen)
     save(out.path());
     ASSERT_TRUE(prompter->messages.empty());
     open(out.path());
-    EXPECT_EQ(bouquetNames()[1], "Road");
+    EXPECT_EQ(bouquetNames()[1], QStringLiteral("Road"));
     fav()->selectBouquet(1);
     EXPECT_EQ(serviceNumbers(fav()->itemModel()), (std::vector<int>{17, 0, 5}));
     EXPECT_EQ(serviceNumbers(order()->tvModel()), tvOrder);

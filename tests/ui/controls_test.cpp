@@ -17,11 +17,11 @@ TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
     owner.setGeometry(100, 80, 873, 600);
     owner.show();
     StatusWindow status(&owner);
-    status.setStatus("Conecting...");
+    status.setStatus(QStringLiteral("Conecting..."));
     status.popUp();
     const QRect o = owner.frameGeometry();
     EXPECT_EQ(status.pos(), QPoint(o.left() + o.width() / 2 - 156, o.top() + o.height() / 2 - 21));
-    EXPECT_EQ(status.findChild<QLabel *>(ids::status::text)->text(), "Conecting...");
+    EXPECT_EQ(status.findChild<QLabel *>(ids::status::text)->text(), QStringLiteral("Conecting..."));
     EXPECT_TRUE(status.bright());
     // The text keeps blinking whatever is written into it meanwhile.
     int changes = 0;
@@ -31,11 +31,11 @@ TEST(StatusWindow, CentresOverItsOwnerAndBlinks)
         if (status.bright() != last) {
             ++changes;
             last = status.bright();
-            status.setStatus("Login...");
+            status.setStatus(QStringLiteral("Login..."));
         }
     }
     EXPECT_GE(changes, 2);
-    EXPECT_EQ(status.status(), "Login...");
+    EXPECT_EQ(status.status(), QStringLiteral("Login..."));
 }
 
 TEST(StatusWindow, BlinksOnlyWhileItShows)
@@ -82,8 +82,8 @@ TEST(BalloonTip, AttachesToOneWidgetAtATime)
     a.show();
     b.show();
     BalloonTip tip;
-    tip.setTitle("Channel Info");
-    tip.setTipText("Das Erste\r\n------------------");
+    tip.setTitle(QStringLiteral("Channel Info"));
+    tip.setTipText(QStringLiteral("Das Erste\r\n------------------"));
     tip.setDelayTime(1);
     tip.attach(&a);
     tip.attach(&b);
@@ -92,7 +92,7 @@ TEST(BalloonTip, AttachesToOneWidgetAtATime)
     tip.detach();
     EXPECT_FALSE(tip.isVisible());
     EXPECT_EQ(tip.target(), nullptr);
-    EXPECT_EQ(tip.title(), "Channel Info");
+    EXPECT_EQ(tip.title(), QStringLiteral("Channel Info"));
 }
 
 TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
@@ -102,9 +102,9 @@ TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
         QWidget target;
         target.show();
         BalloonTip tip;
-        tip.setTitle("Channel Info");
+        tip.setTitle(QStringLiteral("Channel Info"));
         tip.setIcon(BalloonTip::Icon::Information);
-        tip.setTipText("Das Erste HD\r\n------------------");
+        tip.setTipText(QStringLiteral("Das Erste HD\r\n------------------"));
         tip.setDelayTime(1);
         tip.setSeeThrough(seeThrough);
         tip.attach(&target);
@@ -138,22 +138,22 @@ TEST(BalloonTip, IsCutToItsOutlineWhereSeeThroughPixelsShowBlack)
 TEST(ConsoleView, ShowsBatchesLaterAndNeverMoreThanTheConsoleHolds)
 {
     kestrovan::ConsoleView view;
-    view.appendText("login: \r\n");
-    view.appendText("Password: \r\n");
-    EXPECT_EQ(view.toPlainText(), "") << "not at once";
+    view.appendText(QStringLiteral("login: \r\n"));
+    view.appendText(QStringLiteral("Password: \r\n"));
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("")) << "not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.pendingChars() == 0; }, 1000));
-    EXPECT_EQ(view.toPlainText(), "login: \nPassword: ");
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("login: \nPassword: "));
 
     view.clearText();
-    view.appendText("[~]$ \r\n");
+    view.appendText(QStringLiteral("[~]$ \r\n"));
     view.flush();
-    EXPECT_EQ(view.toPlainText(), "[~]$ ");
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("[~]$ "));
 
     for (int i = 0; i < 100; ++i)
-        view.appendText(QString(999, QLatin1Char('x')) + "\r\n");
+        view.appendText(QString(999, QLatin1Char('x')) + QStringLiteral("\r\n"));
     EXPECT_LE(view.pendingChars(), 20000);
     view.flush();
     EXPECT_LE(view.toPlainText().size(), 20000);
     EXPECT_TRUE(view.toPlainText().endsWith(QString(999, QLatin1Char('x'))));
-    EXPECT_FALSE(view.toPlainText().contains("[~]$")) << "what came before is gone with the overflow";
+    EXPECT_FALSE(view.toPlainText().contains(QStringLiteral("[~]$"))) << "what came before is gone with the overflow";
 }

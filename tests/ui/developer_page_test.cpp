@@ -68,7 +68,7 @@ protected:
         window->show();
         set = developerSet();
         fx::writeFileSet(dir.path().toStdString(), set);
-        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
         ASSERT_NE(window->developerPage(), nullptr);
         images = snapshot();
     }
@@ -165,7 +165,7 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         ASSERT_NE(pages, nullptr);
         EXPECT_EQ(pages->count(), wanted ? 4 : 3);
         EXPECT_EQ(window.developerPage() != nullptr, wanted);
-        EXPECT_EQ(window.findChild<QTabWidget *>("devTabs") != nullptr, wanted);
+        EXPECT_EQ(window.findChild<QTabWidget *>(QStringLiteral("devTabs")) != nullptr, wanted);
         for (QLatin1StringView button :
              {ids::developer::listSatellitesButton, ids::developer::satelliteFilterTestButton,
               ids::developer::dumpSatelliteFilesButton, ids::developer::copyServiceExtractButton,
@@ -181,12 +181,13 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
         EXPECT_EQ(window.findChild<QPlainTextEdit *>(ids::developer::lamedbText) != nullptr, wanted);
         EXPECT_EQ(window.findChild<QLabel *>(ids::developer::clickedIndex) != nullptr, wanted);
         if (wanted) {
-            EXPECT_EQ(pages->tabText(3), "Developer");
+            EXPECT_EQ(pages->tabText(3), QStringLiteral("Developer"));
             EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::copyServiceExtractButton)->text(),
-                      "Clipboard");
-            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::dumpSatelliteFilesButton)->text(), "SNIMI");
+                      QStringLiteral("Clipboard"));
+            EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::dumpSatelliteFilesButton)->text(),
+                      QStringLiteral("SNIMI"));
             EXPECT_EQ(window.findChild<QAbstractButton *>(ids::developer::restrictToFilterSatelliteButton)->text(),
-                      "Button14");
+                      QStringLiteral("Button14"));
         }
     }
 }
@@ -194,8 +195,10 @@ TEST(DeveloperTab, IsThereOnlyWhenAskedFor)
 TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 {
     click(ids::developer::listSatellitesButton);
-    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({"Astra 19.2E", "192", "19.2E", "EUTELSAT W2 - Europe",
-                                                                  "0", "0.0E", "Westsat", "-50", "5.0W"}));
+    EXPECT_EQ(items(ids::developer::satelliteTable),
+              QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("192"), QStringLiteral("19.2E"),
+                           QStringLiteral("EUTELSAT W2 - Europe"), QStringLiteral("0"), QStringLiteral("0.0E"),
+                           QStringLiteral("Westsat"), QStringLiteral("-50"), QStringLiteral("5.0W")}));
     click(ids::developer::listSatellitesButton); // cleared first
     EXPECT_EQ(items(ids::developer::satelliteTable).size(), 9);
     EXPECT_EQ(snapshot(), images);
@@ -203,16 +206,19 @@ TEST_F(DeveloperPageTest, ListsTheSatelliteTable)
 
 TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
 {
-    ASSERT_EQ(names(), QStringList({"Das Erste", "ZDF", "Eins", "Zwei", "Westsat"}));
-    QApplication::clipboard()->setText("before");
+    ASSERT_EQ(names(),
+              QStringList({QStringLiteral("Das Erste"), QStringLiteral("ZDF"), QStringLiteral("Eins"),
+                           QStringLiteral("Zwei"), QStringLiteral("Westsat")}));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
     click(ids::developer::copyServiceExtractButton); // no row selected: nothing
-    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     selectRow(1);
     click(ids::developer::copyServiceExtractButton);
-    EXPECT_EQ(QApplication::clipboard()->text(), "1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n");
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("1 - -1 - Eins - TV\r\n1 - 0 - Zwei - Radio\r\n2 - -1 - Westsat - TV\r\n"));
     selectRow(4);
     click(ids::developer::copyServiceExtractButton);
-    EXPECT_EQ(QApplication::clipboard()->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral(""));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -221,18 +227,18 @@ TEST_F(DeveloperPageTest, CopiesTheRowsAfterTheSelectedOne)
 TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPassesOverIt)
 {
     auto *satellites = find<QComboBox>(ids::satelliteFilter);
-    satellites->setCurrentText("EUTELSAT W2 - Europe");
-    ASSERT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
+    ASSERT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     click(ids::developer::satelliteFilterTestButton);
-    ASSERT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
-    EXPECT_EQ(services()->index(0, int(ServiceColumn::FLAG)).data().toString(), "");
+    ASSERT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::ServiceKey)).data().toString(), QStringLiteral(""));
     selectRow(0);
 
     // Dragging carries nothing.
     EXPECT_FALSE(services()->flags(services()->index(0, 0)) & Qt::ItemIsDragEnabled);
     std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
     ASSERT_NE(mime, nullptr);
-    EXPECT_TRUE(mime->data(ServiceTableModel::kMimeType).isEmpty());
+    EXPECT_TRUE(mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).isEmpty());
     // Nothing is selected for the service actions; locating never lands on it.
     auto *panel = window->organizePage()->servicePanel();
     EXPECT_TRUE(panel->selectedServices().empty());
@@ -243,7 +249,7 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
     for (QLatin1StringView entry : {ids::lockAction, ids::unlockAction, ids::insertHdFlagAction,
                                     ids::removeHdFlagAction, ids::editServiceAction}) {
         SCOPED_TRACE(entry);
-        auto *action = panel->serviceMenu()->findChild<QAction *>(entry);
+        auto *action = panel->serviceMenu()->findChild<QAction *>(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr);
         QTimer::singleShot(200, [&] {
             if (auto *modal = QApplication::activeModalWidget()) {
@@ -260,18 +266,18 @@ TEST_F(DeveloperPageTest, TheFilterTestRowHoldsNoRecordAndEveryServiceActionPass
             }
         EXPECT_EQ(snapshot(), images);
     }
-    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(names(), QStringList({"EUTELSAT W2 - Europe"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("EUTELSAT W2 - Europe")}));
 
     // A choice a service carries the name of shows no row.
-    satellites->setCurrentText("Westsat");
+    satellites->setCurrentText(QStringLiteral("Westsat"));
     click(ids::developer::satelliteFilterTestButton);
     EXPECT_EQ(services()->rowCount(), 0);
     // The next refill drops it.
-    satellites->setCurrentText("EUTELSAT W2 - Europe");
+    satellites->setCurrentText(QStringLiteral("EUTELSAT W2 - Europe"));
     click(ids::developer::satelliteFilterTestButton);
-    satellites->setCurrentText("- All Satellites -");
+    satellites->setCurrentText(QStringLiteral("- All Satellites -"));
     EXPECT_EQ(services()->rowCount(), 5);
 }
 
@@ -281,13 +287,14 @@ TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
     // What shows stays until the list is filled again.
     EXPECT_EQ(services()->rowCount(), 5);
     auto *types = find<QComboBox>(ids::typeFilter);
-    types->setCurrentText("TV");
-    EXPECT_EQ(names(), QStringList({"Eins"}));
-    types->setCurrentText("- All Types -");
-    EXPECT_EQ(names(), QStringList({"Eins", "Zwei"}));
+    types->setCurrentText(QStringLiteral("TV"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins")}));
+    types->setCurrentText(QStringLiteral("- All Types -"));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     const auto infos = fx::services(set);
-    EXPECT_EQ(services()->index(1, int(ServiceColumn::Lokacija)).data().toString(), QString::number(infos[3].offset));
-    EXPECT_EQ(services()->index(1, int(ServiceColumn::FLAG)).data().toString(),
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::RecordOffset)).data().toString(),
+              QString::number(infos[3].offset));
+    EXPECT_EQ(services()->index(1, int(ServiceColumn::ServiceKey)).data().toString(),
               QString::number(static_cast<std::int32_t>(infos[3].flag)));
     EXPECT_EQ(snapshot(), images);
 
@@ -298,33 +305,34 @@ TEST_F(DeveloperPageTest, NarrowingToOneSatelliteKeepsEachRowWithItsRecord)
         change.records = {infos[3].offset};
         return EditResult::changed(change);
     });
-    EXPECT_EQ(names(), QStringList({"Eins", "Xwei"}));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Eins"), QStringLiteral("Xwei")}));
 
     // A new set lifts the narrowing.
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     EXPECT_EQ(services()->rowCount(), 5);
 }
 
 TEST_F(DeveloperPageTest, CopiesTheSatelliteFilesAsTheyStandIntoTheTestFolder)
 {
-    const QString folder = QDir(home.tmp()).filePath("test");
+    const QString folder = QDir(home.tmp()).filePath(QStringLiteral("test"));
     EXPECT_FALSE(QDir(folder).exists());
     click(ids::developer::dumpSatelliteFilesButton);
     click(ids::developer::dumpSatelliteFilesButton);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"DVBS.dat", "antenna_list.dat"}));
-    EXPECT_EQ(test::readFile(QDir(folder).filePath("antenna_list.dat")), images[2]);
-    EXPECT_EQ(test::readFile(QDir(folder).filePath("DVBS.dat")), images[1]);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat")}));
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(QStringLiteral("antenna_list.dat"))), images[2]);
+    EXPECT_EQ(test::readFile(QDir(folder).filePath(QStringLiteral("DVBS.dat"))), images[1]);
     EXPECT_EQ(snapshot(), images);
     EXPECT_TRUE(prompter->messages.empty());
 
     // A set without antenna_list.dat: no copy of it stays behind.
-    QFile::remove(dir.filePath("antenna_list.dat"));
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     click(ids::developer::dumpSatelliteFilesButton);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"DVBS.dat"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("DVBS.dat")}));
 
     // Nothing loaded: nothing written.
-    const QString other = QDir(home.path()).filePath("elsewhere/test");
+    const QString other = QDir(home.path()).filePath(QStringLiteral("elsewhere/test"));
     const auto none = dumpSatelliteImages(nullptr, other);
     EXPECT_TRUE(none.written.isEmpty());
     EXPECT_TRUE(none.error.isEmpty());
@@ -342,13 +350,14 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
     click(ids::developer::readLamedbButton);
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(text(ids::developer::lamedbText), QString::fromUtf8(test::readFile(real)));
-    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), "4");
+    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), QStringLiteral("4"));
     const auto lines = items(ids::developer::satelliteTable);
     ASSERT_EQ(lines.size(), 198);
-    EXPECT_EQ(lines[0], "00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n");
+    EXPECT_EQ(lines[0], QStringLiteral("00820000:1ce8:0071\n\ts 12188000:27500000:1:3:130:2:0:1:2:2:2:0:0:1\n"));
     const auto providers = items(ids::developer::lamedbProviders);
     ASSERT_EQ(providers.size(), 206);
-    EXPECT_EQ(providers.mid(0, 3), QStringList({"TSA", "BetaDigital", "SkyItalia"}));
+    EXPECT_EQ(providers.mid(0, 3),
+              QStringList({QStringLiteral("TSA"), QStringLiteral("BetaDigital"), QStringLiteral("SkyItalia")}));
     bool ok = false;
     const double transponders = find<QLabel>(ids::developer::lamedbTransponderSeconds)->text().toDouble(&ok);
     EXPECT_TRUE(ok);
@@ -359,7 +368,7 @@ TEST_F(DeveloperPageTest, ReadsTheLamedbInTheTmpFolderAndChangesNothingLoaded)
 
     auto *list = find<QListWidget>(ids::developer::lamedbProviders);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
-    EXPECT_EQ(find<QLineEdit>(ids::developer::lamedbProvider)->text(), "SkyItalia");
+    EXPECT_EQ(find<QLineEdit>(ids::developer::lamedbProvider)->text(), QStringLiteral("SkyItalia"));
 }
 
 TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyProviderList)
@@ -369,25 +378,26 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     auto *richText = find<QPlainTextEdit>(ids::developer::lamedbText);
     ASSERT_NE(richText, nullptr);
     EXPECT_TRUE(richText->isReadOnly());
-    richText->setPlainText("before");
+    richText->setPlainText(QStringLiteral("before"));
     click(ids::developer::readLamedbButton);
-    EXPECT_EQ(text(ids::developer::lamedbText), "before");
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("before"));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_EQ(prompter->messages[0].text,
-              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
+              QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
+                  + QDir::toNativeSeparators(DeveloperPage::lamedbPath()));
     EXPECT_TRUE(items(ids::developer::satelliteTable).isEmpty());
 
     test::writeFile(DeveloperPage::lamedbPath(), "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n"
                                                  "1:0\nName\nc:00\nend\n");
     click(ids::developer::readLamedbButton);
     EXPECT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({"k\n\tp\n"}));
-    EXPECT_EQ(items(ids::developer::lamedbProviders), QStringList({""}));
+    EXPECT_EQ(items(ids::developer::satelliteTable), QStringList({QStringLiteral("k\n\tp\n")}));
+    EXPECT_EQ(items(ids::developer::lamedbProviders), QStringList({QStringLiteral("")}));
     EXPECT_TRUE(items(ids::developer::lamedbUnused).isEmpty());
     EXPECT_EQ(text(ids::developer::lamedbText),
-              "eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n");
+              QStringLiteral("eDVB services /4/\ntransponders\nk\n\tp\n/\nend\nservices\n1:0\nName\nc:00\nend\n"));
 
     // Text that is no database: the lists are cleared, the labels stay.
     test::writeFile(DeveloperPage::lamedbPath(), "hello");
@@ -395,13 +405,13 @@ TEST_F(DeveloperPageTest, TheLamedbReaderSaysWhenThereIsNoFileAndShowsAnEmptyPro
     EXPECT_EQ(prompter->messages.size(), 1u);
     EXPECT_TRUE(items(ids::developer::satelliteTable).isEmpty());
     EXPECT_TRUE(items(ids::developer::lamedbProviders).isEmpty());
-    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), "4");
-    EXPECT_EQ(text(ids::developer::lamedbText), "hello");
+    EXPECT_EQ(find<QLabel>(ids::developer::lamedbVersion)->text(), QStringLiteral("4"));
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("hello"));
     // Gone again: the text stays.
     QFile::remove(DeveloperPage::lamedbPath());
     click(ids::developer::readLamedbButton);
     EXPECT_EQ(prompter->messages.size(), 2u);
-    EXPECT_EQ(text(ids::developer::lamedbText), "hello");
+    EXPECT_EQ(text(ids::developer::lamedbText), QStringLiteral("hello"));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -423,14 +433,20 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     showDeveloperPage(2);
     click(ids::developer::listAllChannelButton);
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(text("allChHeader"), "9 * 0 * 0 * 0 * 0 * 0 * 0");
+    EXPECT_EQ(text("allChHeader"), QStringLiteral("9 * 0 * 0 * 0 * 0 * 0 * 0"));
     EXPECT_EQ(items(ids::developer::providerRecords),
-              QStringList({"0 * 0 * 0 * ", "0 * 1 * 3 * ARD", "0 * 2 * 9 * ZDFvision"}));
-    EXPECT_EQ(items(ids::developer::genreRecords), QStringList({"1 * 4 * News", "2 * 5 * Sport", "3 * 4 * Kids"}));
-    EXPECT_EQ(items(ids::developer::countryRecords), QStringList({"1 * 11 * Deutschland", "2 * 7 * Austria"}));
-    EXPECT_EQ(items(ids::developer::bouquetRecords), QStringList({"0 * 10 * Favourites", "1 * 5 * Sport"}));
+              QStringList({QStringLiteral("0 * 0 * 0 * "), QStringLiteral("0 * 1 * 3 * ARD"),
+                           QStringLiteral("0 * 2 * 9 * ZDFvision")}));
+    EXPECT_EQ(
+        items(ids::developer::genreRecords),
+        QStringList({QStringLiteral("1 * 4 * News"), QStringLiteral("2 * 5 * Sport"), QStringLiteral("3 * 4 * Kids")}));
+    EXPECT_EQ(items(ids::developer::countryRecords),
+              QStringList({QStringLiteral("1 * 11 * Deutschland"), QStringLiteral("2 * 7 * Austria")}));
+    EXPECT_EQ(items(ids::developer::bouquetRecords),
+              QStringList({QStringLiteral("0 * 10 * Favourites"), QStringLiteral("1 * 5 * Sport")}));
     EXPECT_EQ(items(ids::developer::allRefEntries),
-              QStringList({"0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * " + QString::number(fx::services(other)[0].flag)}));
+              QStringList({QStringLiteral("0 * 1 * 0 * 0 * 11727 * 0 * 1 * 1 * 1 * ")
+                           + QString::number(fx::services(other)[0].flag)}));
 
     // A click in the provider, genre or country records shows its index.
     const struct {
@@ -449,16 +465,16 @@ TEST_F(DeveloperPageTest, ListsTheTablesOfTheAllChannelInTheTmpFolderAndLeavesTh
     ASSERT_EQ(window->satellitePage()->selectedSatellite(), 2);
     showDeveloperPage(3);
     clickItem(ids::developer::antennaRecords, 1);
-    EXPECT_EQ(text(ids::satelliteCount), "1");
-    EXPECT_EQ(text(ids::netIndex), "1");
-    EXPECT_EQ(text(ids::lnbType), "USER DEF.");
-    EXPECT_EQ(text(ids::lnbFrequency), "10600");
-    EXPECT_EQ(text(ids::motor), "USALS");
-    EXPECT_EQ(text(ids::diseqc), "SW42-DISH1");
+    EXPECT_EQ(text(ids::satelliteCount), QStringLiteral("1"));
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("1"));
+    EXPECT_EQ(text(ids::lnbType), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("10600"));
+    EXPECT_EQ(text(ids::motor), QStringLiteral("USALS"));
+    EXPECT_EQ(text(ids::diseqc), QStringLiteral("SW42-DISH1"));
     EXPECT_EQ(window->satellitePage()->selectedSatellite(), 2);
 
     EXPECT_EQ(snapshot(), images);
-    EXPECT_EQ(services()->index(0, int(ServiceColumn::Provider)).data().toString(), "");
+    EXPECT_EQ(services()->index(0, int(ServiceColumn::Provider)).data().toString(), QStringLiteral(""));
     EXPECT_EQ(bouquets->model()->rowCount(), 0);
     EXPECT_TRUE(prompter->messages.empty());
 }
@@ -481,12 +497,14 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
         const char *title;
         QString text;
     } cases[] = {
-        {"missing", [&] { QFile::remove(path); }, "Kestrovan", "Empty file !!!"},
-        {"empty", [&] { test::writeFile(path, {}); }, "Kestrovan", "Empty file !!!"},
+        {"missing", [&] { QFile::remove(path); }, "Kestrovan", QStringLiteral("Empty file !!!")},
+        {"empty", [&] { test::writeFile(path, {}); }, "Kestrovan", QStringLiteral("Empty file !!!")},
         {"too short", [&] { test::writeFile(path, good.left(1596295)); }, "Failure",
-         "The file is too short to be an all_channel.dat: it holds 1596295 bytes, and the fixed tables alone take "
-         "1596296.\r\n\r\n" + native},
-        {"version 5", [&] { test::writeFile(path, old); }, "Kestrovan", "Version < 6 is not supported"},
+         QStringLiteral(
+             "The file is too short to be an all_channel.dat: it holds 1596295 bytes, and the fixed tables alone take "
+             "1596296.\r\n\r\n")
+             + native},
+        {"version 5", [&] { test::writeFile(path, old); }, "Kestrovan", QStringLiteral("Version < 6 is not supported")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,7 +512,7 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
         c.make();
         click(ids::developer::listAllChannelButton);
         ASSERT_EQ(prompter->messages.size(), 1u);
-        EXPECT_EQ(prompter->messages[0].title, c.title);
+        EXPECT_EQ(prompter->messages[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(prompter->messages[0].text, c.text);
         EXPECT_EQ(items(ids::developer::allRefEntries), listed); // as they were
     }
@@ -504,7 +522,7 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
     prompter->messages.clear();
     click(ids::developer::listAllChannelButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + native));
+    EXPECT_TRUE(prompter->messages[0].text.endsWith(QStringLiteral("\r\n\r\n") + native));
     EXPECT_EQ(snapshot(), images);
 }
 
@@ -513,37 +531,41 @@ TEST_F(DeveloperPageTest, AnAllChannelThatWouldNotOpenIsNotListed)
 // DVBS.dat's links again, the links follow the antenna records.
 TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
 {
-    const QStringList records = {"000.", "001.", "002."};
+    const QStringList records = {QStringLiteral("000."), QStringLiteral("001."), QStringLiteral("002.")};
     EXPECT_EQ(items(ids::developer::antennaRecords), records);
-    EXPECT_EQ(items(ids::developer::transponderCounts), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
 
     auto *page = window->satellitePage();
     page->selectSatellite(0);
-    find<QLineEdit>(ids::tpFrequency)->setText("11000000");
+    find<QLineEdit>(ids::tpFrequency)->setText(QStringLiteral("11000000"));
     page->addTransponder();
-    EXPECT_EQ(items(ids::developer::transponderCounts), QStringList({"2", "1", "1"}));
-    const QStringList links = {"10337158 - 10344500", "10344500 - 10337130", "1053DDD8 - 1053DDD8",
-                               "1053DE80 - 1053DE80"};
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1")}));
+    const QStringList links = {QStringLiteral("10337158 - 10344500"), QStringLiteral("10344500 - 10337130"),
+                               QStringLiteral("1053DDD8 - 1053DDD8"), QStringLiteral("1053DE80 - 1053DE80")};
     EXPECT_EQ(items(ids::developer::antennaRecords), records + links);
     // A click on a link line shows no record.
     page->selectSatellite(2);
     showDeveloperPage(3);
     clickItem(ids::developer::antennaRecords, 3);
-    EXPECT_EQ(text(ids::satelliteCount), "2");
+    EXPECT_EQ(text(ids::satelliteCount), QStringLiteral("2"));
 
     // The next edit's links replace the earlier ones.
     page->selectSatellite(1);
     page->addTransponder();
-    EXPECT_EQ(items(ids::developer::transponderCounts), QStringList({"2", "2", "1"}));
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1")}));
     EXPECT_EQ(items(ids::developer::antennaRecords).size(), 3 + 5);
     // An update in place computes no links.
     page->updateSatellite();
     EXPECT_EQ(items(ids::developer::antennaRecords), records);
 
     // A set without antenna_list.dat has no antenna records.
-    QFile::remove(dir.filePath("antenna_list.dat"));
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    QFile::remove(dir.filePath(QStringLiteral("antenna_list.dat")));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     EXPECT_TRUE(items(ids::developer::antennaRecords).isEmpty());
-    EXPECT_EQ(items(ids::developer::transponderCounts), QStringList({"1", "1", "1"}));
+    EXPECT_EQ(items(ids::developer::transponderCounts),
+              QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_TRUE(prompter->messages.empty());
 }

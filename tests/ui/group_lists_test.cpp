@@ -57,7 +57,7 @@ protected:
     {
         std::vector<int> out;
         for (int r = 0; r < panel->memberModel()->rowCount(); ++r) {
-            const auto record = panel->memberModel()->serviceAt(r)->lokacija;
+            const auto record = panel->memberModel()->serviceAt(r)->recordOffset;
             for (std::size_t k = 0; k < infos.size(); ++k)
                 if (infos[k].offset == record)
                     out.push_back(static_cast<int>(k));
@@ -75,7 +75,7 @@ protected:
     {
         QStringList out;
         for (auto *a : menu->actions())
-            out << a->objectName() + (a->isSeparator() ? QString() : "|" + a->text());
+            out << a->objectName() + (a->isSeparator() ? QString() : QStringLiteral("|") + a->text());
         return out;
     }
     std::uint16_t genreOf(int k) { return image().u16(infos[static_cast<std::size_t>(k)].offset + 112); }
@@ -87,31 +87,35 @@ protected:
 TEST_F(GroupTabs, PopupsCaptionsAndPanels)
 {
     open(dir.path());
-    EXPECT_EQ(captions(genres()->groupMenu()),
-              QStringList({"D8_1|Remove Genre", "D8_2|Insert Genre", "D8_3|Add Genre", ids::genreMenuBreak, "D8_4|Rename Genre"}));
+    EXPECT_EQ(
+        captions(genres()->groupMenu()),
+        QStringList({QStringLiteral("D8_1|Remove Genre"), QStringLiteral("D8_2|Insert Genre"),
+                     QStringLiteral("D8_3|Add Genre"), ids::genreMenuBreak, QStringLiteral("D8_4|Rename Genre")}));
     EXPECT_EQ(captions(genres()->memberMenu()),
-              QStringList({"D9_1|Delete Item", ids::genreMemberFirstBreak, "D9_3|Paste (from FAV)", ids::genreMemberSecondBreak,
-                           "D9_2|Locate In Service List"}));
+              QStringList({QStringLiteral("D9_1|Delete Item"), ids::genreMemberFirstBreak,
+                           QStringLiteral("D9_3|Paste (from FAV)"), ids::genreMemberSecondBreak,
+                           QStringLiteral("D9_2|Locate In Service List")}));
     EXPECT_EQ(captions(countries()->memberMenu()),
-              QStringList({"D10_1|Delete Item", ids::countryMemberFirstBreak, "D10_3|Paste (from FAV)", ids::countryMemberSecondBreak,
-                           "D10_2|Locate In Service List"}));
+              QStringList({QStringLiteral("D10_1|Delete Item"), ids::countryMemberFirstBreak,
+                           QStringLiteral("D10_3|Paste (from FAV)"), ids::countryMemberSecondBreak,
+                           QStringLiteral("D10_2|Locate In Service List")}));
     EXPECT_EQ(countries()->groupMenu(), nullptr);
     EXPECT_EQ(genres()->nameDialog()->objectName(), ids::genreNameDialog);
-    EXPECT_EQ(genres()->nameDialog()->windowTitle(), "Kestrovan");
-    EXPECT_EQ(genres()->memberView()->toolTip(), "Duble click to remove item");
-    EXPECT_EQ(genres()->memberModel()->headerData(0, Qt::Horizontal).toString(), "Service");
-    EXPECT_EQ(genres()->groupModel()->headerData(0, Qt::Horizontal).toString(), "Genre Name");
+    EXPECT_EQ(genres()->nameDialog()->windowTitle(), QStringLiteral("Kestrovan"));
+    EXPECT_EQ(genres()->memberView()->toolTip(), QStringLiteral("Duble click to remove item"));
+    EXPECT_EQ(genres()->memberModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Service"));
+    EXPECT_EQ(genres()->groupModel()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Genre Name"));
 
     page()->listTabs()->setCurrentIndex(2);
-    EXPECT_EQ(window->statusPanel(4), "Items in Genre : 0");
-    EXPECT_EQ(window->statusPanel(5), "Genre : 3");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Genre : 0"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Genre : 3"));
     genres()->selectGroup(1);
     EXPECT_EQ(members(genres()), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(window->statusPanel(4), "Items in Genre : 4");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Genre : 4"));
     page()->listTabs()->setCurrentIndex(3);
     countries()->selectGroup(1);
-    EXPECT_EQ(window->statusPanel(4), "Items in Country : 1");
-    EXPECT_EQ(window->statusPanel(5), "Country : 2");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Country : 1"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Country : 2"));
 
     // The right button pops the genre menu up over the genres.
     page()->listTabs()->setCurrentIndex(2);
@@ -129,10 +133,12 @@ TEST_F(GroupTabs, GenreTableThroughThePopupAndTheDialog)
     // Insert before genre 1: the members of the old genre 1 are genre 2's.
     genres()->selectGroup(1);
     action(genres()->groupMenu(), ids::insertGenreAction)->trigger();
-    EXPECT_EQ(genres()->nameDialog()->textBox()->text(), "News");
+    EXPECT_EQ(genres()->nameDialog()->textBox()->text(), QStringLiteral("News"));
     EXPECT_EQ(genres()->nameDialog()->windowModality(), Qt::WindowModal);
-    answerName("Film");
-    EXPECT_EQ(groupNames(genres()), QStringList({"Film", "News", "Sport", "Music"}));
+    answerName(QStringLiteral("Film"));
+    EXPECT_EQ(groupNames(genres()),
+              QStringList(
+                  {QStringLiteral("Film"), QStringLiteral("News"), QStringLiteral("Sport"), QStringLiteral("Music")}));
     EXPECT_EQ(genres()->selectedGroup(), 1);
     EXPECT_TRUE(members(genres()).empty());
     EXPECT_EQ(genreOf(0), 2);
@@ -145,29 +151,31 @@ TEST_F(GroupTabs, GenreTableThroughThePopupAndTheDialog)
     // moves down, and the genre in its place is chosen.
     action(genres()->groupMenu(), ids::removeGenreAction)->trigger();
     EXPECT_TRUE(prompter->questions.empty());
-    EXPECT_EQ(groupNames(genres()), QStringList({"Film", "Sport", "Music"}));
+    EXPECT_EQ(groupNames(genres()),
+              QStringList({QStringLiteral("Film"), QStringLiteral("Sport"), QStringLiteral("Music")}));
     EXPECT_EQ(genreOf(0), 65535);
     EXPECT_EQ(genreOf(4), 2);
     EXPECT_EQ(genres()->selectedGroup(), 2);
     EXPECT_EQ(members(genres()), (std::vector<int>{4, 5}));
-    EXPECT_EQ(window->statusPanel(5), "Genre : 3");
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Genre : 3"));
 
     // Rename acts on the genre it was opened for; Add puts the new one last
     // and chooses it.
     action(genres()->groupMenu(), ids::renameGenreAction)->trigger();
     genres()->selectGroup(3);
-    answerName("Sports");
-    EXPECT_EQ(groupNames(genres()), QStringList({"Film", "Sports", "Music"}));
+    answerName(QStringLiteral("Sports"));
+    EXPECT_EQ(groupNames(genres()),
+              QStringList({QStringLiteral("Film"), QStringLiteral("Sports"), QStringLiteral("Music")}));
     EXPECT_EQ(genres()->selectedGroup(), 2);
     action(genres()->groupMenu(), ids::addGenreAction)->trigger();
-    answerName(QString(60, 'N'));
-    EXPECT_EQ(groupNames(genres()).last(), QString(50, 'N'));
+    answerName(QString(60, QLatin1Char('N')));
+    EXPECT_EQ(groupNames(genres()).last(), QString(50, QLatin1Char('N')));
     EXPECT_EQ(genres()->selectedGroup(), 4);
 
     // An empty rename changes nothing.
     const ByteImage before = image();
     action(genres()->groupMenu(), ids::renameGenreAction)->trigger();
-    answerName("");
+    answerName(QStringLiteral(""));
     EXPECT_EQ(image(), before);
 }
 
@@ -180,10 +188,10 @@ TEST_F(GroupTabs, LimitsAndMessages)
     open(dir.path());
     genres()->selectGroup(5);
     action(genres()->groupMenu(), ids::addGenreAction)->trigger();
-    answerName("More");
+    answerName(QStringLiteral("More"));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].text, "MAX Genre (300) !!!");
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].text, QStringLiteral("MAX Genre (300) !!!"));
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
 
     // Without genres and countries the drops and pastes say what is missing.
@@ -201,14 +209,17 @@ TEST_F(GroupTabs, LimitsAndMessages)
     QStringList texts;
     for (const auto &m : prompter->messages)
         texts << m.text;
-    EXPECT_EQ(texts, QStringList({"You must create genre first !!!", "You must Load country.dat first !!!",
-                                  "You must create genre first !!!", "You must create country first !!!"}));
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("You must create genre first !!!"),
+                           QStringLiteral("You must Load country.dat first !!!"),
+                           QStringLiteral("You must create genre first !!!"),
+                           QStringLiteral("You must create country first !!!")}));
     EXPECT_EQ(image(), before);
 
     // Insert with no genre opens the dialog, and OK changes nothing.
     action(genres()->groupMenu(), ids::insertGenreAction)->trigger();
-    EXPECT_EQ(genres()->nameDialog()->textBox()->text(), "");
-    answerName("Nothing");
+    EXPECT_EQ(genres()->nameDialog()->textBox()->text(), QStringLiteral(""));
+    answerName(QStringLiteral("Nothing"));
     EXPECT_EQ(image(), before);
 }
 
@@ -227,7 +238,7 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     EXPECT_EQ(image(), before);
     ASSERT_TRUE(genres()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
     EXPECT_EQ(members(genres()), (std::vector<int>{8, 9, 12, 17}));
-    EXPECT_EQ(window->statusPanel(4), "Items in Genre : 4");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Genre : 4"));
 
     // Service 17 leaves alone, by its record: its twin of the same name,
     // service 9, stays.
@@ -235,7 +246,8 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     genres()->memberDragView()->selectOnly(3);
     action(genres()->memberMenu(), ids::genreMemberDeleteAction)->trigger();
     ASSERT_EQ(prompter->questions.size(), 1u);
-    EXPECT_EQ(prompter->questions[0].text, "Are you sure you want to delete 1 services from this genre ?\r\n\r\n");
+    EXPECT_EQ(prompter->questions[0].text,
+              QStringLiteral("Are you sure you want to delete 1 services from this genre ?\r\n\r\n"));
     EXPECT_EQ(members(genres()), (std::vector<int>{8, 9, 12}));
     EXPECT_EQ(genreOf(17), 65535);
     EXPECT_EQ(genreOf(9), 3);
@@ -256,13 +268,13 @@ TEST_F(GroupTabs, MembersByDropPasteAndTheirOwnRecord)
     countries()->memberDragView()->selectOnly(1);
     action(countries()->memberMenu(), ids::countryMemberLocateAction)->trigger();
     ASSERT_EQ(services()->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->lokacija,
+    EXPECT_EQ(page()->serviceModel()->rowAt(services()->selectionModel()->selectedRows()[0].row())->recordOffset,
               infos[17].offset);
     EXPECT_EQ(window->focusWidget(), services());
     prompter->answers.push_back(true);
     countries()->removeMember();
     EXPECT_EQ(prompter->questions.back().text,
-              "Are you sure you want to delete 1 services from this Country ?\r\n\r\n");
+              QStringLiteral("Are you sure you want to delete 1 services from this Country ?\r\n\r\n"));
     EXPECT_EQ(members(countries()), std::vector<int>{9});
 
     // "Paste (from FAV)" finds the clipboard's services by their keys among
@@ -289,7 +301,7 @@ TEST_F(GroupTabs, TheLastGenreHoldsItsServicesThroughSaveAndOpen)
     ASSERT_TRUE(genres()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
     EXPECT_EQ(members(genres()), (std::vector<int>{10, 11}));
     QTemporaryDir out;
-    prompter->paths.push_back(QDir(out.path()).filePath("x"));
+    prompter->paths.push_back(QDir(out.path()).filePath(QStringLiteral("x")));
     window->saveFiles();
     open(out.path());
     genres()->selectGroup(300);
@@ -303,10 +315,12 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
     // Two new genres, services dragged onto the first of them.
     genres()->selectGroup(1);
     action(genres()->groupMenu(), ids::addGenreAction)->trigger();
-    answerName("Docs");
+    answerName(QStringLiteral("Docs"));
     action(genres()->groupMenu(), ids::addGenreAction)->trigger();
-    answerName("Kids");
-    EXPECT_EQ(groupNames(genres()), QStringList({"News", "Sport", "Music", "Docs", "Kids"}));
+    answerName(QStringLiteral("Kids"));
+    EXPECT_EQ(groupNames(genres()),
+              QStringList({QStringLiteral("News"), QStringLiteral("Sport"), QStringLiteral("Music"),
+                           QStringLiteral("Docs"), QStringLiteral("Kids")}));
     genres()->selectGroup(4);
     auto mime = servicesDragged({20, 7, 13});
     ASSERT_TRUE(genres()->memberDragView()->dropFrom(services(), mime.get(), {5, 5}));
@@ -324,7 +338,7 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
     countries()->memberDragView()->selectOnly(0);
     countries()->removeMember();
     EXPECT_EQ(members(countries()), (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(window->statusPanel(4), "Items in Country : 3");
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Country : 3"));
 
     // A look at every tab.
     window->resize(1180, 760);
@@ -332,7 +346,8 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
     for (int t = 0; t < 4; ++t) {
         page()->listTabs()->setCurrentIndex(t);
         QTest::qWait(30);
-        EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/%1.png").arg(names[t])));
+        EXPECT_TRUE(
+            window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/%1.png").arg(QString::fromLatin1(names[t]))));
     }
     page()->listTabs()->setCurrentIndex(2);
     window->resize(MainWindow::kMinimumSize);
@@ -341,11 +356,13 @@ TEST_F(GroupTabs, TheRoadOfGenresAndCountriesThroughSaveAndOpen)
 
     // Saved and opened again, every membership is there.
     QTemporaryDir out;
-    prompter->paths.push_back(QDir(out.path()).filePath("x"));
+    prompter->paths.push_back(QDir(out.path()).filePath(QStringLiteral("x")));
     window->saveFiles();
     ASSERT_TRUE(prompter->messages.empty());
     open(out.path());
-    EXPECT_EQ(groupNames(genres()), QStringList({"News", "Sport", "Music", "Docs", "Kids"}));
+    EXPECT_EQ(groupNames(genres()),
+              QStringList({QStringLiteral("News"), QStringLiteral("Sport"), QStringLiteral("Music"),
+                           QStringLiteral("Docs"), QStringLiteral("Kids")}));
     const std::vector<std::vector<int>> genreMembers{{0, 1, 2, 3}, {4, 5}, {}, {7, 13, 20}, {}};
     for (int g = 1; g <= 5; ++g) {
         genres()->selectGroup(g);

@@ -21,8 +21,10 @@ protected:
         if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         writeReceiverSet(11);
-        for (const char *name : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"})
+        for (const char *file : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"}) {
+            const QString name = QString::fromLatin1(file);
             receiverFiles[name] = test::readFile(disk2(name));
+        }
         openWindow();
     }
 
@@ -43,7 +45,7 @@ protected:
     // there tells the sent files from the receiver's.
     void receiveThenChangeTheReceiversSet()
     {
-        startFtp("none");
+        startFtp(QStringLiteral("none"));
         click(ids::receiveButton);
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(services(), 5);
@@ -53,8 +55,10 @@ protected:
         own.satellites[0].name = "The receiver's own";
         own.satellites[0].antenna.lnbFreq = 9750;
         fx::writeFileSet(disk2().toStdString(), own);
-        for (const char *name : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"})
+        for (const char *file : {"all_channel.dat", "antenna_list.dat", "DVBS.dat"}) {
+            const QString name = QString::fromLatin1(file);
             receiverFiles[name] = test::readFile(disk2(name));
+        }
     }
     // Puts the receiver's own set back as the only files there.
     void resetReceiver()
@@ -72,34 +76,36 @@ protected:
         QStringList listing;
         for (const QString &name : QDir(disk2()).entryList(QDir::Files)) {
             QString base = name;
-            for (const char *suffix : {".old", ".part"})
+            for (const QString &suffix : {QStringLiteral(".old"), QStringLiteral(".part")})
                 if (base.endsWith(suffix))
-                    base.chop(qstrlen(suffix));
+                    base.chop(suffix.size());
             const QByteArray bytes = test::readFile(disk2(name));
             const auto own = receiverFiles.find(base);
-            const QString what = own != receiverFiles.end() && bytes == own->second ? "old"
-                                 : bytes == test::readFile(QDir(home.tmp()).filePath(base)) ? "new"
-                                                                                          : "other";
-            listing << name + "=" + what;
+            const QString what = own != receiverFiles.end() && bytes == own->second ? QStringLiteral("old")
+                                 : bytes == test::readFile(QDir(home.tmp()).filePath(base)) ? QStringLiteral("new")
+                                                                                          : QStringLiteral("other");
+            listing << name + QStringLiteral("=") + what;
         }
         return listing;
     }
     QString hostText(const test::Peer &peer) const
     {
-        return "127.0.0.1 (port" + QString::number(peer.port()) + ")\r\n\r\n";
+        return QStringLiteral("127.0.0.1 (port") + QString::number(peer.port()) + QStringLiteral(")\r\n\r\n");
     }
     QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(ids::telnetConsole); }
-    QString record() const { return work.filePath("record"); }
+    QString record() const { return work.filePath(QStringLiteral("record")); }
     QStringList messageTexts() const
     {
         QStringList texts;
         for (const auto &m : prompter->messages)
-            texts << m.title + "|" + m.text;
+            texts << m.title + QStringLiteral("|") + m.text;
         return texts;
     }
     void expectReceiverUntouched()
     {
-        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), (QStringList{"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat")}));
         for (const auto &[name, bytes] : receiverFiles)
             EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
     }
@@ -134,11 +140,12 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
         ASSERT_TRUE(waitIdle());
         sample.stop();
         EXPECT_LT(loop.longestGapMs(), 2000) << "the window kept turning";
-        EXPECT_EQ(messageTexts(), QStringList{"Failure|No answer from the host - IP address 127.0.0.1 (port"
-                                              + QString::number(shell.port()) + ")\r\n\r\n"});
+        EXPECT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("Failure|No answer from the host - IP address 127.0.0.1 (port")
+                              + QString::number(shell.port()) + QStringLiteral(")\r\n\r\n")});
         EXPECT_GT(mostShown, 1000) << "the flood was shown";
         EXPECT_LE(mostShown, 20000);
-        EXPECT_TRUE(window->findChild<QWidget *>(c.button)->isEnabled());
+        EXPECT_TRUE(window->findChild<QWidget *>(QString::fromLatin1(c.button))->isEnabled());
     }
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
 }
@@ -147,19 +154,20 @@ TEST_F(HostilePeers, AFloodingShellNeitherFreezesTheWindowNorFillsTheConsole)
 // window stays responsive and the set loaded before stays.
 TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 {
-    startFtp("none");
+    startFtp(QStringLiteral("none"));
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
     ASSERT_TRUE(prompter->messages.empty());
 
-    startFtp("trickle");
+    startFtp(QStringLiteral("trickle"));
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     test::LoopWatch loop;
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 2000);
-    EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
+    EXPECT_EQ(messageTexts(),
+              QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
     EXPECT_EQ(services(), 5);
     EXPECT_TRUE(window->findChild<QWidget *>(ids::receiveButton)->isEnabled());
 }
@@ -170,21 +178,21 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
 // before stays.
 TEST_F(HostilePeers, FilesCutShortByAServerWithoutSizesAreNotLoaded)
 {
-    startFtp("none");
+    startFtp(QStringLiteral("none"));
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    startFtp("no-size-cut", {"--listing", "none"});
+    startFtp(QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("none")});
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     // The first half file the load meets is refused with its reason.
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_TRUE(prompter->messages[0].text.contains(QDir::toNativeSeparators(home.tmp())))
         << prompter->messages[0].text.toStdString();
     EXPECT_EQ(services(), 5);
-    const QByteArray log = test::readFile(QDir(home.tmp()).filePath("FTPLog.txt"));
+    const QByteArray log = test::readFile(QDir(home.tmp()).filePath(QStringLiteral("FTPLog.txt")));
     EXPECT_EQ(log.count("could not be checked"), 3) << log.toStdString();
     expectReceiverUntouched();
 }
@@ -196,17 +204,18 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
 {
     if (const QString why = test::busyboxMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    startFtp("none");
-    startShell("split");
+    startFtp(QStringLiteral("none"));
+    startShell(QStringLiteral("split"));
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    startFtp("truncate");
+    startFtp(QStringLiteral("truncate"));
     click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
-                                          "The files on the AZBox were left as they were."});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                         "The files on the AZBox were left as they were.")});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
     EXPECT_TRUE(window->findChild<QWidget *>(ids::sendButton)->isEnabled());
@@ -220,18 +229,20 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
 {
     if (const QString why = test::busyboxMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    startShell("split");
+    startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
     const auto received = window->fileSet()->satellites.satellites[0].name;
 
-    startFtp("no-size-cut", {"--listing", "list"});
+    startFtp(QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("list")});
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(messageTexts(), QStringList(3, "Kestrovan|Transfer interrupted - Unable To Complete Request."));
+    EXPECT_EQ(messageTexts(),
+              QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, received) << "the set loaded before stays";
     expectReceiverUntouched();
 
-    startFtp("none", {"--size-reply", "550 SIZE not allowed in ASCII mode."});
+    startFtp(QStringLiteral("none"),
+             {QStringLiteral("--size-reply"), QStringLiteral("550 SIZE not allowed in ASCII mode.")});
     prompter->messages.clear();
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
@@ -242,7 +253,9 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
     click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(), QStringList());
-    EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}))
+    EXPECT_EQ(receiverFolder(),
+              (QStringList{QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+                           QStringLiteral("DVBS.dat=old")}))
         << "the set that came from the receiver went back";
     EXPECT_TRUE(test::readFile(record()).contains("REBOOT"));
 }
@@ -252,14 +265,16 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
 TEST_F(HostilePeers, ASetWhoseSizesCannotBeCheckedLoadsWithAWarning)
 {
     receiveThenChangeTheReceiversSet();
-    startFtp("none", {"--size-reply", "502 Command not implemented.", "--listing", "none"});
+    startFtp(QStringLiteral("none"),
+             {QStringLiteral("--size-reply"), QStringLiteral("502 Command not implemented."),
+              QStringLiteral("--listing"), QStringLiteral("none")});
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
-              QStringList{"Kestrovan|The AZBox's FTP server does not tell the size of all_channel.dat, "
+              QStringList{QStringLiteral("Kestrovan|The AZBox's FTP server does not tell the size of all_channel.dat, "
                           "antenna_list.dat, DVBS.dat: a file cut short on the way cannot be told from a whole one. "
                           "Check that the lists are complete before you send them back, or receive the files "
-                          "again."});
+                          "again.")});
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
     for (const auto &[name, bytes] : receiverFiles)
         EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(name)), bytes) << name.toStdString();
@@ -271,11 +286,13 @@ TEST_F(HostilePeers, ASetWhoseSizesCannotBeCheckedLoadsWithAWarning)
 TEST_F(HostilePeers, AServerThatStopsAnsweringEndsTheReceiveOnce)
 {
     receiveThenChangeTheReceiversSet();
-    const QString commands = work.filePath("commands");
-    startFtp("none", {"--mute", "CWD", "--record", commands});
+    const QString commands = work.filePath(QStringLiteral("commands"));
+    startFtp(QStringLiteral("none"),
+             {QStringLiteral("--mute"), QStringLiteral("CWD"), QStringLiteral("--record"), commands});
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(messageTexts(), QStringList{"Kestrovan|No answer from the server - Unable To Complete Request."});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Kestrovan|No answer from the server - Unable To Complete Request.")});
     EXPECT_EQ(test::readFile(commands).count("CWD "), 1) << "one file was asked for";
     EXPECT_NE(window->fileSet()->satellites.satellites[0].name, "The receiver's own");
     EXPECT_EQ(services(), 5);
@@ -295,45 +312,52 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
         QString told; // after the first paragraph of the message
         QStringList folder;
     };
-    const QString unchanged = "The files on the AZBox were left as they were.";
+    const QString unchanged = QStringLiteral("The files on the AZBox were left as they were.");
     const std::vector<Case> cases = {
         {"450 to the second file's rename",
-         {"--refuse-rnto-once", "antenna_list.dat", "--rnto-reply", "450 Requested file action not taken."},
+         {QStringLiteral("--refuse-rnto-once"), QStringLiteral("antenna_list.dat"), QStringLiteral("--rnto-reply"),
+          QStringLiteral("450 Requested file action not taken.")},
          unchanged,
-         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}},
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+          QStringLiteral("DVBS.dat=old")}},
         {"550 to the third file's rename",
-         {"--refuse-rnto-once", "all_channel.dat"},
+         {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat")},
          unchanged,
-         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=old"}},
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+          QStringLiteral("DVBS.dat=old")}},
         {"the backup cannot take its name back",
-         {"--refuse-rnto", "antenna_list.dat"},
-         "Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.old.\r\n"
-         "Left as they were: DVBS.dat, all_channel.dat.\r\n"
-         "Backups left on the AZBox: antenna_list.dat.old.\r\n"
-         "The AZBox was not told to reload: send the files again, or give each backup its name back "
-         "(\"x.old\" to \"x\"), before restarting it.",
-         {"all_channel.dat=old", "antenna_list.dat.old=old", "DVBS.dat=old"}},
+         {QStringLiteral("--refuse-rnto"), QStringLiteral("antenna_list.dat")},
+         QStringLiteral("Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.old.\r\n"
+                        "Left as they were: DVBS.dat, all_channel.dat.\r\n"
+                        "Backups left on the AZBox: antenna_list.dat.old.\r\n"
+                        "The AZBox was not told to reload: send the files again, or give each backup its name back "
+                        "(\"x.old\" to \"x\"), before restarting it."),
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat.old=old"),
+          QStringLiteral("DVBS.dat=old")}},
         {"the new file cannot be moved out of the way",
-         {"--refuse-rnto-once", "all_channel.dat", "--refuse-rnto", "DVBS.dat.part"},
-         "Replaced on the AZBox: DVBS.dat.\r\n"
-         "Left as they were: antenna_list.dat, all_channel.dat.\r\n"
-         "Backups left on the AZBox: DVBS.dat.old.\r\n"
-         "The AZBox was not told to reload: send the files again, or give each backup its name back "
-         "(\"x.old\" to \"x\"), before restarting it.",
-         {"all_channel.dat=old", "antenna_list.dat=old", "DVBS.dat=new", "DVBS.dat.old=old"}},
+         {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat"), QStringLiteral("--refuse-rnto"),
+          QStringLiteral("DVBS.dat.part")},
+         QStringLiteral("Replaced on the AZBox: DVBS.dat.\r\n"
+                        "Left as they were: antenna_list.dat, all_channel.dat.\r\n"
+                        "Backups left on the AZBox: DVBS.dat.old.\r\n"
+                        "The AZBox was not told to reload: send the files again, or give each backup its name back "
+                        "(\"x.old\" to \"x\"), before restarting it."),
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"), QStringLiteral("DVBS.dat=new"),
+          QStringLiteral("DVBS.dat.old=old")}},
     };
-    startShell("split");
+    startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         resetReceiver();
         QFile::remove(record());
         prompter->messages.clear();
-        startFtp("none", c.options);
+        startFtp(QStringLiteral("none"), c.options);
         click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(messageTexts(),
-                  QStringList{"Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n" + c.told});
+        EXPECT_EQ(
+            messageTexts(),
+            QStringList{QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n") + c.told});
         EXPECT_EQ(receiverFolder(), c.folder);
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
         EXPECT_TRUE(enabled(ids::sendButton));
@@ -345,22 +369,25 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
 // replaced, names the one cut off and the temporary files it kept.
 TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
 {
-    startShell("split");
+    startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
     resetReceiver();
-    startFtp("no-rename", {"--refuse-dele", "--stall-upload", "all_channel.dat"});
+    startFtp(QStringLiteral("no-rename"),
+             {QStringLiteral("--refuse-dele"), QStringLiteral("--stall-upload"), QStringLiteral("all_channel.dat")});
     click(ids::sendButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
-              QStringList{"Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
+              QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
                           "The server does not rename files: they were uploaded directly.\r\n"
                           "Replaced on the AZBox: DVBS.dat, antenna_list.dat.\r\n"
                           "all_channel.dat on the AZBox may be incomplete.\r\n"
                           "Temporary files left on the AZBox: DVBS.dat.part, antenna_list.dat.part, "
                           "all_channel.dat.part.\r\n"
-                          "The AZBox was not told to reload: send the files again before restarting it."});
-    EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=other", "all_channel.dat.part=new", "antenna_list.dat=new",
-                                             "antenna_list.dat.part=new", "DVBS.dat=new", "DVBS.dat.part=new"}));
+                          "The AZBox was not told to reload: send the files again before restarting it.")});
+    EXPECT_EQ(receiverFolder(),
+              (QStringList{QStringLiteral("all_channel.dat=other"), QStringLiteral("all_channel.dat.part=new"),
+                           QStringLiteral("antenna_list.dat=new"), QStringLiteral("antenna_list.dat.part=new"),
+                           QStringLiteral("DVBS.dat=new"), QStringLiteral("DVBS.dat.part=new")}));
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
 }
 
@@ -374,8 +401,9 @@ TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
         const char *mode;
         QString lead;
     };
-    for (const Case &c : {Case{"mute-after-password", "No answer from the host - IP address "},
-                          Case{"close-after-password", "Connection closed by the host - IP address "}}) {
+    for (const Case &c :
+         {Case{"mute-after-password", QStringLiteral("No answer from the host - IP address ")},
+          Case{"close-after-password", QStringLiteral("Connection closed by the host - IP address ")}}) {
         SCOPED_TRACE(c.mode);
         resetReceiver();
         prompter->messages.clear();
@@ -383,12 +411,15 @@ TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
         click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(),
-                  QStringList{"Failure|" + c.lead + hostText(shell)
-                              + "The files were sent: the new set is on the AZBox, but the AZBox was not told to "
-                                "reload it. Restart the AZBox by hand, or use \"Restart\" on the Options tab once "
-                                "it answers."});
-        EXPECT_EQ(receiverFolder(), (QStringList{"all_channel.dat=new", "antenna_list.dat=new", "DVBS.dat=new"}));
-        EXPECT_FALSE(prompter->messages.back().text.contains("azbox")) << "no password";
+                  QStringList{QStringLiteral("Failure|") + c.lead + hostText(shell)
+                              + QStringLiteral(
+                                  "The files were sent: the new set is on the AZBox, but the AZBox was not told to "
+                                  "reload it. Restart the AZBox by hand, or use \"Restart\" on the Options tab once "
+                                  "it answers.")});
+        EXPECT_EQ(receiverFolder(),
+                  (QStringList{QStringLiteral("all_channel.dat=new"), QStringLiteral("antenna_list.dat=new"),
+                               QStringLiteral("DVBS.dat=new")}));
+        EXPECT_FALSE(prompter->messages.back().text.contains(QStringLiteral("azbox"))) << "no password";
     }
 }
 

@@ -9,15 +9,15 @@ using namespace kestrovan;
 
 TEST(ImageButton, LeftClickRaisesDownUpThenClick)
 {
-    ImageButton b("Open Files");
+    ImageButton b(QStringLiteral("Open Files"));
     b.resize(130, 25);
     b.show();
     QStringList order;
-    QObject::connect(&b, &QAbstractButton::pressed, [&] { order << "down"; });
-    QObject::connect(&b, &QAbstractButton::released, [&] { order << "up"; });
-    QObject::connect(&b, &QAbstractButton::clicked, [&] { order << "click"; });
+    QObject::connect(&b, &QAbstractButton::pressed, [&] { order << QStringLiteral("down"); });
+    QObject::connect(&b, &QAbstractButton::released, [&] { order << QStringLiteral("up"); });
+    QObject::connect(&b, &QAbstractButton::clicked, [&] { order << QStringLiteral("click"); });
     QTest::mouseClick(&b, Qt::LeftButton, {}, b.rect().center());
-    EXPECT_EQ(order, QStringList({"down", "up", "click"}));
+    EXPECT_EQ(order, QStringList({QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("click")}));
     EXPECT_EQ(b.face(), ImageButton::Face::Up);
 
     order.clear();
@@ -28,7 +28,7 @@ TEST(ImageButton, LeftClickRaisesDownUpThenClick)
 
 TEST(ImageButton, DisabledButtonKeepsItsFaceAndTakesNoClick)
 {
-    ImageButton b("Send to AZBox");
+    ImageButton b(QStringLiteral("Send to AZBox"));
     b.resize(130, 25);
     b.show();
     QSignalSpy clicks(&b, &QAbstractButton::clicked);
@@ -41,7 +41,7 @@ TEST(ImageButton, DisabledButtonKeepsItsFaceAndTakesNoClick)
 
 TEST(ImageButton, OnlyTheCaptionBandTakesTheMouse)
 {
-    ImageButton b("Tall");
+    ImageButton b(QStringLiteral("Tall"));
     b.resize(133, 27); // 2000 x 400 twips
     b.show();
     QSignalSpy clicks(&b, &QAbstractButton::clicked);

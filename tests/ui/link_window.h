@@ -28,7 +28,7 @@ protected:
     // The receiver's "/DISK2" with the small set of the given seed.
     void writeReceiverSet(int seed)
     {
-        QDir(root.path()).mkdir("DISK2");
+        QDir(root.path()).mkdir(QStringLiteral("DISK2"));
         set = fixture::small();
         set.noiseSeed = seed;
         fixture::writeFileSet(disk2().toStdString(), set);
@@ -42,10 +42,10 @@ protected:
         window = std::make_unique<MainWindow>(std::move(p));
         window->receiverLink()->setLimits(testLimits());
         window->show();
-        setField(ids::host, "127.0.0.1");
-        setField(ids::user, "root");
-        setField(ids::password, "azbox");
-        setField(ids::prompt, "[~]$");
+        setField(ids::host, QStringLiteral("127.0.0.1"));
+        setField(ids::user, QStringLiteral("root"));
+        setField(ids::password, QStringLiteral("azbox"));
+        setField(ids::prompt, QStringLiteral("[~]$"));
         window->findChild<QCheckBox *>(ids::passiveCheck)->setChecked(true);
     }
 
@@ -64,7 +64,10 @@ protected:
     bool enabled(QAnyStringView name) { return window->findChild<QWidget *>(name.toString())->isEnabled(); }
     bool waitIdle() { return waitUntil([this] { return !window->receiverLink()->isBusy(); }, 30000); }
     int services() { return window->findChild<QTableView *>(ids::serviceList)->model()->rowCount(); }
-    QString disk2(const QString &name = {}) const { return QDir(root.path()).filePath("DISK2/" + name); }
+    QString disk2(const QString &name = {}) const
+    {
+        return QDir(root.path()).filePath(QStringLiteral("DISK2/") + name);
+    }
 
     HomeFolder home;
     QTemporaryDir root, work;

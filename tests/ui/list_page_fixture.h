@@ -42,13 +42,13 @@ protected:
     // "Open Files" on the all_channel.dat of a folder.
     void open(const QString &folder)
     {
-        prompter->paths.push_back(QDir(folder).filePath("all_channel.dat"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("all_channel.dat")));
         auto *button = window->findChild<QWidget *>(ids::openFilesButton);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     void save(const QString &folder)
     {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
         window->saveFiles();
     }
 

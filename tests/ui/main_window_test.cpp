@@ -1,6 +1,7 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
+#include "text/name_text.h"
 #include "ui/balloon_tip.h"
 #include "ui/control_ids.h"
 #include "ui/elided_label.h"
@@ -67,11 +68,11 @@ protected:
     }
     void saveInto(const QString &folder)
     {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
         QTest::mouseClick(find<QWidget>(ids::saveFilesButton), Qt::LeftButton, {},
                           find<QWidget>(ids::saveFilesButton)->rect().center());
     }
-    QString allChPath() { return dir.filePath("all_channel.dat"); }
+    QString allChPath() { return dir.filePath(QStringLiteral("all_channel.dat")); }
     Document &document() { return window->document(); }
 
     test::HomeFolder home;
@@ -85,19 +86,21 @@ protected:
 
 TEST_F(MainWindowTest, StartsEmptyOnTheListPageWithTheBouquetTab)
 {
-    EXPECT_EQ(window->windowTitle(), "Kestrovan   v.0.9.2880c");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrovan   v.0.9.2880c"));
     EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->currentIndex(), 0);
     EXPECT_EQ(find<QTabWidget>(ids::listTabs)->currentIndex(), 1);
-    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->tabText(1), "Organize Sat && TP");
+    EXPECT_EQ(find<QTabWidget>(ids::pageTabs)->tabText(1), QStringLiteral("Organize Sat && TP"));
     EXPECT_GE(window->minimumWidth(), 873);
-    EXPECT_EQ(window->statusPanel(3), "Total Services : 0");
-    EXPECT_EQ(window->statusPanel(4), "Items in Bouquet : 0");
-    EXPECT_EQ(window->statusPanel(5), "Bouquets : 0");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Total Services : 0"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Items in Bouquet : 0"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Bouquets : 0"));
     QStringList menus;
     for (auto *a : window->menuBar()->actions())
-        menus << a->text().remove('&');
-    EXPECT_EQ(menus, QStringList({"File", "Organize List", "Receive Files from AZBox", "Send Files to AZBox",
-                                  "Organize Sat  TP", "Options", "About"}));
+        menus << a->text().remove(QLatin1Char('&'));
+    EXPECT_EQ(menus,
+              QStringList({QStringLiteral("File"), QStringLiteral("Organize List"),
+                           QStringLiteral("Receive Files from AZBox"), QStringLiteral("Send Files to AZBox"),
+                           QStringLiteral("Organize Sat  TP"), QStringLiteral("Options"), QStringLiteral("About")}));
     // Saving with nothing loaded asks nothing.
     saveInto(dir.path());
     EXPECT_TRUE(prompter->dialogTitles.isEmpty());
@@ -106,58 +109,62 @@ TEST_F(MainWindowTest, StartsEmptyOnTheListPageWithTheBouquetTab)
 TEST_F(MainWindowTest, OpensAFolderAndShowsEveryService)
 {
     openThrough(allChPath());
-    EXPECT_EQ(prompter->dialogTitles, QStringList({"Open"}));
-    EXPECT_EQ(prompter->lastFilter, " (all_channel.dat)");
-    EXPECT_EQ(prompter->lastFileName, "all_channel.dat");
+    EXPECT_EQ(prompter->dialogTitles, QStringList({QStringLiteral("Open")}));
+    EXPECT_EQ(prompter->lastFilter, QStringLiteral(" (all_channel.dat)"));
+    EXPECT_EQ(prompter->lastFileName, QStringLiteral("all_channel.dat"));
     EXPECT_TRUE(prompter->messages.empty());
     EXPECT_EQ(window->windowTitle(),
-              "Kestrovan   v.0.9.2880c  -  [" + QDir::toNativeSeparators(allChPath()) + "]");
+              QStringLiteral("Kestrovan   v.0.9.2880c  -  [") + QDir::toNativeSeparators(allChPath())
+                  + QStringLiteral("]"));
     ASSERT_EQ(services()->rowCount(), 5);
     EXPECT_EQ(services()->columnCount(), 24);
-    EXPECT_EQ(services()->headerData(15, Qt::Horizontal).toString(), "FLAG");
-    EXPECT_EQ(cell(0, 0), "Das Erste HD");
+    EXPECT_EQ(services()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("FLAG"));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Das Erste HD"));
     EXPECT_EQ(cell(3, 0), QString::fromUtf8("Canal\u00e9 \u20acuro"));
-    EXPECT_EQ(cell(3, 3), "Astra 19.2E");
-    EXPECT_EQ(cell(4, 1), "");
-    EXPECT_EQ(window->statusPanel(3), "Total Services : 5");
+    EXPECT_EQ(cell(3, 3), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(cell(4, 1), QStringLiteral(""));
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Total Services : 5"));
 
     auto *sats = find<QComboBox>(ids::satelliteFilter);
     QStringList choices;
     for (int i = 0; i < sats->count(); ++i)
         choices << sats->itemText(i);
-    EXPECT_EQ(choices, QStringList({"- All Satellites -", "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(choices,
+              QStringList({QStringLiteral("- All Satellites -"), QStringLiteral("Astra 19.2E"),
+                           QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
 
     // A second open replaces the path in the caption.
     QTemporaryDir other;
     fx::writeFileSet(other.path().toStdString(), fx::small());
-    openThrough(QDir(other.path()).filePath("all_channel.dat"));
+    openThrough(QDir(other.path()).filePath(QStringLiteral("all_channel.dat")));
     EXPECT_TRUE(window->windowTitle().endsWith(
-        "[" + QDir::toNativeSeparators(QDir(other.path()).filePath("all_channel.dat")) + "]"));
-    EXPECT_EQ(window->windowTitle().count('['), 1);
+        QStringLiteral("[") + QDir::toNativeSeparators(QDir(other.path()).filePath(QStringLiteral("all_channel.dat")))
+        + QStringLiteral("]")));
+    EXPECT_EQ(window->windowTitle().count(QLatin1Char('[')), 1);
 }
 
 TEST_F(MainWindowTest, ShowsTheFirstProfileAndSavesProfilesOnExit)
 {
-    EXPECT_EQ(window->statusPanel(1), "Profile : TEST Connection");
-    EXPECT_TRUE(window->statusPanel(2).startsWith("IP Address : "));
-    EXPECT_TRUE(window->statusPanel(2).endsWith(" / FTP Port : 21 / Telnet Port : 23"));
-    EXPECT_EQ(find<QComboBox>(ids::profileCombo)->currentText(), "TEST Connection");
-    const QString ini = QDir(home.path()).filePath("Profiles.ini");
+    EXPECT_EQ(window->statusPanel(1), QStringLiteral("Profile : TEST Connection"));
+    EXPECT_TRUE(window->statusPanel(2).startsWith(QStringLiteral("IP Address : ")));
+    EXPECT_TRUE(window->statusPanel(2).endsWith(QStringLiteral(" / FTP Port : 21 / Telnet Port : 23")));
+    EXPECT_EQ(find<QComboBox>(ids::profileCombo)->currentText(), QStringLiteral("TEST Connection"));
+    const QString ini = QDir(home.path()).filePath(QStringLiteral("Profiles.ini"));
     ASSERT_TRUE(QFile::remove(ini));
     window->close();
     EXPECT_TRUE(QFile::exists(ini));
-    EXPECT_TRUE(QDir(home.path()).exists("tmp"));
+    EXPECT_TRUE(QDir(home.path()).exists(QStringLiteral("tmp")));
 }
 
 TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
 {
     openThrough(allChPath());
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
-    EXPECT_EQ(window->statusPanel(4), "Sat.Index : 2");
-    EXPECT_EQ(window->statusPanel(5), "Transponders : 0");
-    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), "Hispasat 30.0W");
-    EXPECT_EQ(find<QLineEdit>(ids::lnbFrequency)->text(), "9750"); // its antenna record is shown
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
+    EXPECT_EQ(window->statusPanel(4), QStringLiteral("Sat.Index : 2"));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Transponders : 0"));
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(find<QLineEdit>(ids::lnbFrequency)->text(), QStringLiteral("9750")); // its antenna record is shown
     // Back on the list page the bouquet counts return.
     find<QTabWidget>(ids::listTabs)->setCurrentIndex(0);
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
@@ -168,11 +175,11 @@ TEST_F(MainWindowTest, ShowsTheLastSatelliteOfAnOpenedSet)
 
     // A set without DVBS.dat leaves nothing of the earlier satellites.
     QTemporaryDir lone;
-    QFile::copy(allChPath(), QDir(lone.path()).filePath("all_channel.dat"));
-    openThrough(QDir(lone.path()).filePath("all_channel.dat"));
+    QFile::copy(allChPath(), QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
+    openThrough(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 0");
-    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), "");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 0"));
+    EXPECT_EQ(find<QLineEdit>(ids::satelliteName)->text(), QStringLiteral(""));
 }
 
 TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
@@ -194,23 +201,27 @@ TEST_F(MainWindowTest, TheSatelliteFilterFollowsTheSatelliteNames)
         find<QTabWidget>(ids::pageTabs)->setCurrentIndex(0);
     };
     sats->setCurrentIndex(2);
-    ASSERT_EQ(sats->currentText(), "Hotbird 13.0E");
+    ASSERT_EQ(sats->currentText(), QStringLiteral("Hotbird 13.0E"));
     ASSERT_EQ(services()->rowCount(), 1);
 
     // Another satellite renamed: the choice stays, with its services.
-    rename(0, "Astra 1KR");
-    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 1KR", "Hotbird 13.0E", "Hispasat 30.0W"}));
-    EXPECT_EQ(sats->currentText(), "Hotbird 13.0E");
+    rename(0, QStringLiteral("Astra 1KR"));
+    EXPECT_EQ(choices(),
+              QStringList({QStringLiteral("- All Satellites -"), QStringLiteral("Astra 1KR"),
+                           QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
+    EXPECT_EQ(sats->currentText(), QStringLiteral("Hotbird 13.0E"));
     EXPECT_EQ(services()->rowCount(), 1);
     // The new name chooses its services.
     sats->setCurrentIndex(1);
     EXPECT_EQ(services()->rowCount(), 4);
-    EXPECT_EQ(cell(0, 3), "Astra 1KR");
+    EXPECT_EQ(cell(0, 3), QStringLiteral("Astra 1KR"));
 
     // The chosen satellite renamed: every satellite is shown again.
-    rename(0, "Astra 19.2E");
-    EXPECT_EQ(choices(), QStringList({"- All Satellites -", "Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
-    EXPECT_EQ(sats->currentText(), "- All Satellites -");
+    rename(0, QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(choices(),
+              QStringList({QStringLiteral("- All Satellites -"), QStringLiteral("Astra 19.2E"),
+                           QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
+    EXPECT_EQ(sats->currentText(), QStringLiteral("- All Satellites -"));
     EXPECT_EQ(services()->rowCount(), 5);
     EXPECT_TRUE(prompter->messages.empty());
 }
@@ -239,20 +250,20 @@ TEST_F(MainWindowTest, FiltersSortAndSearch)
     auto *header = serviceList()->horizontalHeader();
     const int freqX = header->sectionViewportPosition(4) + 5;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(freqX, 5));
-    EXPECT_EQ(cell(0, 4), "12603");
-    EXPECT_EQ(cell(4, 4), "10992");
+    EXPECT_EQ(cell(0, 4), QStringLiteral("12603"));
+    EXPECT_EQ(cell(4, 4), QStringLiteral("10992"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(freqX, 5));
-    EXPECT_EQ(cell(0, 4), "10992");
+    EXPECT_EQ(cell(0, 4), QStringLiteral("10992"));
     // A filter drops the sort.
     types->setCurrentIndex(1);
     types->setCurrentIndex(0);
-    EXPECT_EQ(cell(0, 0), "Das Erste HD");
+    EXPECT_EQ(cell(0, 0), QStringLiteral("Das Erste HD"));
 
     auto *search = find<QLineEdit>(ids::serviceSearch);
-    QTest::keyClicks(search, "zd");
+    QTest::keyClicks(search, QStringLiteral("zd"));
     ASSERT_TRUE(serviceList()->currentIndex().isValid());
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
-    QTest::keyClicks(search, "x"); // nothing begins so: the selection stays
+    QTest::keyClicks(search, QStringLiteral("x")); // nothing begins so: the selection stays
     EXPECT_EQ(serviceList()->currentIndex().row(), 1);
 }
 
@@ -264,9 +275,10 @@ TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
     const QPoint row1 = serviceList()->visualRect(services()->index(1, 0)).center();
     QTest::mouseMove(viewport, row1);
     EXPECT_EQ(page->listTipRow(), 2);
-    EXPECT_EQ(page->listTip()->title(), "Channel Info");
-    EXPECT_EQ(page->listTip()->tipText(),
-              "ZDF HD\r\n------------------\r\nHD Ch.\r\nScrambled Ch.\r\nValid Ch.\r\n------------------");
+    EXPECT_EQ(page->listTip()->title(), QStringLiteral("Channel Info"));
+    EXPECT_EQ(
+        page->listTip()->tipText(),
+        QStringLiteral("ZDF HD\r\n------------------\r\nHD Ch.\r\nScrambled Ch.\r\nValid Ch.\r\n------------------"));
     EXPECT_EQ(page->listTip()->target(), viewport);
     // Below the last row the tip goes.
     QTest::mouseMove(viewport, QPoint(10, viewport->height() - 3));
@@ -289,9 +301,11 @@ TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
     EXPECT_TRUE(page->servicePanel()->serviceMenu()->isVisible());
     QStringList items;
     for (auto *a : page->servicePanel()->serviceMenu()->actions())
-        items << (a->isSeparator() ? "-" : a->objectName() + " " + a->text());
-    EXPECT_EQ(items, QStringList({"D3_1 LOCK", "D3_2 UnLOCK", "-", "D3_3 Insert HD Flag", "D3_4 Remove HD Flag",
-                                  "-", "D3_0 Edit"}));
+        items << (a->isSeparator() ? QStringLiteral("-") : QString(a->objectName() + QLatin1Char(' ') + a->text()));
+    EXPECT_EQ(items,
+              QStringList({QStringLiteral("D3_1 LOCK"), QStringLiteral("D3_2 UnLOCK"), QStringLiteral("-"),
+                           QStringLiteral("D3_3 Insert HD Flag"), QStringLiteral("D3_4 Remove HD Flag"),
+                           QStringLiteral("-"), QStringLiteral("D3_0 Edit")}));
     page->servicePanel()->serviceMenu()->close();
 
     // A drag carries the row numbers of the selected services.
@@ -299,38 +313,39 @@ TEST_F(MainWindowTest, ChannelTipPopupAndDrag)
     serviceList()->selectionModel()->select(services()->index(0, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
-    EXPECT_EQ(mime->data(ServiceTableModel::kMimeType), "1\n4\n");
+    EXPECT_EQ(mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)), "1\n4\n");
 }
 
 TEST_F(MainWindowTest, SavesExactlyTheLoadedImages)
 {
     set.oldAntennaLayout = true;
     fx::writeFileSet(dir.path().toStdString(), set);
-    QFile::copy(allChPath(), dir.filePath("genre.dat"));
+    QFile::copy(allChPath(), dir.filePath(QStringLiteral("genre.dat")));
     openThrough(allChPath());
     ASSERT_TRUE(prompter->messages.empty());
 
     QTemporaryDir out;
-    writeFile(QDir(out.path()).filePath("DVBT.dat"), "keep me");
+    writeFile(QDir(out.path()).filePath(QStringLiteral("DVBT.dat")), "keep me");
     saveInto(out.path());
-    EXPECT_EQ(prompter->dialogTitles.last(), "Select Location");
-    EXPECT_EQ(prompter->lastFileName, "Name is not used");
+    EXPECT_EQ(prompter->dialogTitles.last(), QStringLiteral("Select Location"));
+    EXPECT_EQ(prompter->lastFileName, QStringLiteral("Name is not used"));
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(readFile(QDir(out.path()).filePath("all_channel.dat")), bytesOf(fx::buildAllChannel(set)));
-    EXPECT_EQ(readFile(QDir(out.path()).filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath(QStringLiteral("all_channel.dat"))),
+              bytesOf(fx::buildAllChannel(set)));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath(QStringLiteral("DVBS.dat"))), bytesOf(fx::buildDvbs(set)));
     auto upgraded = fx::buildAntenna(set);
     antenna::upgradeLayout(upgraded);
-    EXPECT_EQ(readFile(QDir(out.path()).filePath("antenna_list.dat")), bytesOf(upgraded));
-    EXPECT_EQ(readFile(QDir(out.path()).filePath("DVBT.dat")), "keep me");
-    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("genre.dat")));
-    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath("Name is not used")));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath(QStringLiteral("antenna_list.dat"))), bytesOf(upgraded));
+    EXPECT_EQ(readFile(QDir(out.path()).filePath(QStringLiteral("DVBT.dat"))), "keep me");
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("genre.dat"))));
+    EXPECT_FALSE(QFile::exists(QDir(out.path()).filePath(QStringLiteral("Name is not used"))));
 
     // A set of all_channel.dat alone saves all_channel.dat alone.
     QTemporaryDir lone, out2;
-    QFile::copy(allChPath(), QDir(lone.path()).filePath("all_channel.dat"));
-    openThrough(QDir(lone.path()).filePath("all_channel.dat"));
+    QFile::copy(allChPath(), QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
+    openThrough(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     saveInto(out2.path());
-    EXPECT_EQ(QDir(out2.path()).entryList(QDir::Files), QStringList({"all_channel.dat"}));
+    EXPECT_EQ(QDir(out2.path()).entryList(QDir::Files), QStringList({QStringLiteral("all_channel.dat")}));
 }
 
 TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
@@ -351,21 +366,25 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
     const QDir b(bad.path());
     auto oldVersion = allCh;
     oldVersion[0] = 5;
-    const QString allChHere = QDir::toNativeSeparators(b.filePath("all_channel.dat"));
+    const QString allChHere = QDir::toNativeSeparators(b.filePath(QStringLiteral("all_channel.dat")));
     const Case cases[] = {
         {"empty DVBS.dat",
          [&](const QDir &d) {
-             writeFile(d.filePath("all_channel.dat"), allCh);
-             writeFile(d.filePath("DVBS.dat"), "");
+             writeFile(d.filePath(QStringLiteral("all_channel.dat")), allCh);
+             writeFile(d.filePath(QStringLiteral("DVBS.dat")), "");
          },
-         "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(b.filePath("DVBS.dat")),
-         Prompter::Icon::Exclamation, QDir::toNativeSeparators(b.filePath("DVBS.dat"))},
-        {"version 5", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), oldVersion); }, "Kestrovan",
-         "Version < 6 is not supported\r\n\r\n" + allChHere, Prompter::Icon::None, allChHere},
-        {"too short", [&](const QDir &d) { writeFile(d.filePath("all_channel.dat"), allCh.left(1000)); }, "Failure",
-         "too short", Prompter::Icon::Exclamation, allChHere},
-        {"no all_channel.dat", [&](const QDir &d) { QFile::remove(d.filePath("all_channel.dat")); }, "Failure",
-         "There is no all_channel.dat", Prompter::Icon::Exclamation, QString()},
+         "Failure",
+         QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
+             + QDir::toNativeSeparators(b.filePath(QStringLiteral("DVBS.dat"))),
+         Prompter::Icon::Exclamation, QDir::toNativeSeparators(b.filePath(QStringLiteral("DVBS.dat")))},
+        {"version 5", [&](const QDir &d) { writeFile(d.filePath(QStringLiteral("all_channel.dat")), oldVersion); },
+         "Kestrovan", QStringLiteral("Version < 6 is not supported\r\n\r\n") + allChHere, Prompter::Icon::None,
+         allChHere},
+        {"too short",
+         [&](const QDir &d) { writeFile(d.filePath(QStringLiteral("all_channel.dat")), allCh.left(1000)); }, "Failure",
+         QStringLiteral("too short"), Prompter::Icon::Exclamation, allChHere},
+        {"no all_channel.dat", [&](const QDir &d) { QFile::remove(d.filePath(QStringLiteral("all_channel.dat"))); },
+         "Failure", QStringLiteral("There is no all_channel.dat"), Prompter::Icon::Exclamation, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,13 +392,13 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
             QFile::remove(b.filePath(f));
         c.make(b);
         prompter->messages.clear();
-        openThrough(b.filePath("all_channel.dat"));
+        openThrough(b.filePath(QStringLiteral("all_channel.dat")));
         ASSERT_EQ(prompter->messages.size(), 1u);
-        EXPECT_EQ(prompter->messages[0].title, c.title);
+        EXPECT_EQ(prompter->messages[0].title, QString::fromUtf8(c.title));
         EXPECT_TRUE(prompter->messages[0].text.contains(c.text)) << prompter->messages[0].text.toStdString();
         EXPECT_EQ(prompter->messages[0].icon, c.icon);
         if (!c.file.isEmpty()) {
-            EXPECT_TRUE(prompter->messages[0].text.endsWith("\r\n\r\n" + c.file))
+            EXPECT_TRUE(prompter->messages[0].text.endsWith(QStringLiteral("\r\n\r\n") + c.file))
                 << prompter->messages[0].text.toStdString();
         }
         EXPECT_EQ(window->windowTitle(), caption);
@@ -393,9 +412,9 @@ TEST_F(MainWindowTest, RefusedSetsLeaveTheLoadedOneInPlace)
     EXPECT_EQ(services()->rowCount(), 5);
 
     // Saving into a folder that cannot be written says so.
-    saveInto(dir.filePath("no/such/folder"));
+    saveInto(dir.filePath(QStringLiteral("no/such/folder")));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
 }
 
 TEST_F(MainWindowTest, Screenshot)
@@ -428,11 +447,11 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
                 return r;
         return -1;
     };
-    serviceList()->selectionModel()->setCurrentIndex(services()->index(rowOf("ZDF HD"), 0),
+    serviceList()->selectionModel()->setCurrentIndex(services()->index(rowOf(QStringLiteral("ZDF HD")), 0),
                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    serviceList()->selectionModel()->select(services()->index(rowOf("Bayern 3"), 0),
+    serviceList()->selectionModel()->select(services()->index(rowOf(QStringLiteral("Bayern 3")), 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const QStringList chosen = {"Bayern 3", "ZDF HD"};
+    const QStringList chosen = {QStringLiteral("Bayern 3"), QStringLiteral("ZDF HD")};
     ASSERT_EQ(selectedNames(), chosen);
 
     auto *header = serviceList()->horizontalHeader();
@@ -441,24 +460,24 @@ TEST_F(MainWindowTest, TheSelectionStaysOnItsServicesThroughEverySortAndFilter)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
         EXPECT_EQ(selectedNames(), chosen);
-        EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
+        EXPECT_EQ(serviceList()->currentIndex().data().toString(), QStringLiteral("ZDF HD"));
         // A drag carries the chosen services, wherever the sort put them.
         std::unique_ptr<QMimeData> mime(services()->mimeData(serviceList()->selectionModel()->selectedIndexes()));
-        const auto brs = mime->data(ServiceTableModel::kMimeType).split('\n');
+        const auto rowNumbers = mime->data(QString::fromLatin1(ServiceTableModel::kMimeType)).split('\n');
         QStringList dragged;
-        for (const auto &br : brs)
-            if (!br.isEmpty())
-                dragged << document().set()->services.rows()[br.toUInt() - 1].name.c_str();
+        for (const auto &rowNumber : rowNumbers)
+            if (!rowNumber.isEmpty())
+                dragged << nameText(document().set()->services.rows()[rowNumber.toUInt() - 1].name);
         dragged.sort();
         EXPECT_EQ(dragged, chosen);
     }
 
     // A filter keeps the chosen services that it still shows.
-    find<QComboBox>(ids::typeFilter)->setCurrentText("TV");
-    EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
-    EXPECT_EQ(serviceList()->currentIndex().data().toString(), "ZDF HD");
-    find<QComboBox>(ids::typeFilter)->setCurrentText("- All Types -");
-    EXPECT_EQ(selectedNames(), QStringList({"ZDF HD"}));
+    find<QComboBox>(ids::typeFilter)->setCurrentText(QStringLiteral("TV"));
+    EXPECT_EQ(selectedNames(), QStringList({QStringLiteral("ZDF HD")}));
+    EXPECT_EQ(serviceList()->currentIndex().data().toString(), QStringLiteral("ZDF HD"));
+    find<QComboBox>(ids::typeFilter)->setCurrentText(QStringLiteral("- All Types -"));
+    EXPECT_EQ(selectedNames(), QStringList({QStringLiteral("ZDF HD")}));
 }
 
 TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
@@ -466,25 +485,26 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
     openThrough(allChPath());
     QTemporaryDir out;
     const QDir folder(out.path());
-    writeFile(folder.filePath("all_channel.dat"), "the old set");
-    writeFile(folder.filePath("antenna_list.dat"), "the old antennas");
-    ASSERT_TRUE(folder.mkdir("DVBS.dat")); // written last, and cannot be
+    writeFile(folder.filePath(QStringLiteral("all_channel.dat")), "the old set");
+    writeFile(folder.filePath(QStringLiteral("antenna_list.dat")), "the old antennas");
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("DVBS.dat"))); // written last, and cannot be
     saveInto(out.path());
 
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat"));
-    EXPECT_TRUE(prompter->messages[0].text.contains("Nothing was saved."));
-    EXPECT_EQ(readFile(folder.filePath("all_channel.dat")), "the old set");
-    EXPECT_EQ(readFile(folder.filePath("antenna_list.dat")), "the old antennas");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(prompter->messages[0].text.contains(QStringLiteral("DVBS.dat")));
+    EXPECT_TRUE(prompter->messages[0].text.contains(QStringLiteral("Nothing was saved.")));
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("all_channel.dat"))), "the old set");
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("antenna_list.dat"))), "the old antennas");
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::NoDotAndDotDot),
-              QStringList({"all_channel.dat", "antenna_list.dat"})); // no half-written file left
+              QStringList({QStringLiteral("all_channel.dat"),
+                           QStringLiteral("antenna_list.dat")})); // no half-written file left
 
     // With room for all of them, the set is saved whole.
-    ASSERT_TRUE(folder.rmdir("DVBS.dat"));
+    ASSERT_TRUE(folder.rmdir(QStringLiteral("DVBS.dat")));
     saveInto(out.path());
     EXPECT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(readFile(folder.filePath("DVBS.dat")), bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(readFile(folder.filePath(QStringLiteral("DVBS.dat"))), bytesOf(fx::buildDvbs(set)));
 }
 
 // A save cut off between its renames: the next open of the folder puts
@@ -504,25 +524,27 @@ TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
     ASSERT_TRUE(QFile::remove(QDir(out.path()).filePath(target)));
     ASSERT_TRUE(QFile::rename(QDir(out.path()).filePath(written), QDir(out.path()).filePath(target)));
 
-    openThrough(QDir(out.path()).filePath("all_channel.dat"));
+    openThrough(QDir(out.path()).filePath(QStringLiteral("all_channel.dat")));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_TRUE(prompter->messages[0].text.startsWith(
-        "The last save into this folder was cut off before all its files were in place. It has now been "
-        "completed: antenna_list.dat, DVBS.dat."))
+        QStringLiteral("The last save into this folder was cut off before all its files were in place. It has now been "
+        "completed: antenna_list.dat, DVBS.dat.")))
         << prompter->messages[0].text.toStdString();
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Saved");
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList({"all_channel.dat", "antenna_list.dat", "DVBS.dat"}));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              QStringList(
+                  {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
 }
 
 TEST(FileSet, AFullDiskIsReportedAsSuch)
 {
-    QFile full("/dev/full");
+    QFile full(QStringLiteral("/dev/full"));
     if (!full.open(QIODevice::WriteOnly))
         GTEST_SKIP() << "/dev/full is not here";
     QString error;
     EXPECT_FALSE(writeImage(full, ByteImage(std::size_t(100000)), &error));
-    EXPECT_EQ(error, "The disk is full.");
+    EXPECT_EQ(error, QStringLiteral("The disk is full."));
 }
 
 // At the smallest size every caption, button and chosen item can be read

@@ -50,7 +50,7 @@ class OptionsPageTest : public ::testing::Test {
 protected:
     void TearDown() override { page.reset(); }
 
-    QString profilesPath() const { return home.filePath("Profiles.ini"); }
+    QString profilesPath() const { return home.filePath(QStringLiteral("Profiles.ini")); }
     void writeProfiles(const QByteArray &bytes) { test::writeFile(profilesPath(), bytes); }
 
     // The page as the main window holds it, with the chooser of the
@@ -124,17 +124,17 @@ TEST_F(OptionsPageTest, FirstStartCreatesAndShowsTheDefaultProfile)
     EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
                                               "0", "[~]$", "-2147483646"}));
     EXPECT_EQ(QFile(profilesPath()).permissions() & 0x0077, 0); // nothing for group or others
-    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
-    EXPECT_EQ(chooserNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("TEST Connection")});
+    EXPECT_EQ(chooserNames(), QStringList{QStringLiteral("TEST Connection")});
     expectSelected(0);
-    EXPECT_EQ(text(ids::profileName), "TEST Connection");
-    EXPECT_EQ(text(ids::host), "192.168.1.100");
-    EXPECT_EQ(text(ids::user), "root");
-    EXPECT_EQ(text(ids::password), "vekru");
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("TEST Connection"));
+    EXPECT_EQ(text(ids::host), QStringLiteral("192.168.1.100"));
+    EXPECT_EQ(text(ids::user), QStringLiteral("root"));
+    EXPECT_EQ(text(ids::password), QStringLiteral("vekru"));
     EXPECT_EQ(find<QLineEdit>(ids::password)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(text(ids::ftpPort), "21");
-    EXPECT_EQ(text(ids::telnetPort), "23");
-    EXPECT_EQ(text(ids::prompt), "[~]$");
+    EXPECT_EQ(text(ids::ftpPort), QStringLiteral("21"));
+    EXPECT_EQ(text(ids::telnetPort), QStringLiteral("23"));
+    EXPECT_EQ(text(ids::prompt), QStringLiteral("[~]$"));
     EXPECT_FALSE(find<QCheckBox>(ids::passiveCheck)->isChecked());
     EXPECT_EQ(swatch(), colorFromStored(kActiveTitleBarColor));
     EXPECT_EQ(page->listTextColor(), colorFromStored(kActiveTitleBarColor));
@@ -147,19 +147,20 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
                         "Cellar", "azbox.lan", "admin", "", "2121", "2323", "1", "[root@azbox ~]#", "",
                         "Roof", "192.168.0.9", "root", "secret", "21", "23", "0", "$", "-2147483646"}));
     start();
-    EXPECT_EQ(listNames(), (QStringList{"Living room", "Cellar", "Roof"}));
+    EXPECT_EQ(listNames(),
+              (QStringList{QStringLiteral("Living room"), QStringLiteral("Cellar"), QStringLiteral("Roof")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
-    EXPECT_EQ(page->profileStatusText(), "Profile : Living room");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.0.0.5 / FTP Port : 21 / Telnet Port : 23");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Living room"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : 10.0.0.5 / FTP Port : 21 / Telnet Port : 23"));
     EXPECT_EQ(swatch(), QColor(255, 0, 0));
 
     // The link and the status bar read the fields as they stand.
-    setText(ids::host, "10.9.9.9");
-    setText(ids::ftpPort, "2100");
-    EXPECT_EQ(page->host(), "10.9.9.9");
-    EXPECT_EQ(page->ftpPortText(), "2100");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23");
+    setText(ids::host, QStringLiteral("10.9.9.9"));
+    setText(ids::ftpPort, QStringLiteral("2100"));
+    EXPECT_EQ(page->host(), QStringLiteral("10.9.9.9"));
+    EXPECT_EQ(page->ftpPortText(), QStringLiteral("2100"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : 10.9.9.9 / FTP Port : 2100 / Telnet Port : 23"));
 
     // Choosing in the chooser shows the profile in both places.
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
@@ -171,18 +172,18 @@ TEST_F(OptionsPageTest, ThreeProfilesReadFirstSelectedWithItsStatusTexts)
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 0)); // no colour is black
     EXPECT_TRUE(colours[0][1].toBool());
-    EXPECT_EQ(page->profileStatusText(), "Profile : Cellar");
-    EXPECT_EQ(page->hostStatusText(), "IP Address : azbox.lan / FTP Port : 2121 / Telnet Port : 2323");
-    EXPECT_EQ(page->user(), "admin");
-    EXPECT_EQ(page->password(), "");
-    EXPECT_EQ(page->telnetPortText(), "2323");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Cellar"));
+    EXPECT_EQ(page->hostStatusText(), QStringLiteral("IP Address : azbox.lan / FTP Port : 2121 / Telnet Port : 2323"));
+    EXPECT_EQ(page->user(), QStringLiteral("admin"));
+    EXPECT_EQ(page->password(), QStringLiteral(""));
+    EXPECT_EQ(page->telnetPortText(), QStringLiteral("2323"));
     EXPECT_TRUE(page->passive());
-    EXPECT_EQ(page->prompt(), "[root@azbox ~]#");
+    EXPECT_EQ(page->prompt(), QStringLiteral("[root@azbox ~]#"));
 
     // And choosing in the list moves the chooser.
     clickProfile(2);
     expectSelected(2);
-    EXPECT_EQ(text(ids::profileName), "Roof");
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Roof"));
     EXPECT_EQ(status.count(), 2);
 }
 
@@ -190,13 +191,15 @@ TEST_F(OptionsPageTest, AddAppendsTheFormAsAProfileWithoutColour)
 {
     writeProfiles(fourProfiles().left(fourProfiles().indexOf("Four")));
     start();
-    setText(ids::profileName, "Five");
-    setText(ids::host, "10.0.0.5");
-    setText(ids::ftpPort, "2121");
+    setText(ids::profileName, QStringLiteral("Five"));
+    setText(ids::host, QStringLiteral("10.0.0.5"));
+    setText(ids::ftpPort, QStringLiteral("2121"));
     QTest::mouseClick(find<QCheckBox>(ids::passiveCheck), Qt::LeftButton);
     click(ids::addProfileButton);
 
-    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Three", "Five"}));
+    EXPECT_EQ(
+        listNames(),
+        (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three"), QStringLiteral("Five")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(3);
     EXPECT_EQ(readFile(profilesPath()), fourProfiles().left(fourProfiles().indexOf("Four")) +
@@ -218,7 +221,7 @@ TEST_F(OptionsPageTest, AddIsRefusedAt101Profiles)
     start();
     click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(list()->model()->rowCount(), 101);
     expectSelected(0);
@@ -233,10 +236,10 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
     clickProfile(1);
     QSignalSpy colours(page.get(), &OptionsPage::listTextColorChanged);
     click(ids::removeProfileButton);
-    EXPECT_EQ(listNames(), (QStringList{"One", "Three", "Four"}));
+    EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three"), QStringLiteral("Four")}));
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(1);
-    EXPECT_EQ(text(ids::profileName), "Three");
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Three"));
     ASSERT_EQ(colours.count(), 1);
     EXPECT_EQ(colours[0][0].value<QColor>(), QColor(0, 0, 255)); // Three's colour came with it
     EXPECT_EQ(readFile(profilesPath()), profileLines("One", "10.0.0.1", "255") +
@@ -246,14 +249,14 @@ TEST_F(OptionsPageTest, RemoveMovesTheLaterProfilesUp)
     // Removing the last selects the new last.
     clickProfile(2);
     click(ids::removeProfileButton);
-    EXPECT_EQ(listNames(), (QStringList{"One", "Three"}));
+    EXPECT_EQ(listNames(), (QStringList{QStringLiteral("One"), QStringLiteral("Three")}));
     expectSelected(1);
-    EXPECT_EQ(text(ids::profileName), "Three");
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Three"));
 
     // The only profile stays, without a word.
     click(ids::removeProfileButton);
     click(ids::removeProfileButton);
-    EXPECT_EQ(listNames(), QStringList{"One"});
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("One")});
     EXPECT_EQ(chooserNames(), listNames());
     expectSelected(0);
     EXPECT_TRUE(prompter.messages.empty());
@@ -266,17 +269,19 @@ TEST_F(OptionsPageTest, UpdateRenamesInBothListsAndKeepsTheColour)
     start();
     clickProfile(2);
     QSignalSpy status(page.get(), &OptionsPage::statusTextsChanged);
-    setText(ids::profileName, "Attic");
-    setText(ids::password, "new pass");
-    setText(ids::telnetPort, " 2323x");
+    setText(ids::profileName, QStringLiteral("Attic"));
+    setText(ids::password, QStringLiteral("new pass"));
+    setText(ids::telnetPort, QStringLiteral(" 2323x"));
     click(ids::updateProfileButton);
 
-    EXPECT_EQ(listNames(), (QStringList{"One", "Two", "Attic", "Four"}));
+    EXPECT_EQ(
+        listNames(),
+        (QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Attic"), QStringLiteral("Four")}));
     EXPECT_EQ(chooserNames(), listNames());
-    EXPECT_EQ(chooser.currentText(), "Attic");
+    EXPECT_EQ(chooser.currentText(), QStringLiteral("Attic"));
     expectSelected(2);
     EXPECT_EQ(status.count(), 1);
-    EXPECT_EQ(page->profileStatusText(), "Profile : Attic");
+    EXPECT_EQ(page->profileStatusText(), QStringLiteral("Profile : Attic"));
     EXPECT_EQ(readFile(profilesPath()),
               profileLines("One", "10.0.0.1", "255") + profileLines("Two", "10.0.0.2", "65280") +
                   crlf({"Attic", "10.0.0.3", "root", "new pass", "21", "2323", "0", "#", "16711680"}) +
@@ -312,7 +317,7 @@ TEST_F(OptionsPageTest, SetForeColorColoursFourListsAndReachesTheFileAtTheNextSa
 
     ASSERT_TRUE(page->saveProfiles());
     QByteArray expected = fourProfiles();
-    expected.replace("\r\n65280\r\n", "\r\n" + QByteArray::number(30 << 16 | 20 << 8 | 10) + "\r\n");
+    expected.replace("\r\n65280\r\n", QByteArray("\r\n" + QByteArray::number(30 << 16 | 20 << 8 | 10) + "\r\n"));
     EXPECT_EQ(readFile(profilesPath()), expected);
 }
 
@@ -341,16 +346,16 @@ TEST_F(OptionsPageTest, ClickingTheSelectedProfileShowsItAgain)
 {
     writeProfiles(fourProfiles());
     start();
-    setText(ids::host, "edited");
+    setText(ids::host, QStringLiteral("edited"));
     QSignalSpy selected(page.get(), &OptionsPage::profileSelected);
     clickProfile(0);
-    EXPECT_EQ(text(ids::host), "10.0.0.1");
+    EXPECT_EQ(text(ids::host), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(selected.count(), 1);
 
     // A click on another profile shows it once.
     clickProfile(3);
     EXPECT_EQ(selected.count(), 2);
-    EXPECT_EQ(text(ids::profileName), "Four");
+    EXPECT_EQ(text(ids::profileName), QStringLiteral("Four"));
 }
 
 TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
@@ -360,8 +365,8 @@ TEST_F(OptionsPageTest, AFileThatIsNotWholeProfilesIsKeptAndTheDefaultOffered)
     eightLines = eightLines.left(eightLines.lastIndexOf("\r\n") + 2);
     writeProfiles(eightLines);
     start();
-    EXPECT_EQ(readFile(profilesPath() + ".bak"), eightLines);
-    EXPECT_EQ(listNames(), QStringList{"TEST Connection"});
+    EXPECT_EQ(readFile(profilesPath() + QStringLiteral(".bak")), eightLines);
+    EXPECT_EQ(listNames(), QStringList{QStringLiteral("TEST Connection")});
     EXPECT_EQ(chooserNames(), listNames());
     EXPECT_EQ(readFile(profilesPath()), crlf({"TEST Connection", "192.168.1.100", "root", "vekru", "21", "23",
                                               "0", "[~]$", "-2147483646"}));
@@ -387,25 +392,25 @@ TEST_F(OptionsPageTest, ConnectionFieldsKeepOneLine)
     writeProfiles(fourProfiles());
     start();
     auto *password = find<QLineEdit>(ids::password);
-    QApplication::clipboard()->setText("pw\r\nDELE DVBS.dat\r\n");
+    QApplication::clipboard()->setText(QStringLiteral("pw\r\nDELE DVBS.dat\r\n"));
     password->clear();
     password->setFocus();
     password->paste();
-    EXPECT_EQ(password->text(), "pwDELE DVBS.dat");
+    EXPECT_EQ(password->text(), QStringLiteral("pwDELE DVBS.dat"));
     EXPECT_EQ(password->cursorPosition(), password->text().size());
 
-    setText(ids::host, " 10.0.0.9 ");
-    find<QLineEdit>(ids::host)->setText(" 10.0.0.9\n");
-    find<QLineEdit>(ids::user)->setText("ro\tot");
-    find<QLineEdit>(ids::ftpPort)->setText("2\r121");
-    find<QLineEdit>(ids::telnetPort)->setText("\x1b" "23");
+    setText(ids::host, QStringLiteral(" 10.0.0.9 "));
+    find<QLineEdit>(ids::host)->setText(QStringLiteral(" 10.0.0.9\n"));
+    find<QLineEdit>(ids::user)->setText(QStringLiteral("ro\tot"));
+    find<QLineEdit>(ids::ftpPort)->setText(QStringLiteral("2\r121"));
+    find<QLineEdit>(ids::telnetPort)->setText(QStringLiteral("\x1b" "23"));
     const ConnectionSettings s = page->connectionSettings();
-    EXPECT_EQ(s.host, " 10.0.0.9");
-    EXPECT_EQ(hostName(s.host), "10.0.0.9");
-    EXPECT_EQ(s.user, "root");
-    EXPECT_EQ(s.password, "pwDELE DVBS.dat");
-    EXPECT_EQ(s.ftpPort, "2121");
-    EXPECT_EQ(s.telnetPort, "23");
+    EXPECT_EQ(s.host, QStringLiteral(" 10.0.0.9"));
+    EXPECT_EQ(hostName(s.host), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(s.user, QStringLiteral("root"));
+    EXPECT_EQ(s.password, QStringLiteral("pwDELE DVBS.dat"));
+    EXPECT_EQ(s.ftpPort, QStringLiteral("2121"));
+    EXPECT_EQ(s.telnetPort, QStringLiteral("23"));
 
     click(ids::updateProfileButton);
     EXPECT_TRUE(prompter.messages.empty());
@@ -417,8 +422,8 @@ TEST_F(OptionsPageTest, APortIsStoredAsItIsUsed)
 {
     writeProfiles(fourProfiles());
     start();
-    setText(ids::ftpPort, "2e1");
-    setText(ids::telnetPort, "21abc");
+    setText(ids::ftpPort, QStringLiteral("2e1"));
+    setText(ids::telnetPort, QStringLiteral("21abc"));
     click(ids::updateProfileButton);
     EXPECT_EQ(portNumber(page->ftpPortText()), 2);
     EXPECT_EQ(portNumber(page->telnetPortText()), 21);
@@ -438,8 +443,8 @@ TEST_F(OptionsPageTest, ALoginTheReceiverCannotReadIsNotStored)
     click(ids::addProfileButton);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_EQ(m.text, "The password holds a character that cannot be sent to the AZBox.");
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_EQ(m.text, QStringLiteral("The password holds a character that cannot be sent to the AZBox."));
     }
     EXPECT_EQ(readFile(profilesPath()), fourProfiles());
     EXPECT_EQ(listNames().size(), 4);
@@ -452,14 +457,14 @@ TEST_F(OptionsPageTest, AProfilesFileThatCannotBeWrittenIsReported)
     start();
     // Something that is no file now stands where Profiles.ini was.
     ASSERT_TRUE(QFile::remove(profilesPath()));
-    ASSERT_TRUE(QDir(home.path()).mkdir("Profiles.ini"));
-    setText(ids::profileName, "Attic");
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Profiles.ini")));
+    setText(ids::profileName, QStringLiteral("Attic"));
     click(ids::updateProfileButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_TRUE(prompter.messages[0].text.startsWith("Profiles.ini could not be written: "));
+    EXPECT_TRUE(prompter.messages[0].text.startsWith(QStringLiteral("Profiles.ini could not be written: ")));
     EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(profilesPath())));
-    EXPECT_EQ(listNames()[0], "Attic") << "the profile list has the change all the same";
+    EXPECT_EQ(listNames()[0], QStringLiteral("Attic")) << "the profile list has the change all the same";
 }
 
 TEST_F(OptionsPageTest, EveryControlFitsThePageAtTheWindowsSmallestSize)

@@ -1,7 +1,8 @@
 // The profile records, Profiles.ini and the edits of the profile list,
 // without any window.
 #include "tests/support/qt_helpers.h"
-#include "ui/profiles.h"
+#include "link/connection.h"
+#include "ui/profile_colors.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,12 @@ Profile makeProfile(const QString &name, std::optional<std::int32_t> color = std
 {
     Profile p;
     p.name = name;
-    p.host = name + ".lan";
-    p.user = "root";
-    p.password = "pw";
+    p.host = name + QStringLiteral(".lan");
+    p.user = QStringLiteral("root");
+    p.password = QStringLiteral("pw");
     p.ftpPort = 21;
     p.telnetPort = 23;
-    p.prompt = "#";
+    p.prompt = QStringLiteral("#");
     p.color = color;
     return p;
 }
@@ -54,7 +55,7 @@ std::vector<Profile> manyProfiles(int count)
 {
     std::vector<Profile> list;
     for (int i = 0; i < count; ++i)
-        list.push_back(makeProfile(QString("P%1").arg(i), i));
+        list.push_back(makeProfile(QStringLiteral("P%1").arg(i), i));
     return list;
 }
 
@@ -75,16 +76,16 @@ TEST(ProfilesFile, ReadsThreeProfilesFieldByField)
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 3u);
     const Profile &cellar = (*read)[1];
-    EXPECT_EQ(cellar.name, "Cellar");
-    EXPECT_EQ(cellar.host, "azbox.lan");
-    EXPECT_EQ(cellar.user, "admin");
-    EXPECT_EQ(cellar.password, "");
+    EXPECT_EQ(cellar.name, QStringLiteral("Cellar"));
+    EXPECT_EQ(cellar.host, QStringLiteral("azbox.lan"));
+    EXPECT_EQ(cellar.user, QStringLiteral("admin"));
+    EXPECT_EQ(cellar.password, QStringLiteral(""));
     EXPECT_EQ(cellar.ftpPort, 2121);
     EXPECT_EQ(cellar.telnetPort, 2323);
     EXPECT_TRUE(cellar.passive);
-    EXPECT_EQ(cellar.prompt, "[root@azbox ~]#");
+    EXPECT_EQ(cellar.prompt, QStringLiteral("[root@azbox ~]#"));
     EXPECT_FALSE(cellar.color);
-    EXPECT_EQ((*read)[0].prompt, "# "); // texts keep their blanks
+    EXPECT_EQ((*read)[0].prompt, QStringLiteral("# ")); // texts keep their blanks
     EXPECT_EQ((*read)[0].color, 255);
     EXPECT_EQ((*read)[2].color, kActiveTitleBarColor);
     // Written back byte for byte, the empty colour line included.
@@ -149,17 +150,17 @@ TEST(ProfilesFile, FilesThatAreNotWholeProfiles)
 
 TEST(ProfilesFile, LineBreaksInFieldsAreTakenOut)
 {
-    Profile p = makeProfile("Two\r\nlines", 7);
-    p.host = "10.0.0.1\n";
-    p.user = "\rroot";
-    p.password = "a\nb\rc";
-    p.prompt = "#\r\n";
+    Profile p = makeProfile(QStringLiteral("Two\r\nlines"), 7);
+    p.host = QStringLiteral("10.0.0.1\n");
+    p.user = QStringLiteral("\rroot");
+    p.password = QStringLiteral("a\nb\rc");
+    p.prompt = QStringLiteral("#\r\n");
     EXPECT_EQ(profilesToBytes({p}),
               crlf({"Twolines", "10.0.0.1", "root", "abc", "21", "23", "0", "#", "7"}));
 
     // Other control characters leave the connection fields too.
-    p.host = "10.0.0.1\t";
-    p.password = QString("a\x01" "b\x7f") + QChar(0x85) + "c";
+    p.host = QStringLiteral("10.0.0.1\t");
+    p.password = QStringLiteral("a\x01" "b\x7f") + QChar(0x85) + QStringLiteral("c");
     EXPECT_EQ(profilesToBytes({p}),
               crlf({"Twolines", "10.0.0.1", "root", "abc", "21", "23", "0", "#", "7"}));
 }
@@ -172,12 +173,12 @@ TEST(ProfilesFile, ControlCharactersInTheFileAreTakenOutOfTheConnectionFields)
         crlf({"Name\t1", " 10.0.0.\r1", "ro\x01" "ot", "az\rbox\x1b\x7f", "2\r1", "23\x02", "0", "$", ""}));
     ASSERT_TRUE(read);
     const Profile &p = (*read)[0];
-    EXPECT_EQ(p.host, " 10.0.0.1");
-    EXPECT_EQ(p.user, "root");
-    EXPECT_EQ(p.password, "azbox");
+    EXPECT_EQ(p.host, QStringLiteral(" 10.0.0.1"));
+    EXPECT_EQ(p.user, QStringLiteral("root"));
+    EXPECT_EQ(p.password, QStringLiteral("azbox"));
     EXPECT_EQ(p.ftpPort, 21) << "read as the field would be once the CR is out";
     EXPECT_EQ(p.telnetPort, 23);
-    EXPECT_EQ(p.name, "Name\t1") << "the name goes nowhere but the list";
+    EXPECT_EQ(p.name, QStringLiteral("Name\t1")) << "the name goes nowhere but the list";
 }
 
 TEST(ProfilesFile, SingleByteNamesSurviveByteForByte)
@@ -200,7 +201,7 @@ TEST(ProfilesFile, SingleByteNamesSurviveByteForByte)
 TEST(ProfilesFile, SaveWritesTheWholeFileForItsOwnerOnly)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Profiles.ini");
+    const QString path = dir.filePath(QStringLiteral("Profiles.ini"));
     writeFile(path, QByteArray(5000, 'x'));
     QFile(path).setPermissions(QFileDevice::Permissions(0x6666)); // read and write for all
 
@@ -209,17 +210,17 @@ TEST(ProfilesFile, SaveWritesTheWholeFileForItsOwnerOnly)
     EXPECT_EQ(readFile(path), threeProfiles());
     EXPECT_EQ(QFile(path).permissions() & (kOwnerOnly | kOthers), kOwnerOnly);
     // Nothing is left beside it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Profiles.ini"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Profiles.ini")});
 
-    EXPECT_FALSE(saveProfiles(dir.filePath("no such folder/Profiles.ini"), list));
+    EXPECT_FALSE(saveProfiles(dir.filePath(QStringLiteral("no such folder/Profiles.ini")), list));
 }
 
 TEST(ProfilesFile, StartUpLoadCreatesReadsOrReplaces)
 {
     using Outcome = LoadedProfiles::Outcome;
     QTemporaryDir dir;
-    const QString path = dir.filePath("Profiles.ini");
-    const QString backup = path + ".bak";
+    const QString path = dir.filePath(QStringLiteral("Profiles.ini"));
+    const QString backup = path + QStringLiteral(".bak");
 
     // First start: the default profile's file, for its owner only.
     auto first = loadProfiles(path);
@@ -248,27 +249,27 @@ TEST(ProfilesFile, StartUpLoadCreatesReadsOrReplaces)
     EXPECT_EQ(readFile(path), kDefaultFile);
 
     // Nowhere to write: the default profile in memory.
-    auto inMemory = loadProfiles(dir.filePath("no such folder/Profiles.ini"));
+    auto inMemory = loadProfiles(dir.filePath(QStringLiteral("no such folder/Profiles.ini")));
     EXPECT_EQ(inMemory.outcome, Outcome::InMemory);
     EXPECT_EQ(inMemory.profiles, std::vector<Profile>{defaultProfile()});
 }
 
 TEST(ProfileEdits, AddTakesTheFormWithoutColourUpToTheLimit)
 {
-    auto edit = addProfile(manyProfiles(3), makeProfile("New", 1234));
+    auto edit = addProfile(manyProfiles(3), makeProfile(QStringLiteral("New"), 1234));
     ASSERT_TRUE(edit);
     ASSERT_EQ(edit->profiles.size(), 4u);
     EXPECT_EQ(edit->selected, 3);
-    EXPECT_EQ(edit->profiles[3], makeProfile("New"));
+    EXPECT_EQ(edit->profiles[3], makeProfile(QStringLiteral("New")));
     EXPECT_EQ(edit->profiles[1], manyProfiles(3)[1]);
 
-    EXPECT_TRUE(addProfile(manyProfiles(100), makeProfile("101st")));
-    EXPECT_FALSE(addProfile(manyProfiles(101), makeProfile("102nd")));
+    EXPECT_TRUE(addProfile(manyProfiles(100), makeProfile(QStringLiteral("101st"))));
+    EXPECT_FALSE(addProfile(manyProfiles(101), makeProfile(QStringLiteral("102nd"))));
 }
 
 TEST(ProfileEdits, UpdateKeepsTheColour)
 {
-    Profile form = makeProfile("Renamed", 99);
+    Profile form = makeProfile(QStringLiteral("Renamed"), 99);
     form.ftpPort = 2021;
     form.passive = true;
     auto edit = updateProfile(manyProfiles(3), 1, form);

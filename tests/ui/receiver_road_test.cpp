@@ -27,7 +27,7 @@ protected:
         setField(ids::telnetPort, QString::number(telnet.port()));
     }
 
-    QString record() const { return QDir(work.path()).filePath("record.txt"); }
+    QString record() const { return QDir(work.path()).filePath(QStringLiteral("record.txt")); }
 
     test::Peer ftp, telnet;
 };
@@ -47,24 +47,25 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
     EXPECT_TRUE(enabled(ids::openFilesButton));
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
-    EXPECT_EQ(window->windowTitle(), "Kestrovan   v.0.9.2880c  -  [From AZBox]");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrovan   v.0.9.2880c  -  [From AZBox]"));
     EXPECT_EQ(services(), 5);
     EXPECT_FALSE(window->statusWindow()->isVisible());
 
     // Spoil the receiver's copies: the send must put the originals back.
     for (const char *name : {"all_channel.dat", "DVBS.dat", "antenna_list.dat"})
-        test::writeFile(disk2(name), "spoilt");
+        test::writeFile(disk2(QString::fromLatin1(name)), "spoilt");
     click(ids::sendButton);
     EXPECT_FALSE(enabled(ids::sendButton));
     ASSERT_TRUE(waitIdle());
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
-    EXPECT_EQ(test::readFile(disk2("all_channel.dat")), test::bytesOf(fx::buildAllChannel(set)));
-    EXPECT_EQ(test::readFile(disk2("DVBS.dat")), test::bytesOf(fx::buildDvbs(set)));
-    EXPECT_EQ(test::readFile(disk2("antenna_list.dat")), test::bytesOf(fx::buildAntenna(set)));
+    EXPECT_EQ(test::readFile(disk2(QStringLiteral("all_channel.dat"))), test::bytesOf(fx::buildAllChannel(set)));
+    EXPECT_EQ(test::readFile(disk2(QStringLiteral("DVBS.dat"))), test::bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(test::readFile(disk2(QStringLiteral("antenna_list.dat"))), test::bytesOf(fx::buildAntenna(set)));
     EXPECT_TRUE(test::readFile(record()).contains("vfd_display -td210 REBOOT"));
     EXPECT_FALSE(window->findChild<QPlainTextEdit *>(ids::telnetConsole)->toPlainText().isEmpty());
-    EXPECT_FALSE(window->findChild<QPlainTextEdit *>(ids::telnetConsole)->toPlainText().contains("azbox"));
+    EXPECT_FALSE(
+        window->findChild<QPlainTextEdit *>(ids::telnetConsole)->toPlainText().contains(QStringLiteral("azbox")));
 }
 
 TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
@@ -73,17 +74,17 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(services(), 5);
 
-    setField(ids::password, "wrong");
+    setField(ids::password, QStringLiteral("wrong"));
     prompter->messages.clear();
     fx::writeFileSet(disk2().toStdString(), fx::maximal());
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     int refused = 0;
     for (const auto &m : prompter->messages)
-        refused += m.title == "Error" && m.text == "Invalid username or password";
+        refused += m.title == QStringLiteral("Error") && m.text == QStringLiteral("Invalid username or password");
     EXPECT_EQ(refused, 3);
     EXPECT_EQ(services(), 5); // the set received before stays
-    EXPECT_TRUE(window->windowTitle().endsWith("[From AZBox]"));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("[From AZBox]")));
 
     // A send with the wrong password stops at its first upload: no reload.
     prompter->messages.clear();
@@ -91,7 +92,7 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(prompter->messages.empty());
     EXPECT_EQ(prompter->messages.front().text,
-              "Invalid username or password\r\n\r\nThe files on the AZBox were left as they were.");
+              QStringLiteral("Invalid username or password\r\n\r\nThe files on the AZBox were left as they were."));
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT"));
     EXPECT_TRUE(enabled(ids::sendButton));
 }
@@ -101,16 +102,17 @@ TEST_F(ReceiverRoad, TestButtonsReportTheirOutcome)
     click(ids::testConnectionButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Information");
-    EXPECT_EQ(prompter->messages[0].text, "Successfully connected to the AZBox on IP address 127.0.0.1 (port"
-                                              + QString::number(telnet.port()) + ")\r\n\r\n");
-    setField(ids::password, "wrong");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Information"));
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("Successfully connected to the AZBox on IP address 127.0.0.1 (port")
+                  + QString::number(telnet.port()) + QStringLiteral(")\r\n\r\n"));
+    setField(ids::password, QStringLiteral("wrong"));
     click(ids::testLoginButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 2u);
-    EXPECT_EQ(prompter->messages[1].title, "Failure");
-    EXPECT_TRUE(prompter->messages[1].text.startsWith("Login incorrect - Username : root"));
-    EXPECT_FALSE(prompter->messages[1].text.contains("wrong"));
+    EXPECT_EQ(prompter->messages[1].title, QStringLiteral("Failure"));
+    EXPECT_TRUE(prompter->messages[1].text.startsWith(QStringLiteral("Login incorrect - Username : root")));
+    EXPECT_FALSE(prompter->messages[1].text.contains(QStringLiteral("wrong")));
 }
 
 TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
@@ -124,17 +126,18 @@ TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
     other.satellites[0].name = "Changed";
     fx::writeFileSet(disk2().toStdString(), other);
     const auto dvbs = fx::buildDvbs(other);
-    test::writeFile(disk2("DVBS.dat"), test::bytesOf(dvbs).left(128 + 124 + 50));
+    test::writeFile(disk2(QStringLiteral("DVBS.dat")), test::bytesOf(dvbs).left(128 + 124 + 50));
     prompter->messages.clear();
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
 
     ASSERT_EQ(prompter->messages.size(), 1u);
     const auto &m = prompter->messages[0];
-    EXPECT_EQ(m.title, "Failure");
-    EXPECT_TRUE(m.text.startsWith("DVBS.dat did not arrive whole from the AZBox")) << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains("\"Open Files\"")) << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(home.tmp()).filePath("DVBS.dat"))));
+    EXPECT_EQ(m.title, QStringLiteral("Failure"));
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("DVBS.dat did not arrive whole from the AZBox")))
+        << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("\"Open Files\""))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(QDir(home.tmp()).filePath(QStringLiteral("DVBS.dat")))));
     // The set received before stays, with its satellite names.
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Astra 19.2E");
     EXPECT_EQ(services(), 5);
@@ -143,8 +146,8 @@ TEST_F(ReceiverRoad, AReceivedFileThatStopsInsideARecordKeepsTheLoadedSet)
     prompter->messages.clear();
     ASSERT_TRUE(window->loadFolder(home.tmp(), home.tmp()));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter->messages[0].text.contains("DVBS.dat: "));
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(prompter->messages[0].text.contains(QStringLiteral("DVBS.dat: ")));
     EXPECT_EQ(window->fileSet()->dvbs.size(), 128u + 124 + 50);
     EXPECT_EQ(window->fileSet()->satellites.satellites.size(), 0u);
 }
@@ -171,14 +174,14 @@ TEST_F(ReceiverRoad, AReceiveStartsTheListsAfreshAndNamesTheFileItRefuses)
     // An all_channel.dat below version 6 is refused by name.
     auto old = fx::buildAllChannel(fx::small());
     old.put8(0, 5);
-    test::writeFile(disk2("all_channel.dat"), test::bytesOf(old));
+    test::writeFile(disk2(QStringLiteral("all_channel.dat")), test::bytesOf(old));
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::None);
     EXPECT_EQ(prompter->messages[0].text,
-              "Version < 6 is not supported\r\n\r\n"
-                  + QDir::toNativeSeparators(QDir(home.tmp()).filePath("all_channel.dat")));
+              QStringLiteral("Version < 6 is not supported\r\n\r\n")
+                  + QDir::toNativeSeparators(QDir(home.tmp()).filePath(QStringLiteral("all_channel.dat"))));
     EXPECT_EQ(services(), 5);
 }

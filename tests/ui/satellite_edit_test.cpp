@@ -88,51 +88,51 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
 
     // LNB freq. only for "USER DEF."; another type leaves its number.
     EXPECT_FALSE(enabled(ids::lnbFrequency));
-    pick(ids::lnbType, "USER DEF.");
+    pick(ids::lnbType, QStringLiteral("USER DEF."));
     EXPECT_TRUE(enabled(ids::lnbFrequency));
-    type(ids::lnbFrequency, "10750");
-    pick(ids::lnbType, "10600");
+    type(ids::lnbFrequency, QStringLiteral("10750"));
+    pick(ids::lnbType, QStringLiteral("10600"));
     EXPECT_FALSE(enabled(ids::lnbFrequency));
-    EXPECT_EQ(text(ids::lnbFrequency), "10750");
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("10750"));
 
     // The motor position only for "DiSEqC 1.2", back to 0 on any other.
     EXPECT_FALSE(enabled(ids::motorPosition));
-    pick(ids::motor, "DiSEqC 1.2");
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
     EXPECT_TRUE(enabled(ids::motorPosition));
-    type(ids::motorPosition, "55");
-    pick(ids::motor, "USALS");
-    EXPECT_EQ(text(ids::motorPosition), "0");
+    type(ids::motorPosition, QStringLiteral("55"));
+    pick(ids::motor, QStringLiteral("USALS"));
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
     EXPECT_FALSE(enabled(ids::motorPosition));
-    pick(ids::motor, "DiSEqC 1.2");
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
     EXPECT_TRUE(enabled(ids::motorPosition));
-    EXPECT_EQ(text(ids::motorPosition), "0");
-    type(ids::motorPosition, "9");
-    pick(ids::motor, "OFF");
-    EXPECT_EQ(text(ids::motorPosition), "0");
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
+    type(ids::motorPosition, QStringLiteral("9"));
+    pick(ids::motor, QStringLiteral("OFF"));
+    EXPECT_EQ(text(ids::motorPosition), QStringLiteral("0"));
 
     // The switches only for "Combination", their choices kept.
     for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_FALSE(enabled(name));
-    pick(ids::diseqc, "Combination");
-    pick(ids::committedSwitch, "Switch D");
-    pick(ids::uncommittedSwitch, "Switch 9");
-    pick(ids::combinationOrder, "Uncomm/Commit");
-    pick(ids::diseqc, "SW44-DISH1");
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch D"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 9"));
+    pick(ids::combinationOrder, QStringLiteral("Uncomm/Commit"));
+    pick(ids::diseqc, QStringLiteral("SW44-DISH1"));
     for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_FALSE(enabled(name)) << name;
-    EXPECT_EQ(choice(ids::committedSwitch), "Switch D");
-    pick(ids::diseqc, "Combination");
+    EXPECT_EQ(choice(ids::committedSwitch), QStringLiteral("Switch D"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
     for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
         EXPECT_TRUE(enabled(name)) << name;
-    EXPECT_EQ(choice(ids::uncommittedSwitch), "Switch 9");
-    EXPECT_EQ(choice(ids::combinationOrder), "Uncomm/Commit");
+    EXPECT_EQ(choice(ids::uncommittedSwitch), QStringLiteral("Switch 9"));
+    EXPECT_EQ(choice(ids::combinationOrder), QStringLiteral("Uncomm/Commit"));
 
     // The keyboard changes a choice as the mouse does.
     auto *motor = combo(ids::motor);
     motor->setFocus();
     motor->setCurrentIndex(0);
     QTest::keyClick(motor, Qt::Key_Down);
-    EXPECT_EQ(choice(ids::motor), "DiSEqC 1.2");
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("DiSEqC 1.2"));
     EXPECT_TRUE(enabled(ids::motorPosition));
 
     // Showing stored records sets the same states.
@@ -142,7 +142,7 @@ TEST_F(SatelliteEditPage, InterlocksFollowEveryChangeOfTheirChoice)
     EXPECT_FALSE(enabled(ids::lnbFrequency));
     page.selectSatellite(2); // USER DEF. 9750
     EXPECT_TRUE(enabled(ids::lnbFrequency));
-    EXPECT_EQ(text(ids::lnbFrequency), "9750");
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("9750"));
     EXPECT_FALSE(enabled(ids::motorPosition));
     EXPECT_FALSE(enabled(ids::committedSwitch));
 }
@@ -166,11 +166,11 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
         {ids::lnbType, "0"},          {ids::motor, "5"},  {ids::committedSwitch, "4"},
         {ids::combinationOrder, "0"}, {ids::tpFec, "12"}, {ids::tpModulation, "0"}};
     for (const auto &[name, item] : shown) {
-        EXPECT_EQ(choice(name), item) << name;
+        EXPECT_EQ(choice(name), QString::fromUtf8(item)) << name;
         EXPECT_GE(combo(name)->currentIndex(), 0) << name;
     }
-    EXPECT_EQ(choice(ids::diseqc), "Combination");
-    EXPECT_EQ(choice(ids::uncommittedSwitch), "Switch 2");
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
+    EXPECT_EQ(choice(ids::uncommittedSwitch), QStringLiteral("Switch 2"));
 
     const auto before = *document.set();
     click(ids::updateTransponderButton);
@@ -188,7 +188,7 @@ TEST_F(SatelliteEditPage, CodesOutsideTheirListsShowAsTheirOwnChoiceAndAreWritte
     page.selectSatellite(1);
     EXPECT_EQ(combo(ids::lnbType)->count(), 17);
     EXPECT_EQ(combo(ids::tpFec)->count(), 10);
-    EXPECT_EQ(choice(ids::lnbType), "Universal");
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
 }
 
 TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
@@ -196,53 +196,55 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     show(load(fx::small())); // Astra 3 transponders, Hotbird 1, Hispasat 0
 
     // Add Sat: the new satellite, the last one, is chosen.
-    type(ids::satelliteName, "Thor 0.8W");
-    type(ids::satellitePosition, "0.8");
-    pick(ids::satelliteEastWest, "W");
-    pick(ids::diseqc, "Combination");
-    pick(ids::committedSwitch, "Switch B");
-    pick(ids::uncommittedSwitch, "Switch 3");
-    pick(ids::combinationOrder, "Uncomm/Commit");
+    type(ids::satelliteName, QStringLiteral("Thor 0.8W"));
+    type(ids::satellitePosition, QStringLiteral("0.8"));
+    pick(ids::satelliteEastWest, QStringLiteral("W"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch B"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 3"));
+    pick(ids::combinationOrder, QStringLiteral("Uncomm/Commit"));
     click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(rows(satellites()).last(), "Thor 0.8W");
+    EXPECT_EQ(rows(satellites()).last(), QStringLiteral("Thor 0.8W"));
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text(ids::satelliteName), "Thor 0.8W");
-    EXPECT_EQ(text(ids::satellitePosition), "0.8");
-    EXPECT_EQ(choice(ids::satelliteEastWest), "W");
-    EXPECT_EQ(choice(ids::diseqc), "Combination");
-    EXPECT_EQ(choice(ids::committedSwitch), "Switch B");
-    EXPECT_EQ(text(ids::netIndex), "3");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 4", "Sat.Index : 3", "Transponders : 0"}));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Thor 0.8W"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("0.8"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
+    EXPECT_EQ(choice(ids::committedSwitch), QStringLiteral("Switch B"));
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("3"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 4"), QStringLiteral("Sat.Index : 3"),
+                           QStringLiteral("Transponders : 0")}));
 
     // Add TP twice: the satellite stays chosen, the new transponder with it.
     for (const char *freq : {"10872000", "11034000"}) {
         type(ids::tpFrequency, freq);
-        type(ids::tpSymbolRate, "30000000");
+        type(ids::tpSymbolRate, QStringLiteral("30000000"));
         click(ids::addTransponderButton);
         EXPECT_EQ(page.selectedSatellite(), 3);
         EXPECT_EQ(page.selectedTransponder(), rows(transponders()).size() - 1);
-        EXPECT_EQ(text(ids::tpFrequency), freq);
+        EXPECT_EQ(text(ids::tpFrequency), QString::fromLatin1(freq));
     }
-    EXPECT_EQ(rows(transponders()), QStringList({"10872000", "11034000"}));
+    EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10872000"), QStringLiteral("11034000")}));
     EXPECT_EQ(sat(3).transponders.at(0).position, -8);
 
     // Update TP: the same transponder.
     clickRow(transponders(), 0);
     ASSERT_EQ(page.selectedTransponder(), 0);
-    type(ids::tpFrequency, "10873000");
-    pick(ids::tpPolarisation, "V");
+    type(ids::tpFrequency, QStringLiteral("10873000"));
+    pick(ids::tpPolarisation, QStringLiteral("V"));
     click(ids::updateTransponderButton);
     EXPECT_EQ(page.selectedSatellite(), 3);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(rows(transponders()), QStringList({"10873000", "11034000"}));
-    EXPECT_EQ(choice(ids::tpPolarisation), "V");
+    EXPECT_EQ(rows(transponders()), QStringList({QStringLiteral("10873000"), QStringLiteral("11034000")}));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("V"));
 
     // Del TP of the first: the one that moved into its place.
     click(ids::deleteTransponderButton);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text(ids::tpFrequency), "11034000");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("11034000"));
     // Of the last and only: none.
     click(ids::deleteTransponderButton);
     EXPECT_EQ(page.selectedTransponder(), -1);
@@ -251,26 +253,28 @@ TEST_F(SatelliteEditPage, EachEditLeavesTheSelectionWhereItBelongs)
     // Update SAT: the same satellite, with its last transponder.
     page.selectSatellite(0);
     clickRow(transponders(), 0);
-    type(ids::satelliteName, "Astra 1KR");
+    type(ids::satelliteName, QStringLiteral("Astra 1KR"));
     click(ids::updateSatelliteButton);
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(rows(satellites()).first(), "Astra 1KR");
+    EXPECT_EQ(rows(satellites()).first(), QStringLiteral("Astra 1KR"));
 
     // Del Sat: the satellite that moved into its place, or the new last.
     click(ids::deleteSatelliteButton);
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E", "Hispasat 30.0W", "Thor 0.8W"}));
+    EXPECT_EQ(
+        rows(satellites()),
+        QStringList({QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(text(ids::satelliteName), "Hotbird 13.0E");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hotbird 13.0E"));
     page.selectSatellite(2);
     click(ids::deleteSatelliteButton);
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
     click(ids::deleteSatelliteButton);
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     // The last satellite stays.
     click(ids::deleteSatelliteButton);
-    EXPECT_EQ(rows(satellites()), QStringList({"Hotbird 13.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Hotbird 13.0E")}));
     EXPECT_TRUE(prompter.messages.empty());
 }
 
@@ -304,24 +308,27 @@ TEST_F(SatelliteEditPage, RefusalsSayWhyAndChangeNothing)
     page.selectSatellite(0);
     const auto before = *document.set();
 
-    type(ids::tsel, "300");
+    type(ids::tsel, QStringLiteral("300"));
     click(ids::updateSatelliteButton);
-    type(ids::tsel, "0");
-    type(ids::tpTid, "70000");
+    type(ids::tsel, QStringLiteral("0"));
+    type(ids::tpTid, QStringLiteral("70000"));
     click(ids::addTransponderButton);
     ASSERT_EQ(prompter.messages.size(), 2u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
-    EXPECT_EQ(prompter.messages[0].text,
-              "The number in \"tsel:\" does not fit its field: it must lie between 0 and 255. Nothing was changed.");
-    EXPECT_EQ(prompter.messages[1].text,
-              "The number in \"TID :\" does not fit its field: it must lie between 0 and 65535. Nothing was "
-              "changed.");
+    EXPECT_EQ(
+        prompter.messages[0].text,
+        QStringLiteral(
+            "The number in \"tsel:\" does not fit its field: it must lie between 0 and 255. Nothing was changed."));
+    EXPECT_EQ(
+        prompter.messages[1].text,
+        QStringLiteral("The number in \"TID :\" does not fit its field: it must lie between 0 and 65535. Nothing was "
+                       "changed."));
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
     EXPECT_EQ(page.selectedSatellite(), 0);
     // The typed texts stay for mending.
-    EXPECT_EQ(text(ids::tpTid), "70000");
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("70000"));
 }
 
 TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
@@ -332,8 +339,8 @@ TEST_F(SatelliteEditPage, The256thSatelliteIsRefused)
     const auto before = *document.set();
     click(ids::addSatelliteButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, "MAX Satellites (255) !!!");
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].text, QStringLiteral("MAX Satellites (255) !!!"));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(rows(satellites()).size(), 255);
 }
@@ -355,18 +362,18 @@ TEST_F(SatelliteEditPage, ADamagedDvbsRefusesStructuralEditsButTakesEditsInPlace
         click(name);
     ASSERT_EQ(prompter.messages.size(), 4u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_TRUE(m.text.startsWith("DVBS.dat was not read to its end.")) << m.text.toStdString();
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("DVBS.dat was not read to its end."))) << m.text.toStdString();
     }
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
 
     // In place: the satellite and a transponder that were read.
     prompter.messages.clear();
-    type(ids::satelliteName, "Astra");
+    type(ids::satelliteName, QStringLiteral("Astra"));
     click(ids::updateSatelliteButton);
     page.selectSatellite(0);
-    type(ids::tpFrequency, "11000000");
+    type(ids::tpFrequency, QStringLiteral("11000000"));
     click(ids::updateTransponderButton);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(sat(0).name, "Astra");
@@ -388,7 +395,7 @@ TEST_F(SatelliteEditPage, ADamagedAntennaFileRefusesOnlySatelliteAddAndDelete)
     const int tps = sat(0).tpCount;
 
     // The transponders are DVBS.dat's alone, whose walk did not stop.
-    type(ids::tpFrequency, "11000000");
+    type(ids::tpFrequency, QStringLiteral("11000000"));
     click(ids::addTransponderButton);
     EXPECT_TRUE(prompter.messages.empty());
     ASSERT_EQ(sat(0).tpCount, tps + 1);
@@ -404,8 +411,9 @@ TEST_F(SatelliteEditPage, ADamagedAntennaFileRefusesOnlySatelliteAddAndDelete)
         click(name);
     ASSERT_EQ(prompter.messages.size(), 2u);
     for (const auto &m : prompter.messages) {
-        EXPECT_EQ(m.title, "Kestrovan");
-        EXPECT_TRUE(m.text.startsWith("antenna_list.dat was not read to its end.")) << m.text.toStdString();
+        EXPECT_EQ(m.title, QStringLiteral("Kestrovan"));
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("antenna_list.dat was not read to its end.")))
+            << m.text.toStdString();
     }
     EXPECT_EQ(dvbs(), before.dvbs);
     EXPECT_EQ(ant(), before.ant);
@@ -415,12 +423,13 @@ TEST_F(SatelliteEditPage, UpdateSatWithoutAntennaFileStoresTheSatelliteAndSaysSo
 {
     show(load(fx::small(), false));
     page.selectSatellite(1);
-    type(ids::satelliteName, "Hotbird 13E");
+    type(ids::satelliteName, QStringLiteral("Hotbird 13E"));
     click(ids::updateSatelliteButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter.messages[0].text,
-              "The satellite was updated. Its antenna settings were not stored: no antenna_list.dat is loaded.");
+              QStringLiteral(
+                  "The satellite was updated. Its antenna settings were not stored: no antenna_list.dat is loaded."));
     EXPECT_EQ(sat(1).name, "Hotbird 13E");
     EXPECT_TRUE(ant().empty());
     EXPECT_EQ(page.selectedSatellite(), 1);
@@ -451,18 +460,19 @@ TEST_F(SatelliteFilesTest, OpensThePairFromTwoFoldersOnceBothAreRead)
     b.position = 260;
     b.antenna.lnbType = 11;
     other.satellites = {a, b};
-    const QString antPath = write(tmp.filePath("one"), "antenna_list.dat", fx::buildAntenna(other));
-    const QString dvbsPath = write(tmp.filePath("two"), "DVBS.dat", fx::buildDvbs(other));
+    const QString antPath = write(tmp.filePath(QStringLiteral("one")), "antenna_list.dat", fx::buildAntenna(other));
+    const QString dvbsPath = write(tmp.filePath(QStringLiteral("two")), "DVBS.dat", fx::buildDvbs(other));
 
     prompter.paths = {antPath, dvbsPath};
     click(ids::openSatelliteFilesButton);
-    EXPECT_EQ(prompter.dialogTitles, QStringList({"Open antenna_list.dat File", "Open DVBS.dat File"}));
-    EXPECT_EQ(prompter.lastFilter, "DVBS.dat (DVBS.dat)");
+    EXPECT_EQ(prompter.dialogTitles,
+              QStringList({QStringLiteral("Open antenna_list.dat File"), QStringLiteral("Open DVBS.dat File")}));
+    EXPECT_EQ(prompter.lastFilter, QStringLiteral("DVBS.dat (DVBS.dat)"));
     EXPECT_TRUE(prompter.messages.empty());
-    EXPECT_EQ(rows(satellites()), QStringList({"Amos 4.0W", "Badr 26.0E"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Amos 4.0W"), QStringLiteral("Badr 26.0E")}));
     EXPECT_EQ(page.selectedSatellite(), 1);
-    EXPECT_EQ(choice(ids::lnbType), "9750");
-    EXPECT_EQ(text(ids::maxSatellites), "2");
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("9750"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("2"));
     EXPECT_EQ(dvbs(), fx::buildDvbs(other));
 }
 
@@ -473,7 +483,7 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
     fx::Set other;
     other.satellites.resize(1);
     const QString antPath = write(tmp.path(), "antenna_list.dat", fx::buildAntenna(other));
-    const QString upper = write(tmp.filePath("upper"), "ANTENNA_LIST.DAT", fx::buildAntenna(other));
+    const QString upper = write(tmp.filePath(QStringLiteral("upper")), "ANTENNA_LIST.DAT", fx::buildAntenna(other));
     const QString empty = write(tmp.path(), "DVBS.dat", ByteImage());
     const QString wrongName = write(tmp.path(), "dvbs.dat", fx::buildDvbs(other));
 
@@ -489,7 +499,7 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
         {"a wrong second name", {antPath, wrongName}, {}},
         {"an empty DVBS.dat", {antPath, empty},
          QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(empty)},
-        {"a missing file", {tmp.filePath("gone/antenna_list.dat")}, QStringLiteral("*")},
+        {"a missing file", {tmp.filePath(QStringLiteral("gone/antenna_list.dat"))}, QStringLiteral("*")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,10 +512,10 @@ TEST_F(SatelliteFilesTest, AnOpenThatStopsHalfWayChangesNothing)
             ASSERT_EQ(prompter.messages.size(), 1u);
             if (c.message != QLatin1String("*")) {
                 EXPECT_EQ(prompter.messages[0].text, c.message);
-                EXPECT_EQ(prompter.messages[0].title, "Failure");
+                EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Failure"));
                 EXPECT_EQ(prompter.messages[0].icon, Icon::Exclamation);
             } else {
-                EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
+                EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
             }
         }
         EXPECT_EQ(dvbs(), before.dvbs);
@@ -523,8 +533,9 @@ TEST_F(SatelliteFilesTest, OpeningADamagedPairWarnsOnce)
                       write(tmp.path(), "DVBS.dat", image)};
     click(ids::openSatelliteFilesButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter.messages[0].text.contains("DVBS.dat: ")) << prompter.messages[0].text.toStdString();
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(prompter.messages[0].text.contains(QStringLiteral("DVBS.dat: ")))
+        << prompter.messages[0].text.toStdString();
     EXPECT_EQ(rows(satellites()).size(), 2);
 }
 
@@ -532,32 +543,35 @@ TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
 {
     show(load(fx::small()));
     page.selectSatellite(0);
-    type(ids::satelliteName, "Astra");
+    type(ids::satelliteName, QStringLiteral("Astra"));
     click(ids::updateSatelliteButton);
-    const QString folder = tmp.filePath("out");
+    const QString folder = tmp.filePath(QStringLiteral("out"));
     QDir().mkpath(folder);
     write(folder, "other.bin", ByteImage(std::vector<std::uint8_t>{1, 2, 3}));
 
-    prompter.paths = {QDir(folder).filePath("Name is not used")};
+    prompter.paths = {QDir(folder).filePath(QStringLiteral("Name is not used"))};
     click(ids::saveSatelliteFilesButton);
-    EXPECT_EQ(prompter.dialogTitles.last(), "Select Location");
-    EXPECT_EQ(prompter.lastFilter, " (*.*)");
-    EXPECT_EQ(prompter.lastFileName, "Name is not used");
+    EXPECT_EQ(prompter.dialogTitles.last(), QStringLiteral("Select Location"));
+    EXPECT_EQ(prompter.lastFilter, QStringLiteral(" (*.*)"));
+    EXPECT_EQ(prompter.lastFileName, QStringLiteral("Name is not used"));
     EXPECT_TRUE(prompter.messages.empty());
     QString error;
-    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("DVBS.dat"), &error), dvbs());
-    EXPECT_EQ(*readWholeFile(QDir(folder).filePath("antenna_list.dat"), &error), ant());
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("DVBS.dat")), &error), dvbs());
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("antenna_list.dat")), &error), ant());
     auto files = QDir(folder).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files, QStringList({"DVBS.dat", "antenna_list.dat", "other.bin"}));
+    EXPECT_EQ(
+        files,
+        QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("other.bin")}));
 
     // Without antenna_list.dat loaded, the folder's copy stays as it is.
     show(load(fx::small(), false));
-    const QString keep = write(tmp.filePath("keep"), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
-    prompter.paths = {QDir(tmp.filePath("keep")).filePath("x")};
+    const QString keep
+        = write(tmp.filePath(QStringLiteral("keep")), "antenna_list.dat", ByteImage(std::vector<std::uint8_t>{7}));
+    prompter.paths = {QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("x"))};
     click(ids::saveSatelliteFilesButton);
     EXPECT_EQ(*readWholeFile(keep, &error), ByteImage(std::vector<std::uint8_t>{7}));
-    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath("keep")).filePath("DVBS.dat")));
+    EXPECT_TRUE(QFile::exists(QDir(tmp.filePath(QStringLiteral("keep"))).filePath(QStringLiteral("DVBS.dat"))));
     // Cancel writes nothing.
     click(ids::saveSatelliteFilesButton);
     EXPECT_TRUE(prompter.messages.empty());
@@ -567,16 +581,17 @@ TEST_F(SatelliteFilesTest, ASaveThatFailsSaysWhyAndStops)
 {
     show(load(fx::small()));
     // A folder where DVBS.dat is a folder: it cannot be written, whoever runs.
-    const QString folder = tmp.filePath("blocked");
-    QDir().mkpath(QDir(folder).filePath("DVBS.dat"));
-    prompter.paths = {QDir(folder).filePath("x")};
+    const QString folder = tmp.filePath(QStringLiteral("blocked"));
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("DVBS.dat")));
+    prompter.paths = {QDir(folder).filePath(QStringLiteral("x"))};
     click(ids::saveSatelliteFilesButton);
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].title, "Kestrovan");
-    EXPECT_TRUE(prompter.messages[0].text.endsWith(QDir::toNativeSeparators(QDir(folder).filePath("DVBS.dat"))))
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_TRUE(
+        prompter.messages[0].text.endsWith(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("DVBS.dat")))))
         << prompter.messages[0].text.toStdString();
-    EXPECT_TRUE(QFileInfo(QDir(folder).filePath("DVBS.dat")).isDir());
-    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("antenna_list.dat")));
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("DVBS.dat"))).isDir());
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("antenna_list.dat"))));
 }
 
 } // namespace

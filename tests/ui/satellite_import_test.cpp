@@ -151,17 +151,17 @@ protected:
 TEST_F(SatelliteImportTest, ImportsAChosenSatellitesXmlAwayFromTheWindow)
 {
     show(fx::small());
-    const QString path = files.filePath("satellites.xml");
+    const QString path = files.filePath(QStringLiteral("satellites.xml"));
     writeBytes(path, kTwoSatellites);
     prompter->paths = {path};
     click(ids::importXmlButton);
-    EXPECT_EQ(prompter->dialogTitles, QStringList({"Open satelite.xml File"}));
-    EXPECT_EQ(prompter->lastFilter, "satellites.xml (*.xml)");
+    EXPECT_EQ(prompter->dialogTitles, QStringList({QStringLiteral("Open satelite.xml File")}));
+    EXPECT_EQ(prompter->lastFilter, QStringLiteral("satellites.xml (*.xml)"));
     expectRunning(true);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     expectRunning(false);
     EXPECT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(satellites(), QStringList({"Astra 19.2E", "Hispasat 30.0W"}));
+    EXPECT_EQ(satellites(), QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W")}));
     EXPECT_EQ(page->selectedSatellite(), 1);
     EXPECT_EQ(set().ant.size(), 32804u);
     EXPECT_EQ(set().antenna.records.size(), 2u);
@@ -169,27 +169,30 @@ TEST_F(SatelliteImportTest, ImportsAChosenSatellitesXmlAwayFromTheWindow)
     ASSERT_EQ(astra.transponders.size(), 2u);
     EXPECT_EQ(astra.transponders[1].pol, 1);
     EXPECT_EQ(astra.transponders[1].fec, 10);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 2");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 2"));
 }
 
 TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
 {
     show(fx::small());
     const auto before = set();
-    writeBytes(files.filePath("Satellites.xml"), kTwoSatellites);
-    QDir().mkpath(files.filePath("bad"));
-    writeBytes(QDir(files.filePath("bad")).filePath("satellites.xml"), "<satellites><sat name=\"A\"></satellites>");
-    QDir().mkpath(files.filePath("none"));
-    writeBytes(QDir(files.filePath("none")).filePath("satellites.xml"), "<satellites/>");
-    QDir().mkpath(files.filePath("empty"));
-    writeBytes(QDir(files.filePath("empty")).filePath("satellites.xml"), "");
-    QDir().mkpath(files.filePath("many"));
-    writeBytes(QDir(files.filePath("many")).filePath("satellites.xml"), satellitesXml(256, {}));
-    QDir().mkpath(files.filePath("other"));
-    writeBytes(QDir(files.filePath("other")).filePath("satellites.xml"),
+    writeBytes(files.filePath(QStringLiteral("Satellites.xml")), kTwoSatellites);
+    QDir().mkpath(files.filePath(QStringLiteral("bad")));
+    writeBytes(QDir(files.filePath(QStringLiteral("bad"))).filePath(QStringLiteral("satellites.xml")),
+               "<satellites><sat name=\"A\"></satellites>");
+    QDir().mkpath(files.filePath(QStringLiteral("none")));
+    writeBytes(QDir(files.filePath(QStringLiteral("none"))).filePath(QStringLiteral("satellites.xml")),
+               "<satellites/>");
+    QDir().mkpath(files.filePath(QStringLiteral("empty")));
+    writeBytes(QDir(files.filePath(QStringLiteral("empty"))).filePath(QStringLiteral("satellites.xml")), "");
+    QDir().mkpath(files.filePath(QStringLiteral("many")));
+    writeBytes(QDir(files.filePath(QStringLiteral("many"))).filePath(QStringLiteral("satellites.xml")),
+               satellitesXml(256, {}));
+    QDir().mkpath(files.filePath(QStringLiteral("other")));
+    writeBytes(QDir(files.filePath(QStringLiteral("other"))).filePath(QStringLiteral("satellites.xml")),
                "<lamedb><sat name=\"A\" position=\"1\"/></lamedb>");
-    const QString missing = files.filePath("gone/satellites.xml");
-    const QString empty = QDir(files.filePath("empty")).filePath("satellites.xml");
+    const QString missing = files.filePath(QStringLiteral("gone/satellites.xml"));
+    const QString empty = QDir(files.filePath(QStringLiteral("empty"))).filePath(QStringLiteral("satellites.xml"));
 
     struct Case {
         QString path;
@@ -198,17 +201,23 @@ TEST_F(SatelliteImportTest, ASatellitesXmlThatCannotBeImportedChangesNothing)
     };
     const Case cases[] = {
         {QString(), {}, {}},
-        {files.filePath("Satellites.xml"), {}, {}},
-        {missing, "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(missing)},
-        {empty, "Failure", "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(empty)},
-        {QDir(files.filePath("bad")).filePath("satellites.xml"), "Failure", "satellites.xml could not be read: "},
-        {QDir(files.filePath("none")).filePath("satellites.xml"), "Kestrovan",
-         "The file holds no satellite. Nothing was changed."},
-        {QDir(files.filePath("many")).filePath("satellites.xml"), "Kestrovan",
-         "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed."},
-        {QDir(files.filePath("other")).filePath("satellites.xml"), "Kestrovan",
-         "The file holds no satellite. Nothing was changed.\r\n\r\n1 satellite element was skipped: the file's root "
-         "element is <lamedb>, not <satellites>."},
+        {files.filePath(QStringLiteral("Satellites.xml")), {}, {}},
+        {missing, QStringLiteral("Failure"),
+         QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(missing)},
+        {empty, QStringLiteral("Failure"),
+         QStringLiteral("Error occured: Empty file !!!\r\n\r\n") + QDir::toNativeSeparators(empty)},
+        {QDir(files.filePath(QStringLiteral("bad"))).filePath(QStringLiteral("satellites.xml")),
+         QStringLiteral("Failure"), QStringLiteral("satellites.xml could not be read: ")},
+        {QDir(files.filePath(QStringLiteral("none"))).filePath(QStringLiteral("satellites.xml")),
+         QStringLiteral("Kestrovan"), QStringLiteral("The file holds no satellite. Nothing was changed.")},
+        {QDir(files.filePath(QStringLiteral("many"))).filePath(QStringLiteral("satellites.xml")),
+         QStringLiteral("Kestrovan"),
+         QStringLiteral("The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed.")},
+        {QDir(files.filePath(QStringLiteral("other"))).filePath(QStringLiteral("satellites.xml")),
+         QStringLiteral("Kestrovan"),
+         QStringLiteral("The file holds no satellite. Nothing was changed.\r\n\r\n1 satellite element was skipped: the "
+                        "file's root "
+                        "element is <lamedb>, not <satellites>.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -235,22 +244,26 @@ TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
     click(ids::importXmlOldButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].text,
-              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(inHome("satellites.xml")));
+              QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
+                  + QDir::toNativeSeparators(inHome("satellites.xml")));
 
     prompter->messages.clear();
     writeBytes(inHome("satellites.xml"), kTwoSatellites);
     click(ids::importXmlOldButton);
-    EXPECT_EQ(satellites(), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W", "Astra 19.2E",
-                                         "Hispasat 30.0W"}));
+    EXPECT_EQ(
+        satellites(),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W"),
+                     QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W")}));
     // As after the last "Add Sat": the last satellite, chosen.
     EXPECT_EQ(page->selectedSatellite(), 4);
-    EXPECT_EQ(find<QLineEdit>(ids::satellitePosition)->text(), "30.0");
-    EXPECT_EQ(find<QComboBox>(ids::satelliteEastWest)->currentText(), "W");
+    EXPECT_EQ(find<QLineEdit>(ids::satellitePosition)->text(), QStringLiteral("30.0"));
+    EXPECT_EQ(find<QComboBox>(ids::satelliteEastWest)->currentText(), QStringLiteral("W"));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].text,
-              "1 transponders were not imported: their FEC, system or modulation is none of the choices of the "
-              "lists.");
+              QStringLiteral(
+                  "1 transponders were not imported: their FEC, system or modulation is none of the choices of the "
+                  "lists."));
     EXPECT_EQ(set().satellites.satellites.at(3).transponders.size(), 1u);
 }
 
@@ -260,22 +273,23 @@ TEST_F(SatelliteImportTest, ImportOldAddsTheProgramFoldersFileAsTheFieldsWould)
 TEST_F(SatelliteImportTest, ASatelliteOf270TranspondersIsCutAndTheWholeFileImported)
 {
     show(fx::small());
-    const QString path = files.filePath("satellites.xml");
+    const QString path = files.filePath(QStringLiteral("satellites.xml"));
     writeBytes(path, satellitesXml(52, {{19, 270}}));
     prompter->paths = {path};
     click(ids::importXmlButton);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_EQ(satellites().size(), 52);
-    EXPECT_EQ(satellites().last(), "Sat 51");
+    EXPECT_EQ(satellites().last(), QStringLiteral("Sat 51"));
     const auto &sats = set().satellites.satellites;
     for (std::size_t s = 0; s < sats.size(); ++s)
         EXPECT_EQ(sats[s].transponders.size(), s == 19 ? 255u : 3u) << s;
     EXPECT_EQ(set().antenna.records.size(), 52u);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].text,
-              "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
-              "Sat 19 : 15 transponders left out");
+              QStringLiteral(
+                  "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
+                  "Sat 19 : 15 transponders left out"));
 }
 
 TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDense)
@@ -285,9 +299,10 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
     writeBytes(inHome("satellites.xml"), satellitesXml(253, {}));
     click(ids::importXmlOldButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_EQ(prompter->messages[0].text, "The import adds 253 satellites to the 3 loaded, which would make 256, and "
-                                          "DVBS.dat holds no more than 255. Nothing was changed.");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("The import adds 253 satellites to the 3 loaded, which would make 256, and "
+                             "DVBS.dat holds no more than 255. Nothing was changed."));
     EXPECT_EQ(set().dvbs, before.dvbs);
     EXPECT_EQ(set().ant, before.ant);
     EXPECT_EQ(satellites().size(), 3);
@@ -304,10 +319,12 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
     EXPECT_EQ(set().antenna.records.size(), 255u);
     EXPECT_EQ(page->selectedSatellite(), 254);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].text,
-              "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
-              "Sat 7 : 5 transponders left out\r\n\r\n1 satellite element was skipped: an element without a position "
-              "is no satellite.");
+    EXPECT_EQ(
+        prompter->messages[0].text,
+        QStringLiteral(
+            "A satellite holds no more than 255 transponders: only the first 255 of these were imported.\r\n\r\n"
+            "Sat 7 : 5 transponders left out\r\n\r\n1 satellite element was skipped: an element without a position "
+            "is no satellite."));
 }
 
 // --- KingOfSat ---------------------------------------------------------------
@@ -328,9 +345,10 @@ TEST_F(SatelliteImportTest, MoreThan255ChosenSatellitesAreRefusedWhole)
                       page->chooser()->downloadButton()->rect().center());
     EXPECT_FALSE(page->importRunning());
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_EQ(prompter->messages[0].text,
-              "The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed.");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(
+        prompter->messages[0].text,
+        QStringLiteral("The import holds 256 satellites, and DVBS.dat holds no more than 255. Nothing was changed."));
     EXPECT_EQ(set().dvbs, before.dvbs);
     EXPECT_EQ(set().ant, before.ant);
     // The choice is kept to be narrowed down.
@@ -342,10 +360,11 @@ TEST_F(SatelliteImportTest, WithoutSatListTheChooserDoesNotOpen)
 {
     click(ids::importKingOfSatButton);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Failure");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
     EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
     EXPECT_EQ(prompter->messages[0].text,
-              "Error occured: Empty file !!!\r\n\r\n" + QDir::toNativeSeparators(inHome("SATList.ini")));
+              QStringLiteral("Error occured: Empty file !!!\r\n\r\n")
+                  + QDir::toNativeSeparators(inHome("SATList.ini")));
     EXPECT_EQ(page->chooser(), nullptr);
 }
 
@@ -354,15 +373,17 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     if (!startPeer())
         GTEST_SKIP() << "no HTTP peer: " << sx::test::KingOfSatPeer::missing().toStdString()
                      << peer.error().toStdString();
-    const auto astra = sx::test::kingOfSatPageFrom("0192.ini");
-    const auto hotbird = sx::test::kingOfSatPageFrom("0130-old.ini");
+    const auto astra = sx::test::kingOfSatPageFrom(QStringLiteral("0192.ini"));
+    const auto hotbird = sx::test::kingOfSatPageFrom(QStringLiteral("0130-old.ini"));
     if (!astra || !hotbird)
         GTEST_SKIP() << "no " KESTROVAN_TESTDATA "/transponder-ini here";
-    peer.putPage("19.2E", astra->text.toLatin1());
-    peer.putPage("13.0E", hotbird->text.toLatin1());
-    writeBytes(inHome("SATList.ini"), (peer.address("13.0E") + "\r\n" + peer.address("404") + "\r\nno position here\r\n"
-                                       + peer.address("19.2E") + "\r\n")
-                                          .toLatin1());
+    peer.putPage(QStringLiteral("19.2E"), astra->text.toLatin1());
+    peer.putPage(QStringLiteral("13.0E"), hotbird->text.toLatin1());
+    writeBytes(inHome("SATList.ini"),
+               (peer.address(QStringLiteral("13.0E")) + QStringLiteral("\r\n") + peer.address(QStringLiteral("404"))
+                + QStringLiteral("\r\nno position here\r\n") + peer.address(QStringLiteral("19.2E"))
+                + QStringLiteral("\r\n"))
+                   .toLatin1());
     writeBytes(inHome("Sel.ini"), "1\r\n3\r\n7\r\n");
     show(fx::small());
     const auto before = set();
@@ -378,9 +399,11 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
-    EXPECT_EQ(texts, QStringList({"13.0E", "404", "NOK", "19.2E"}));
+    EXPECT_EQ(
+        texts,
+        QStringList({QStringLiteral("13.0E"), QStringLiteral("404"), QStringLiteral("NOK"), QStringLiteral("19.2E")}));
     EXPECT_EQ(chooser->chosenRows(), std::vector<int>({1, 3}));
-    EXPECT_EQ(chooser->findChild<ImageButton *>(ids::chooser::download)->text(), "Download");
+    EXPECT_EQ(chooser->findChild<ImageButton *>(ids::chooser::download)->text(), QStringLiteral("Download"));
 
     // Row 0 chosen too; "Download" stores the choice and fetches in file order.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -390,7 +413,7 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     EXPECT_EQ(readBytes(inHome("Sel.ini")), QByteArray("0\r\n1\r\n3\r\n"));
     expectRunning(true);
     EXPECT_TRUE(window->statusWindow()->isVisible());
-    EXPECT_TRUE(window->statusWindow()->status().startsWith("DL : "));
+    EXPECT_TRUE(window->statusWindow()->status().startsWith(QStringLiteral("DL : ")));
     QStringList seen;
     ASSERT_TRUE(waitUntil([&] {
         const QString s = window->statusWindow()->status();
@@ -400,10 +423,11 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     }));
     expectRunning(false);
     EXPECT_FALSE(window->statusWindow()->isVisible());
-    EXPECT_EQ(seen.first(), "DL : 13.0E");
+    EXPECT_EQ(seen.first(), QStringLiteral("DL : 13.0E"));
     EXPECT_EQ(page->chooser(), nullptr);
 
-    EXPECT_EQ(satellites(), QStringList({"Hotbird 1, 2, 3, 4, 5", "Astra 1KR,1L,1M,1N"}));
+    EXPECT_EQ(satellites(),
+              QStringList({QStringLiteral("Hotbird 1, 2, 3, 4, 5"), QStringLiteral("Astra 1KR,1L,1M,1N")}));
     const auto &sats = set().satellites.satellites;
     ASSERT_EQ(sats.size(), 2u);
     EXPECT_EQ(sats[0].position, 130);
@@ -412,9 +436,10 @@ TEST_F(SatelliteImportTest, TheChooserShowsTheRowsAndTheLastChoiceAndDownloadsTh
     EXPECT_EQ(set().antenna.records.size(), 2u);
     EXPECT_NE(set().dvbs, before.dvbs);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_EQ(prompter->messages[0].text,
-              "These satellites could not be downloaded from KingOfSat:\r\n\r\n404 : HTTP 404 Not Found");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(
+        prompter->messages[0].text,
+        QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n404 : HTTP 404 Not Found"));
 
     // Opened again: the last choice comes back.
     click(ids::importKingOfSatButton);
@@ -427,7 +452,10 @@ TEST_F(SatelliteImportTest, ADownloadWithoutAnyPageChangesNothing)
 {
     if (!startPeer())
         GTEST_SKIP() << "no HTTP peer";
-    writeBytes(inHome("SATList.ini"), (peer.address("500") + "\r\n" + peer.address("empty") + "\r\n").toLatin1());
+    writeBytes(inHome("SATList.ini"),
+               (peer.address(QStringLiteral("500")) + QStringLiteral("\r\n") + peer.address(QStringLiteral("empty"))
+                + QStringLiteral("\r\n"))
+                   .toLatin1());
     writeBytes(inHome("Sel.ini"), "0\r\n1\r\n");
     show(fx::small());
     const auto before = set();
@@ -439,9 +467,10 @@ TEST_F(SatelliteImportTest, ADownloadWithoutAnyPageChangesNothing)
     EXPECT_EQ(set().dvbs, before.dvbs);
     EXPECT_EQ(set().ant, before.ant);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].text,
-              "These satellites could not be downloaded from KingOfSat:\r\n\r\n500 : HTTP 500 Internal Server "
-              "Error\r\nempty : the page is empty\r\n\r\nNothing was changed.");
+    EXPECT_EQ(
+        prompter->messages[0].text,
+        QStringLiteral("These satellites could not be downloaded from KingOfSat:\r\n\r\n500 : HTTP 500 Internal Server "
+                       "Error\r\nempty : the page is empty\r\n\r\nNothing was changed."));
 
     // Nothing chosen: Sel.ini empties and nothing else happens.
     prompter->messages.clear();
@@ -483,12 +512,13 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
 {
     if (!startPeer())
         GTEST_SKIP() << "no HTTP peer";
-    peer.putPage("19.2E", "[SATTYPE]\r\n1=0192\r\n2=Astra\r\n\r\n[DVB]\r\n0=2\r\n"
+    peer.putPage(QStringLiteral("19.2E"), "[SATTYPE]\r\n1=0192\r\n2=Astra\r\n\r\n[DVB]\r\n0=2\r\n"
                           "1=10714,H,22000,23,DVB-S2,8PSK\r\n2=10744,V,22000,56,DVB-S\r\n");
     // 19.2E comes after a line whose position ends in the same characters.
-    writeBytes(inHome("SATList.ini"), (peer.address("9.2E") + "\r\n" + peer.address("19.2E") + "\r\n"
-                                       + peer.address("404") + "\r\n")
-                                          .toLatin1());
+    writeBytes(inHome("SATList.ini"),
+               (peer.address(QStringLiteral("9.2E")) + QStringLiteral("\r\n") + peer.address(QStringLiteral("19.2E"))
+                + QStringLiteral("\r\n") + peer.address(QStringLiteral("404")) + QStringLiteral("\r\n"))
+                   .toLatin1());
     fx::Set s = fx::small();
     fx::Satellite nine;
     nine.name = "Nine";
@@ -501,14 +531,14 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     page->selectSatellite(0);
     click(ids::updateTpsFromKingOfSatButton);
     expectRunning(true);
-    EXPECT_EQ(window->statusWindow()->status(), "DL : 19.2E");
+    EXPECT_EQ(window->statusWindow()->status(), QStringLiteral("DL : 19.2E"));
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Icon::None);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
-    EXPECT_EQ(prompter->messages[0].text, "Satellite : Astra 19.2E - update successful.");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(prompter->messages[0].text, QStringLiteral("Satellite : Astra 19.2E - update successful."));
     EXPECT_EQ(page->selectedSatellite(), 0);
-    EXPECT_EQ(rows(ids::transponderList), QStringList({"10714000", "10744000"}));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10714000"), QStringLiteral("10744000")}));
     const auto &astra = set().satellites.satellites.at(0);
     EXPECT_EQ(astra.name, "Astra 19.2E");
     EXPECT_EQ(astra.transponders[0].system, 1);
@@ -524,8 +554,9 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     click(ids::updateTpsFromKingOfSatButton);
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].text, "Satellite : Nine - its transponders could not be downloaded from "
-                                          "KingOfSat: HTTP 404 Not Found. Nothing was changed.");
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("Satellite : Nine - its transponders could not be downloaded from "
+                             "KingOfSat: HTTP 404 Not Found. Nothing was changed."));
     EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
     EXPECT_EQ(set().dvbs, afterAstra.dvbs);
 
@@ -535,7 +566,7 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
     EXPECT_FALSE(page->importRunning());
     ASSERT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(prompter->messages[0].icon, Icon::Critical);
-    EXPECT_EQ(prompter->messages[0].text, "Sorry, selected Satellite is not in KingOfSat Database !!!");
+    EXPECT_EQ(prompter->messages[0].text, QStringLiteral("Sorry, selected Satellite is not in KingOfSat Database !!!"));
     EXPECT_EQ(set().dvbs, afterAstra.dvbs);
 }
 
@@ -544,19 +575,22 @@ TEST_F(SatelliteImportTest, UpdateTpsReplacesTheChosenSatellitesTranspondersFrom
 TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
 {
     const QString xmlPath = QStringLiteral(KESTROVAN_TESTDATA "/satellites-xml/satellites.xml");
-    const auto astra = sx::test::kingOfSatPageFrom("0192.ini");
-    const auto hotbird = sx::test::kingOfSatPageFrom("0130-old.ini");
+    const auto astra = sx::test::kingOfSatPageFrom(QStringLiteral("0192.ini"));
+    const auto hotbird = sx::test::kingOfSatPageFrom(QStringLiteral("0130-old.ini"));
     if (!QFile::exists(xmlPath) || !astra || !hotbird)
         GTEST_SKIP() << "no " KESTROVAN_TESTDATA " here";
     if (!startPeer())
         GTEST_SKIP() << "no HTTP peer";
-    peer.putPage("19.2E", astra->text.toLatin1());
-    peer.putPage("13.0E", hotbird->text.toLatin1());
-    writeBytes(inHome("SATList.ini"), (peer.address("13.0E") + "\r\n" + peer.address("19.2E") + "\r\n").toLatin1());
+    peer.putPage(QStringLiteral("19.2E"), astra->text.toLatin1());
+    peer.putPage(QStringLiteral("13.0E"), hotbird->text.toLatin1());
+    writeBytes(inHome("SATList.ini"),
+               (peer.address(QStringLiteral("13.0E")) + QStringLiteral("\r\n") + peer.address(QStringLiteral("19.2E"))
+                + QStringLiteral("\r\n"))
+                   .toLatin1());
 
     QTemporaryDir setDir;
     fx::writeFileSet(setDir.path().toStdString(), fx::small());
-    prompter->paths = {QDir(setDir.path()).filePath("all_channel.dat")};
+    prompter->paths = {QDir(setDir.path()).filePath(QStringLiteral("all_channel.dat"))};
     click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
@@ -565,7 +599,7 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
     ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
     ASSERT_TRUE(prompter->messages.empty());
     ASSERT_EQ(satellites().size(), 212);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 212");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 212"));
 
     // The two satellites of the pages brought up to date.
     for (const char *name : {"19.2E Astra 1N/1P", "13.0E Hotbird 13F/13G"}) {
@@ -575,10 +609,11 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
         click(ids::updateTpsFromKingOfSatButton);
         ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
         ASSERT_EQ(prompter->messages.size(), 1u);
-        EXPECT_EQ(prompter->messages[0].text, QStringLiteral("Satellite : %1 - update successful.").arg(name));
+        EXPECT_EQ(prompter->messages[0].text,
+                  QStringLiteral("Satellite : %1 - update successful.").arg(QString::fromLatin1(name)));
         prompter->messages.clear();
     }
-    const int astraRow = static_cast<int>(satellites().indexOf("19.2E Astra 1N/1P"));
+    const int astraRow = static_cast<int>(satellites().indexOf(QStringLiteral("19.2E Astra 1N/1P")));
     page->selectSatellite(astraRow);
     QTest::qWait(20);
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-import-min.png")));
@@ -587,10 +622,10 @@ TEST_F(SatelliteImportTest, RealSatellitesXmlAndTwoPagesAreSavedAndFoundAgain)
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-import.png")));
 
     QTemporaryDir saved;
-    prompter->paths = {QDir(saved.path()).filePath("Name is not used")};
+    prompter->paths = {QDir(saved.path()).filePath(QStringLiteral("Name is not used"))};
     click(ids::saveFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    prompter->paths = {QDir(saved.path()).filePath("all_channel.dat")};
+    prompter->paths = {QDir(saved.path()).filePath(QStringLiteral("all_channel.dat"))};
     click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 

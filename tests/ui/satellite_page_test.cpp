@@ -70,36 +70,49 @@ TEST_F(SatellitePageTest, OptionListsHoldTheStoredCodesInOrderAndStartOnTheirFir
         QStringList items;
         const char *selected;
     };
-    QStringList diseqc = {"OFF", "1.0 - LNB 1", "1.0 - LNB 2", "1.0 - LNB 3", "1.0 - LNB 4", "Mini - LNB 1",
-                          "Mini - LNB 2"};
+    QStringList diseqc = {QStringLiteral("OFF"),         QStringLiteral("1.0 - LNB 1"), QStringLiteral("1.0 - LNB 2"),
+                          QStringLiteral("1.0 - LNB 3"), QStringLiteral("1.0 - LNB 4"), QStringLiteral("Mini - LNB 1"),
+                          QStringLiteral("Mini - LNB 2")};
     for (int i = 1; i <= 16; ++i)
         diseqc << QStringLiteral("1.1 - LNB %1").arg(i);
-    diseqc << QStringList{"SW21-DISH1", "SW21-DISH2", "SW42-DISH1", "SW42-DISH2", "SW44-DISH1",
-                          "SW44-DISH2", "SW64-DISH1", "SW64-DISH2", "SW64-DISH3", "Combination"};
+    diseqc << QStringList{QStringLiteral("SW21-DISH1"), QStringLiteral("SW21-DISH2"), QStringLiteral("SW42-DISH1"),
+                          QStringLiteral("SW42-DISH2"), QStringLiteral("SW44-DISH1"), QStringLiteral("SW44-DISH2"),
+                          QStringLiteral("SW64-DISH1"), QStringLiteral("SW64-DISH2"), QStringLiteral("SW64-DISH3"),
+                          QStringLiteral("Combination")};
     QStringList uncommitted;
     for (int i = 1; i <= 16; ++i)
         uncommitted << QStringLiteral("Switch %1").arg(i);
     const Case cases[] = {
-        {ids::nitSearch, {"Off", "On"}, "Off"},
+        {ids::nitSearch, {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
         {ids::lnbType,
-         {"Universal", "Unicable", "10000/10445", "OSC-DP", "DP-Twin 1", "DP-Twin 1", "DP-QUAD 1", "DP-QUAD 2",
-          "USER DEF.", "5150", "9750", "10000", "10600", "10750", "11250", "11300", "11475"},
+         {QStringLiteral("Universal"), QStringLiteral("Unicable"), QStringLiteral("10000/10445"),
+          QStringLiteral("OSC-DP"), QStringLiteral("DP-Twin 1"), QStringLiteral("DP-Twin 1"),
+          QStringLiteral("DP-QUAD 1"), QStringLiteral("DP-QUAD 2"), QStringLiteral("USER DEF."), QStringLiteral("5150"),
+          QStringLiteral("9750"), QStringLiteral("10000"), QStringLiteral("10600"), QStringLiteral("10750"),
+          QStringLiteral("11250"), QStringLiteral("11300"), QStringLiteral("11475")},
          "Universal"},
-        {ids::power, {"Off", "On"}, "On"},
-        {ids::tone22k, {"Off", "On"}, "Off"},
-        {ids::switch12v, {"0V", "12V"}, "0V"},
+        {ids::power, {QStringLiteral("Off"), QStringLiteral("On")}, "On"},
+        {ids::tone22k, {QStringLiteral("Off"), QStringLiteral("On")}, "Off"},
+        {ids::switch12v, {QStringLiteral("0V"), QStringLiteral("12V")}, "0V"},
         {ids::diseqc, diseqc, "OFF"},
-        {ids::committedSwitch, {"Switch A", "Switch B", "Switch C", "Switch D"}, "Switch A"},
+        {ids::committedSwitch,
+         {QStringLiteral("Switch A"), QStringLiteral("Switch B"), QStringLiteral("Switch C"),
+          QStringLiteral("Switch D")},
+         "Switch A"},
         {ids::uncommittedSwitch, uncommitted, "Switch 1"},
-        {ids::combinationOrder, {"Commit/Uncomm", "Uncomm/Commit"}, "Commit/Uncomm"},
-        {ids::motor, {"OFF", "DiSEqC 1.2", "USALS"}, "OFF"},
-        {ids::satelliteEastWest, {"E", "W"}, "E"},
-        {ids::tpFec, {"Auto", "1/2", "2/3", "3/4", "5/6", "7/8", "8/9", "3/5", "4/5", "9/10"}, "Auto"},
-        {ids::tpPolarisation, {"H", "V"}, "H"},
-        {ids::tpPilot, {"0", "1"}, "0"},
-        {ids::tpSystem, {"DVB-S", "DVB-S2"}, "DVB-S"},
-        {ids::tpModulation, {"QPSK", "8PSK"}, "QPSK"},
-        {ids::tpEastWest, {"E", "W"}, "E"},
+        {ids::combinationOrder, {QStringLiteral("Commit/Uncomm"), QStringLiteral("Uncomm/Commit")}, "Commit/Uncomm"},
+        {ids::motor, {QStringLiteral("OFF"), QStringLiteral("DiSEqC 1.2"), QStringLiteral("USALS")}, "OFF"},
+        {ids::satelliteEastWest, {QStringLiteral("E"), QStringLiteral("W")}, "E"},
+        {ids::tpFec,
+         {QStringLiteral("Auto"), QStringLiteral("1/2"), QStringLiteral("2/3"), QStringLiteral("3/4"),
+          QStringLiteral("5/6"), QStringLiteral("7/8"), QStringLiteral("8/9"), QStringLiteral("3/5"),
+          QStringLiteral("4/5"), QStringLiteral("9/10")},
+         "Auto"},
+        {ids::tpPolarisation, {QStringLiteral("H"), QStringLiteral("V")}, "H"},
+        {ids::tpPilot, {QStringLiteral("0"), QStringLiteral("1")}, "0"},
+        {ids::tpSystem, {QStringLiteral("DVB-S"), QStringLiteral("DVB-S2")}, "DVB-S"},
+        {ids::tpModulation, {QStringLiteral("QPSK"), QStringLiteral("8PSK")}, "QPSK"},
+        {ids::tpEastWest, {QStringLiteral("E"), QStringLiteral("W")}, "E"},
     };
     for (const auto &c : cases) {
         auto *combo = find<QComboBox>(c.name);
@@ -131,16 +144,19 @@ TEST_F(SatellitePageTest, ALoadedSetListsItsSatellitesWithTheLastChosen)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(fx::small()));
 
-    EXPECT_EQ(rows(satellites()), QStringList({"Astra 19.2E", "Hotbird 13.0E", "Hispasat 30.0W"}));
+    EXPECT_EQ(rows(satellites()),
+              QStringList(
+                  {QStringLiteral("Astra 19.2E"), QStringLiteral("Hotbird 13.0E"), QStringLiteral("Hispasat 30.0W")}));
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(label(ids::satelliteCount), "2");
-    EXPECT_EQ(text(ids::longitude), "209");
-    EXPECT_EQ(text(ids::latitude), "420");
-    EXPECT_EQ(text(ids::maxSatellites), "3");
-    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
-    const QStringList expected = {"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"};
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("2"));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("209"));
+    EXPECT_EQ(text(ids::latitude), QStringLiteral("420"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("3"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
+    const QStringList expected
+        = {QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"), QStringLiteral("Transponders : 0")};
     EXPECT_EQ(page.statusTexts(), expected);
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
@@ -154,26 +170,30 @@ TEST_F(SatellitePageTest, ClickingASatelliteShowsItAndItsLastTransponder)
     clickRow(satellites(), 0);
 
     EXPECT_EQ(page.selectedSatellite(), 0);
-    EXPECT_EQ(rows(transponders()), QStringList({"11836000", "12603000", "10714000"}));
+    EXPECT_EQ(rows(transponders()),
+              QStringList({QStringLiteral("11836000"), QStringLiteral("12603000"), QStringLiteral("10714000")}));
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text(ids::tpFrequency), "10714000");
-    EXPECT_EQ(text(ids::satelliteName), "Astra 19.2E");
-    EXPECT_EQ(text(ids::satellitePosition), "19.2");
-    EXPECT_EQ(choice(ids::satelliteEastWest), "E");
-    EXPECT_EQ(label(ids::satelliteCount), "0");
-    EXPECT_EQ(label(ids::transponderCount), "3");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10714000"));
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("19.2"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("E"));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("3"));
     // Its antenna record: DiSEqC 1.0 on the first LNB, no combination.
-    EXPECT_EQ(text(ids::netIndex), "0");
-    EXPECT_EQ(choice(ids::lnbType), "Universal");
-    EXPECT_EQ(choice(ids::power), "On");
-    EXPECT_EQ(choice(ids::diseqc), "1.0 - LNB 1");
-    EXPECT_EQ(choice(ids::motor), "OFF");
+    EXPECT_EQ(text(ids::netIndex), QStringLiteral("0"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
+    EXPECT_EQ(choice(ids::power), QStringLiteral("On"));
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("1.0 - LNB 1"));
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("OFF"));
     EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
     const auto last = status.last();
     EXPECT_EQ(QStringList({last[0].toString(), last[1].toString(), last[2].toString()}),
-              QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 0", "Transponders : 3"}));
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 0"),
+                           QStringLiteral("Transponders : 3")}));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 0"),
+                           QStringLiteral("Transponders : 3")}));
 }
 
 TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
@@ -183,27 +203,27 @@ TEST_F(SatellitePageTest, ClickingATransponderShowsItsTuning)
     clickRow(transponders(), 1);
 
     EXPECT_EQ(page.selectedTransponder(), 1);
-    EXPECT_EQ(text(ids::tpFrequency), "12603000");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("12603000"));
     // Ids above 32767 are shown unsigned.
-    EXPECT_EQ(text(ids::tpNid), "40000");
-    EXPECT_EQ(text(ids::tpTid), "40000");
-    EXPECT_EQ(text(ids::tpSymbolRate), "27500000");
-    EXPECT_EQ(choice(ids::tpFec), "3/4");
-    EXPECT_EQ(choice(ids::tpPolarisation), "V");
-    EXPECT_EQ(choice(ids::tpPilot), "0");
-    EXPECT_EQ(choice(ids::tpSystem), "DVB-S2");
-    EXPECT_EQ(choice(ids::tpModulation), "8PSK"); // stored as 2
-    EXPECT_EQ(text(ids::tpWeFlag), "0");
-    EXPECT_EQ(text(ids::tpPosition), "19.2");
-    EXPECT_EQ(choice(ids::tpEastWest), "E");
+    EXPECT_EQ(text(ids::tpNid), QStringLiteral("40000"));
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("40000"));
+    EXPECT_EQ(text(ids::tpSymbolRate), QStringLiteral("27500000"));
+    EXPECT_EQ(choice(ids::tpFec), QStringLiteral("3/4"));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("V"));
+    EXPECT_EQ(choice(ids::tpPilot), QStringLiteral("0"));
+    EXPECT_EQ(choice(ids::tpSystem), QStringLiteral("DVB-S2"));
+    EXPECT_EQ(choice(ids::tpModulation), QStringLiteral("8PSK")); // stored as 2
+    EXPECT_EQ(text(ids::tpWeFlag), QStringLiteral("0"));
+    EXPECT_EQ(text(ids::tpPosition), QStringLiteral("19.2"));
+    EXPECT_EQ(choice(ids::tpEastWest), QStringLiteral("E"));
 
     clickRow(transponders(), 0);
-    EXPECT_EQ(text(ids::tpFrequency), "11836000");
-    EXPECT_EQ(text(ids::tpTid), "1101");
-    EXPECT_EQ(choice(ids::tpPolarisation), "H");
-    EXPECT_EQ(choice(ids::tpSystem), "DVB-S");
-    EXPECT_EQ(choice(ids::tpModulation), "QPSK");
-    EXPECT_EQ(label(ids::transponderCount), "3");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("11836000"));
+    EXPECT_EQ(text(ids::tpTid), QStringLiteral("1101"));
+    EXPECT_EQ(choice(ids::tpPolarisation), QStringLiteral("H"));
+    EXPECT_EQ(choice(ids::tpSystem), QStringLiteral("DVB-S"));
+    EXPECT_EQ(choice(ids::tpModulation), QStringLiteral("QPSK"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("3"));
 }
 
 TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponderSide)
@@ -218,17 +238,19 @@ TEST_F(SatellitePageTest, AWestSatelliteWithoutTranspondersEmptiesTheTransponder
     EXPECT_EQ(page.selectedSatellite(), 2);
     EXPECT_EQ(count(transponders()), 0);
     EXPECT_EQ(page.selectedTransponder(), -1);
-    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
-    EXPECT_EQ(text(ids::satellitePosition), "30.0");
-    EXPECT_EQ(choice(ids::satelliteEastWest), "W");
-    EXPECT_EQ(choice(ids::lnbType), "USER DEF.");
-    EXPECT_EQ(text(ids::lnbFrequency), "9750");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("30.0"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("USER DEF."));
+    EXPECT_EQ(text(ids::lnbFrequency), QStringLiteral("9750"));
     // Nothing of the previous satellite's transponder stays.
     for (QLatin1StringView name :
          {ids::tpFrequency, ids::tpNid, ids::tpTid, ids::tpSymbolRate, ids::tpWeFlag, ids::tpPosition})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(label(ids::transponderCount), "0");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 3", "Sat.Index : 2", "Transponders : 0"}));
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("0"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 3"), QStringLiteral("Sat.Index : 2"),
+                           QStringLiteral("Transponders : 0")}));
 }
 
 TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
@@ -260,14 +282,14 @@ TEST_F(SatellitePageTest, AntennaRecordsDecodeDiseqcMotorAndSwitchCombinations)
             const auto &c = cases[i];
             SCOPED_TRACE(testing::Message() << "record " << i);
             clickRow(satellites(), i);
-            EXPECT_EQ(choice(ids::diseqc), c.diseqcText);
-            EXPECT_EQ(choice(ids::motor), c.motorText);
+            EXPECT_EQ(choice(ids::diseqc), QString::fromUtf8(c.diseqcText));
+            EXPECT_EQ(choice(ids::motor), QString::fromUtf8(c.motorText));
             for (QLatin1StringView name : {ids::committedSwitch, ids::uncommittedSwitch, ids::combinationOrder})
                 EXPECT_EQ(enabled(name), c.switches) << name;
             if (c.switches) {
-                EXPECT_EQ(choice(ids::committedSwitch), c.committed);
-                EXPECT_EQ(choice(ids::uncommittedSwitch), c.uncommitted);
-                EXPECT_EQ(choice(ids::combinationOrder), c.order);
+                EXPECT_EQ(choice(ids::committedSwitch), QString::fromUtf8(c.committed));
+                EXPECT_EQ(choice(ids::uncommittedSwitch), QString::fromUtf8(c.uncommitted));
+                EXPECT_EQ(choice(ids::combinationOrder), QString::fromUtf8(c.order));
             }
         }
     }
@@ -283,14 +305,14 @@ TEST_F(SatellitePageTest, ASatelliteWithoutAnAntennaRecordShowsNoStaleSettings)
     show(*result.set);
 
     clickRow(satellites(), 1); // a combination record
-    EXPECT_EQ(choice(ids::diseqc), "Combination");
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
     clickRow(satellites(), 2);
-    EXPECT_EQ(text(ids::satelliteName), "Hispasat 30.0W");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral("Hispasat 30.0W"));
     for (QLatin1StringView name : {ids::netIndex, ids::tsel, ids::lnbFrequency, ids::motorPosition})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice(ids::diseqc), "OFF");
-    EXPECT_EQ(choice(ids::motor), "OFF");
-    EXPECT_EQ(choice(ids::lnbType), "Universal");
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("OFF"));
+    EXPECT_EQ(choice(ids::motor), QStringLiteral("OFF"));
+    EXPECT_EQ(choice(ids::lnbType), QStringLiteral("Universal"));
     EXPECT_FALSE(enabled(ids::committedSwitch));
 }
 
@@ -298,7 +320,7 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
 {
     show(load(fx::small()));
     clickRow(satellites(), 1);
-    ASSERT_EQ(choice(ids::diseqc), "Combination");
+    ASSERT_EQ(choice(ids::diseqc), QStringLiteral("Combination"));
 
     fx::Set one;
     fx::Satellite sat;
@@ -309,39 +331,41 @@ TEST_F(SatellitePageTest, ANewSetLeavesNothingOfTheOneBefore)
     QSignalSpy status(&page, &SatellitePage::statusTextsChanged);
     show(load(one));
 
-    EXPECT_EQ(rows(satellites()), QStringList({"Thor 0.8W"}));
+    EXPECT_EQ(rows(satellites()), QStringList({QStringLiteral("Thor 0.8W")}));
     EXPECT_EQ(page.selectedSatellite(), 0);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(label(ids::satelliteCount), "0");
-    EXPECT_EQ(label(ids::transponderCount), "0");
-    EXPECT_EQ(text(ids::longitude), "7");
-    EXPECT_EQ(text(ids::maxSatellites), "1");
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
+    EXPECT_EQ(label(ids::transponderCount), QStringLiteral("0"));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("7"));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral("1"));
     for (QLatin1StringView name : {ids::tpFrequency, ids::tpTid, ids::tpPosition})
-        EXPECT_EQ(text(name), "") << name;
-    EXPECT_EQ(choice(ids::diseqc), "OFF");
+        EXPECT_EQ(text(name), QStringLiteral("")) << name;
+    EXPECT_EQ(choice(ids::diseqc), QStringLiteral("OFF"));
     EXPECT_FALSE(enabled(ids::committedSwitch));
     ASSERT_GE(status.count(), 1);
-    EXPECT_EQ(status.last()[0].toString(), "Satellites  : 1");
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 0");
-    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
+    EXPECT_EQ(status.last()[0].toString(), QStringLiteral("Satellites  : 1"));
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 0"));
+    EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 
     page.selectSatellite(0);
-    EXPECT_EQ(text(ids::satellitePosition), "0.8");
-    EXPECT_EQ(choice(ids::satelliteEastWest), "W");
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("0.8"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("W"));
 
     // A set without DVBS.dat, then none at all, shows no satellite.
     auto withoutDvbs = loadSet(std::nullopt, std::nullopt, fx::buildAntenna(one));
     ASSERT_TRUE(withoutDvbs.set.has_value());
     show(*withoutDvbs.set);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text(ids::satelliteName), "");
-    EXPECT_EQ(text(ids::longitude), "7"); // the site position is antenna_list.dat's
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral(""));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral("7")); // the site position is antenna_list.dat's
     document.replace(nullptr);
     EXPECT_EQ(count(satellites()), 0);
-    EXPECT_EQ(text(ids::longitude), "");
-    EXPECT_EQ(text(ids::maxSatellites), "");
-    EXPECT_EQ(label(ids::satelliteCount), "0");
-    EXPECT_EQ(page.statusTexts(), QStringList({"Satellites  : 0", "Sat.Index : -1", "Transponders : 0"}));
+    EXPECT_EQ(text(ids::longitude), QStringLiteral(""));
+    EXPECT_EQ(text(ids::maxSatellites), QStringLiteral(""));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("0"));
+    EXPECT_EQ(page.statusTexts(),
+              QStringList({QStringLiteral("Satellites  : 0"), QStringLiteral("Sat.Index : -1"),
+                           QStringLiteral("Transponders : 0")}));
 }
 
 TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
@@ -352,10 +376,10 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     page.selectSatellite(1);
     EXPECT_EQ(page.selectedSatellite(), 1);
     EXPECT_EQ(page.selectedTransponder(), 0);
-    EXPECT_EQ(text(ids::tpFrequency), "10992000");
-    EXPECT_EQ(label(ids::satelliteCount), "1");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10992000"));
+    EXPECT_EQ(label(ids::satelliteCount), QStringLiteral("1"));
     ASSERT_GE(status.count(), 1);
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : 1");
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : 1"));
 
     // Choosing the chosen satellite again shows it afresh.
     page.selectSatellite(0);
@@ -363,15 +387,15 @@ TEST_F(SatellitePageTest, SelectSatelliteChoosesByIndexAndClearsOutsideTheList)
     ASSERT_EQ(page.selectedTransponder(), 0);
     page.selectSatellite(0);
     EXPECT_EQ(page.selectedTransponder(), 2);
-    EXPECT_EQ(text(ids::tpFrequency), "10714000");
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral("10714000"));
 
     page.selectSatellite(3);
     EXPECT_EQ(page.selectedSatellite(), -1);
     EXPECT_EQ(count(transponders()), 0);
-    EXPECT_EQ(text(ids::satelliteName), "");
-    EXPECT_EQ(text(ids::tpFrequency), "");
-    EXPECT_EQ(status.last()[1].toString(), "Sat.Index : -1");
-    EXPECT_EQ(status.last()[2].toString(), "Transponders : 0");
+    EXPECT_EQ(text(ids::satelliteName), QStringLiteral(""));
+    EXPECT_EQ(text(ids::tpFrequency), QStringLiteral(""));
+    EXPECT_EQ(status.last()[1].toString(), QStringLiteral("Sat.Index : -1"));
+    EXPECT_EQ(status.last()[2].toString(), QStringLiteral("Transponders : 0"));
 }
 
 TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
@@ -390,14 +414,15 @@ TEST_F(SatellitePageTest, HoldsTheFullTableOf256Satellites)
     }
     show(load(set));
     ASSERT_EQ(count(satellites()), 256);
-    EXPECT_EQ(rows(satellites()).last(), "Sat 255");
+    EXPECT_EQ(rows(satellites()).last(), QStringLiteral("Sat 255"));
 
     clickRow(satellites(), 255);
     EXPECT_EQ(page.selectedSatellite(), 255);
-    EXPECT_EQ(rows(transponders()), QStringList({"10955000", "10955001", "10955002"}));
-    EXPECT_EQ(text(ids::satellitePosition), "12.7");
-    EXPECT_EQ(choice(ids::satelliteEastWest), "E");
-    EXPECT_EQ(page.statusTexts()[1], "Sat.Index : 255");
+    EXPECT_EQ(rows(transponders()),
+              QStringList({QStringLiteral("10955000"), QStringLiteral("10955001"), QStringLiteral("10955002")}));
+    EXPECT_EQ(text(ids::satellitePosition), QStringLiteral("12.7"));
+    EXPECT_EQ(choice(ids::satelliteEastWest), QStringLiteral("E"));
+    EXPECT_EQ(page.statusTexts()[1], QStringLiteral("Sat.Index : 255"));
 }
 
 // The page must fit the smallest main window; the picture is for a look.

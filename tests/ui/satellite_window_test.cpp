@@ -48,25 +48,25 @@ protected:
 
 TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 {
-    prompter->paths.push_back(dir.filePath("all_channel.dat"));
+    prompter->paths.push_back(dir.filePath(QStringLiteral("all_channel.dat")));
     click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // A new satellite behind a DiSEqC switch combination, with two
     // transponders.
-    type(ids::satelliteName, "Eutelsat 7B");
-    type(ids::satellitePosition, "7");
-    pick(ids::satelliteEastWest, "E");
-    pick(ids::lnbType, "USER DEF.");
-    type(ids::lnbFrequency, "10600");
-    pick(ids::diseqc, "Combination");
-    pick(ids::committedSwitch, "Switch B");
-    pick(ids::uncommittedSwitch, "Switch 4");
-    pick(ids::combinationOrder, "Commit/Uncomm");
-    pick(ids::motor, "DiSEqC 1.2");
-    type(ids::motorPosition, "12");
+    type(ids::satelliteName, QStringLiteral("Eutelsat 7B"));
+    type(ids::satellitePosition, QStringLiteral("7"));
+    pick(ids::satelliteEastWest, QStringLiteral("E"));
+    pick(ids::lnbType, QStringLiteral("USER DEF."));
+    type(ids::lnbFrequency, QStringLiteral("10600"));
+    pick(ids::diseqc, QStringLiteral("Combination"));
+    pick(ids::committedSwitch, QStringLiteral("Switch B"));
+    pick(ids::uncommittedSwitch, QStringLiteral("Switch 4"));
+    pick(ids::combinationOrder, QStringLiteral("Commit/Uncomm"));
+    pick(ids::motor, QStringLiteral("DiSEqC 1.2"));
+    type(ids::motorPosition, QStringLiteral("12"));
     click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const struct {
@@ -76,27 +76,29 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     for (const auto &t : tps) {
         type(ids::tpFrequency, t.freq);
         type(ids::tpSymbolRate, t.sr);
-        type(ids::tpNid, "1");
-        type(ids::tpTid, "2");
+        type(ids::tpNid, QStringLiteral("1"));
+        type(ids::tpTid, QStringLiteral("2"));
         pick(ids::tpFec, t.fec);
         pick(ids::tpPolarisation, t.pol);
         pick(ids::tpSystem, t.system);
         pick(ids::tpModulation, t.modulation);
         click(ids::addTransponderButton);
     }
-    EXPECT_EQ(rows(ids::transponderList), QStringList({"10721000", "11471000"}));
-    EXPECT_EQ(window->statusPanel(5), "Transponders : 2");
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10721000"), QStringLiteral("11471000")}));
+    EXPECT_EQ(window->statusPanel(5), QStringLiteral("Transponders : 2"));
 
     // One of them updated, another satellite deleted.
     clickRow(ids::transponderList, 0);
-    type(ids::tpFrequency, "10723000");
-    type(ids::tpSymbolRate, "22500000");
+    type(ids::tpFrequency, QStringLiteral("10723000"));
+    type(ids::tpSymbolRate, QStringLiteral("22500000"));
     click(ids::updateTransponderButton);
     clickRow(ids::satelliteList, 1);
     click(ids::deleteSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
-    EXPECT_EQ(rows(ids::satelliteList), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
-    EXPECT_EQ(window->statusPanel(3), "Satellites  : 3");
+    EXPECT_EQ(
+        rows(ids::satelliteList),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
+    EXPECT_EQ(window->statusPanel(3), QStringLiteral("Satellites  : 3"));
 
     // The page as it looks, for a look at both sizes.
     clickRow(ids::satelliteList, 2);
@@ -108,14 +110,16 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
     EXPECT_TRUE(window->grab().save(QStringLiteral(KESTROVAN_BUILD_DIR "/satellite-window.png")));
 
     // Saved with the set, opened again.
-    prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
+    prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("Name is not used")));
     click(ids::saveFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
-    prompter->paths.push_back(QDir(saved.path()).filePath("all_channel.dat"));
+    prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("all_channel.dat")));
     click(ids::openFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
 
-    EXPECT_EQ(rows(ids::satelliteList), QStringList({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
+    EXPECT_EQ(
+        rows(ids::satelliteList),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("Hispasat 30.0W"), QStringLiteral("Eutelsat 7B")}));
     const auto *set = window->fileSet();
     ASSERT_NE(set, nullptr);
     const auto &sats = set->satellites.satellites;
@@ -148,11 +152,11 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 
     // The page shows it as it was typed.
     clickRow(ids::satelliteList, 2);
-    EXPECT_EQ(find<QComboBox>(ids::diseqc)->currentText(), "Combination");
-    EXPECT_EQ(find<QComboBox>(ids::uncommittedSwitch)->currentText(), "Switch 4");
-    EXPECT_EQ(find<QComboBox>(ids::motor)->currentText(), "DiSEqC 1.2");
-    EXPECT_EQ(find<QLineEdit>(ids::motorPosition)->text(), "12");
-    EXPECT_EQ(rows(ids::transponderList), QStringList({"10723000", "11471000"}));
+    EXPECT_EQ(find<QComboBox>(ids::diseqc)->currentText(), QStringLiteral("Combination"));
+    EXPECT_EQ(find<QComboBox>(ids::uncommittedSwitch)->currentText(), QStringLiteral("Switch 4"));
+    EXPECT_EQ(find<QComboBox>(ids::motor)->currentText(), QStringLiteral("DiSEqC 1.2"));
+    EXPECT_EQ(find<QLineEdit>(ids::motorPosition)->text(), QStringLiteral("12"));
+    EXPECT_EQ(rows(ids::transponderList), QStringList({QStringLiteral("10723000"), QStringLiteral("11471000")}));
     // The services' satellite names follow the satellites.
     EXPECT_EQ(set->satelliteNames(), std::vector<std::string>({"Astra 19.2E", "Hispasat 30.0W", "Eutelsat 7B"}));
 }
@@ -163,43 +167,52 @@ TEST_F(SatelliteWindowTest, EditsMadeOnThePageAreSavedAndFoundAgain)
 TEST_F(SatelliteWindowTest, FilesThePagePutIntoTheSetAreSavedWithIt)
 {
     QTemporaryDir lone, pair;
-    ASSERT_TRUE(QFile::copy(dir.filePath("all_channel.dat"), QDir(lone.path()).filePath("all_channel.dat")));
-    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(pair.path()).filePath("DVBS.dat")));
-    ASSERT_TRUE(QFile::copy(dir.filePath("antenna_list.dat"), QDir(pair.path()).filePath("antenna_list.dat")));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("all_channel.dat")),
+                            QDir(lone.path()).filePath(QStringLiteral("all_channel.dat"))));
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("DVBS.dat")), QDir(pair.path()).filePath(QStringLiteral("DVBS.dat"))));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("antenna_list.dat")),
+                            QDir(pair.path()).filePath(QStringLiteral("antenna_list.dat"))));
     auto readAll = [](const QString &path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     auto savedFiles = [this](const QString &folder) {
-        prompter->paths.push_back(QDir(folder).filePath("Name is not used"));
+        prompter->paths.push_back(QDir(folder).filePath(QStringLiteral("Name is not used")));
         click(ids::saveFilesButton);
         auto files = QDir(folder).entryList(QDir::Files);
         files.sort();
         return files;
     };
 
-    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     click(ids::openFilesButton);
     find<QTabWidget>(ids::pageTabs)->setCurrentIndex(1);
-    prompter->paths.push_back(QDir(pair.path()).filePath("antenna_list.dat"));
-    prompter->paths.push_back(QDir(pair.path()).filePath("DVBS.dat"));
+    prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("antenna_list.dat")));
+    prompter->paths.push_back(QDir(pair.path()).filePath(QStringLiteral("DVBS.dat")));
     click(ids::openSatelliteFilesButton);
     ASSERT_TRUE(prompter->messages.empty());
     EXPECT_EQ(rows(ids::satelliteList).size(), 3);
     const QTemporaryDir out;
-    EXPECT_EQ(savedFiles(out.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
-    EXPECT_EQ(readAll(QDir(out.path()).filePath("DVBS.dat")), readAll(QDir(pair.path()).filePath("DVBS.dat")));
-    EXPECT_EQ(readAll(QDir(out.path()).filePath("antenna_list.dat")).size(), 32804);
+    EXPECT_EQ(savedFiles(out.path()),
+              QStringList(
+                  {QStringLiteral("DVBS.dat"), QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat")}));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath(QStringLiteral("DVBS.dat"))),
+              readAll(QDir(pair.path()).filePath(QStringLiteral("DVBS.dat"))));
+    EXPECT_EQ(readAll(QDir(out.path()).filePath(QStringLiteral("antenna_list.dat"))).size(), 32804);
 
     // DVBS.dat beside all_channel.dat, no antenna_list.dat: "Add Sat" starts one.
-    ASSERT_TRUE(QFile::copy(dir.filePath("DVBS.dat"), QDir(lone.path()).filePath("DVBS.dat")));
-    prompter->paths.push_back(QDir(lone.path()).filePath("all_channel.dat"));
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(QStringLiteral("DVBS.dat")), QDir(lone.path()).filePath(QStringLiteral("DVBS.dat"))));
+    prompter->paths.push_back(QDir(lone.path()).filePath(QStringLiteral("all_channel.dat")));
     click(ids::openFilesButton);
-    type(ids::satelliteName, "Eutelsat 7B");
+    type(ids::satelliteName, QStringLiteral("Eutelsat 7B"));
     click(ids::addSatelliteButton);
     ASSERT_TRUE(prompter->messages.empty());
     const QTemporaryDir out2;
-    EXPECT_EQ(savedFiles(out2.path()), QStringList({"DVBS.dat", "all_channel.dat", "antenna_list.dat"}));
+    EXPECT_EQ(savedFiles(out2.path()),
+              QStringList(
+                  {QStringLiteral("DVBS.dat"), QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat")}));
     EXPECT_EQ(window->fileSet()->antenna.records.size(), 4u);
     EXPECT_TRUE(prompter->messages.empty());
 }

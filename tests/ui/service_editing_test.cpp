@@ -45,7 +45,7 @@ protected:
         window->show();
         fx::writeFileSet(dir.path().toStdString(), set);
         infos = fx::services(set);
-        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+        ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     }
 
     template <typename T>
@@ -131,41 +131,52 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
 {
     auto *d = editRow(kDas);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->windowTitle(), "Kestrovan");
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Kestrovan"));
     EXPECT_EQ(d->windowModality(), Qt::WindowModal);
     EXPECT_EQ(d->parentWidget(), window.get());
     QStringList captions;
     for (int i = 0; i < 18; ++i)
         captions << field<QLabel>(ids::service::caption(i))->text();
-    EXPECT_EQ(captions, QStringList({"Service", "country_id", "genre_id", "Provider", "Satelitte :", "Freqfency :",
-                                     "type", "TID", "NID", "SID", "Polariz", "pmt_pid", "pcr_pid", "video_tag",
-                                     "video_pid", "audio_tag", "audio_pid", "TXT.PID"}));
-    EXPECT_EQ(field<QLineEdit>(ids::service::name)->text(), "Das Erste HD");
+    EXPECT_EQ(captions,
+              QStringList({QStringLiteral("Service"), QStringLiteral("country_id"), QStringLiteral("genre_id"),
+                           QStringLiteral("Provider"), QStringLiteral("Satelitte :"), QStringLiteral("Freqfency :"),
+                           QStringLiteral("type"), QStringLiteral("TID"), QStringLiteral("NID"), QStringLiteral("SID"),
+                           QStringLiteral("Polariz"), QStringLiteral("pmt_pid"), QStringLiteral("pcr_pid"),
+                           QStringLiteral("video_tag"), QStringLiteral("video_pid"), QStringLiteral("audio_tag"),
+                           QStringLiteral("audio_pid"), QStringLiteral("TXT.PID")}));
+    EXPECT_EQ(field<QLineEdit>(ids::service::name)->text(), QStringLiteral("Das Erste HD"));
     EXPECT_EQ(field<QLineEdit>(ids::service::name)->maxLength(), 96);
-    EXPECT_EQ(field<QLineEdit>(ids::service::countryId)->text(), "12"); // the name length, as the list shows it
-    EXPECT_EQ(field<QLineEdit>(ids::service::provider)->text(), "ARD");
+    EXPECT_EQ(field<QLineEdit>(ids::service::countryId)->text(),
+              QStringLiteral("12")); // the name length, as the list shows it
+    EXPECT_EQ(field<QLineEdit>(ids::service::provider)->text(), QStringLiteral("ARD"));
     for (QLatin1StringView shownOnly :
          {ids::service::countryId, ids::service::genreId, ids::service::provider, ids::service::satellite})
         EXPECT_FALSE(field<QWidget>(shownOnly)->isEnabled()) << shownOnly;
-    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)),
-              QStringList({"Astra 19.2E", "DVB-Cable German", "IP_CHANNEL"}));
-    EXPECT_EQ(field<QComboBox>(ids::service::satellite)->currentText(), "Astra 19.2E");
-    EXPECT_EQ(field<QLineEdit>(ids::service::frequency)->text(), "11836");
+    EXPECT_EQ(
+        items(field<QComboBox>(ids::service::satellite)),
+        QStringList({QStringLiteral("Astra 19.2E"), QStringLiteral("DVB-Cable German"), QStringLiteral("IP_CHANNEL")}));
+    EXPECT_EQ(field<QComboBox>(ids::service::satellite)->currentText(), QStringLiteral("Astra 19.2E"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::frequency)->text(), QStringLiteral("11836"));
     EXPECT_TRUE(field<QLineEdit>(ids::service::frequency)->isVisible());
     EXPECT_FALSE(field<QLineEdit>(ids::service::addressOctets[0])->isVisible());
-    EXPECT_EQ(items(field<QComboBox>(ids::service::type)), QStringList({"TV", "Radio"}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::type)),
+              QStringList({QStringLiteral("TV"), QStringLiteral("Radio")}));
     EXPECT_EQ(field<QComboBox>(ids::service::type)->currentIndex(), 0);
-    EXPECT_EQ(items(field<QComboBox>(ids::service::polarisation)), QStringList({"H", "V"}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::polarisation)),
+              QStringList({QStringLiteral("H"), QStringLiteral("V")}));
     EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->currentIndex(), 0);
     EXPECT_EQ(items(field<QComboBox>(ids::service::videoType)),
-              QStringList({"Unknown", "MPEG2", "MPEG4", "h264", "VC1"}));
+              QStringList({QStringLiteral("Unknown"), QStringLiteral("MPEG2"), QStringLiteral("MPEG4"),
+                           QStringLiteral("h264"), QStringLiteral("VC1")}));
     EXPECT_EQ(field<QComboBox>(ids::service::videoType)->currentIndex(), 1); // code 2
     EXPECT_EQ(items(field<QComboBox>(ids::service::audioType)),
-              QStringList({"Unknown", "MPEG2", "MPEG2", "ADTS", "PCM", "AC3", "DTS", "MPEG4"}));
+              QStringList({QStringLiteral("Unknown"), QStringLiteral("MPEG2"), QStringLiteral("MPEG2"),
+                           QStringLiteral("ADTS"), QStringLiteral("PCM"), QStringLiteral("AC3"), QStringLiteral("DTS"),
+                           QStringLiteral("MPEG4")}));
     EXPECT_EQ(field<QComboBox>(ids::service::audioType)->currentIndex(), 2); // code 4, the second "MPEG2"
-    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->text(), "1101");
-    EXPECT_EQ(field<QLineEdit>(ids::service::vpid)->text(), "34");
-    EXPECT_EQ(field<QLineEdit>(ids::service::teletext)->text(), ""); // 65535: none
+    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->text(), QStringLiteral("1101"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::vpid)->text(), QStringLiteral("34"));
+    EXPECT_EQ(field<QLineEdit>(ids::service::teletext)->text(), QStringLiteral("")); // 65535: none
     // Flags 0x141: HD and Valid; the byte at +185 has no box.
     const std::pair<QLatin1StringView, bool> boxes[] = {{ids::service::sd, false},     {ids::service::hd, true},
                                                         {ids::service::dsmcc, false},  {ids::service::autoPid, false},
@@ -173,14 +184,14 @@ TEST_F(ServiceEditingTest, TheDialogShowsTheServiceWithItsCaptionsListsAndLimits
                                                         {ids::service::locked, false}, {ids::service::valid, true}};
     for (const auto &[name, on] : boxes)
         EXPECT_EQ(field<QCheckBox>(name)->isChecked(), on) << name;
-    EXPECT_EQ(field<QCheckBox>(ids::service::locked)->text(), "LOCK");
-    EXPECT_EQ(field<ImageButton>(ids::service::ok)->text(), "OK");
-    EXPECT_EQ(field<ImageButton>(ids::service::cancel)->text(), "Cancel");
+    EXPECT_EQ(field<QCheckBox>(ids::service::locked)->text(), QStringLiteral("LOCK"));
+    EXPECT_EQ(field<ImageButton>(ids::service::ok)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(field<ImageButton>(ids::service::cancel)->text(), QStringLiteral("Cancel"));
     QTest::qWait(30);
-    EXPECT_TRUE(d->grab().save(shot("service-dialog.png")));
+    EXPECT_TRUE(d->grab().save(shot(QStringLiteral("service-dialog.png"))));
     window->resize(MainWindow::kMinimumSize);
     QTest::qWait(30);
-    EXPECT_TRUE(window->grab().save(shot("service-dialog-window.png")));
+    EXPECT_TRUE(window->grab().save(shot(QStringLiteral("service-dialog-window.png"))));
 }
 
 TEST_F(ServiceEditingTest, FlagBoxesAndCodeListsCarryTheirValues)
@@ -199,11 +210,11 @@ TEST_F(ServiceEditingTest, FlagBoxesAndCodeListsCarryTheirValues)
     EXPECT_EQ(d->flags(), 2);
     // Codes outside the lists: no entry shown, the code kept and shown.
     EXPECT_EQ(field<QComboBox>(ids::service::videoType)->currentIndex(), -1);
-    EXPECT_EQ(field<QComboBox>(ids::service::videoType)->placeholderText(), "28");
+    EXPECT_EQ(field<QComboBox>(ids::service::videoType)->placeholderText(), QStringLiteral("28"));
     EXPECT_EQ(field<QComboBox>(ids::service::audioType)->currentIndex(), -1);
     EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->currentIndex(), -1);
-    EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->placeholderText(), "2");
-    EXPECT_EQ(field<QComboBox>(ids::service::type)->currentText(), "Radio");
+    EXPECT_EQ(field<QComboBox>(ids::service::polarisation)->placeholderText(), QStringLiteral("2"));
+    EXPECT_EQ(field<QComboBox>(ids::service::type)->currentText(), QStringLiteral("Radio"));
     auto v = d->values();
     EXPECT_EQ(v.videoTag, "28");
     EXPECT_EQ(v.audioTag, "99");
@@ -234,14 +245,14 @@ TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
     find<QTableView>(ids::bouquetList)->selectRow(0);
     auto *items = find<QTableView>(ids::bouquetItemList);
     ASSERT_GE(items->model()->rowCount(), 4);
-    EXPECT_EQ(items->model()->index(1, 0).data().toString(), "Das Erste HD");
+    EXPECT_EQ(items->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste HD"));
     items->selectRow(3);
 
     editRow(kDas);
-    setText(ids::service::name, "Das Erste");
-    setText(ids::service::frequency, "12188.7");
-    setText(ids::service::tid, "2000");
-    setText(ids::service::vpid, "");
+    setText(ids::service::name, QStringLiteral("Das Erste"));
+    setText(ids::service::frequency, QStringLiteral("12188.7"));
+    setText(ids::service::tid, QStringLiteral("2000"));
+    setText(ids::service::vpid, QStringLiteral(""));
     pick(ids::service::polarisation, 1);
     click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
@@ -255,19 +266,19 @@ TEST_F(ServiceEditingTest, OkWritesTheRecordAndRedrawsEveryList)
     EXPECT_EQ(image().u16(l + rec::vpid), 65535);
     EXPECT_EQ(image().u8(l + rec::pol), 1);
     // The row shows the record as written, not the typed text.
-    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste");
-    EXPECT_EQ(cell(kDas, ServiceColumn::Frequency), "12188");
-    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), "");
-    EXPECT_EQ(cell(kDas, ServiceColumn::Pol), "V");
-    EXPECT_EQ(cell(kDas, ServiceColumn::CountryId), "9");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Das Erste"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::Frequency), QStringLiteral("12188"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), QStringLiteral(""));
+    EXPECT_EQ(cell(kDas, ServiceColumn::Pol), QStringLiteral("V"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::NameLength), QStringLiteral("9"));
     EXPECT_TRUE(serviceList()->selectionModel()->isRowSelected(kDas, {}));
     // The bouquet items and the TV order show the new name and tuning; the
     // item selection stays.
-    EXPECT_EQ(items->model()->index(1, 0).data().toString(), "Das Erste");
-    EXPECT_EQ(items->model()->index(3, 0).data().toString(), "Das Erste");
+    EXPECT_EQ(items->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste"));
+    EXPECT_EQ(items->model()->index(3, 0).data().toString(), QStringLiteral("Das Erste"));
     EXPECT_TRUE(items->selectionModel()->isRowSelected(3, {}));
     auto *tv = find<QTableView>(ids::tvOrderList);
-    EXPECT_EQ(tv->model()->index(1, 0).data().toString(), "Das Erste");
+    EXPECT_EQ(tv->model()->index(1, 0).data().toString(), QStringLiteral("Das Erste"));
     const auto tvEntry = allch::readServiceRef(image(), allch::kTvRefs.entry(1));
     EXPECT_EQ(tvEntry.frequency, 12188u);
     EXPECT_EQ(tvEntry.pol, 1);
@@ -283,12 +294,12 @@ TEST_F(ServiceEditingTest, OkNamesTheServicesKeyInEveryList)
 {
     QTemporaryDir shared;
     fx::writeFileSet(shared.path().toStdString(), set);
-    QFile file(shared.filePath("all_channel.dat"));
+    QFile file(shared.filePath(QStringLiteral("all_channel.dat")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const auto image = sharedKeyAllChannel(set);
     file.write(reinterpret_cast<const char *>(image.bytes().data()), static_cast<qint64>(image.size()));
     file.close();
-    ASSERT_TRUE(window->loadFolder(shared.path(), shared.filePath("all_channel.dat")));
+    ASSERT_TRUE(window->loadFolder(shared.path(), shared.filePath(QStringLiteral("all_channel.dat"))));
 
     auto *tv = find<QTableView>(ids::tvOrderList);
     auto *items = find<QTableView>(ids::bouquetItemList);
@@ -296,46 +307,46 @@ TEST_F(ServiceEditingTest, OkNamesTheServicesKeyInEveryList)
     auto name = [](QTableView *list, int row) { return list->model()->index(row, 0).data().toString(); };
     // The all-TV order holds Kabel Eins, Das Erste HD, Odd, Stream; the first
     // bouquet Stream, Das Erste HD, Kabel Eins, Das Erste HD.
-    ASSERT_EQ(name(tv, 1), "Bayern 3");
-    ASSERT_EQ(name(items, 1), "Bayern 3");
+    ASSERT_EQ(name(tv, 1), QStringLiteral("Bayern 3"));
+    ASSERT_EQ(name(items, 1), QStringLiteral("Bayern 3"));
 
     editRow(kDas);
     click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
-    EXPECT_EQ(name(tv, 1), "Das Erste HD");
-    EXPECT_EQ(name(items, 1), "Das Erste HD");
-    EXPECT_EQ(name(items, 3), "Das Erste HD");
+    EXPECT_EQ(name(tv, 1), QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(name(items, 1), QStringLiteral("Das Erste HD"));
+    EXPECT_EQ(name(items, 3), QStringLiteral("Das Erste HD"));
 
     // Dragged to the top of the all-TV order, it keeps the name.
     auto *order = window->organizePage()->channelOrderPanel()->tvDragView();
     order->selectionModel()->clearSelection();
     order->selectRow(1);
     ASSERT_TRUE(order->dropFrom(order, nullptr, order->visualRect(order->model()->index(0, 0)).center()));
-    EXPECT_EQ(name(tv, 0), "Das Erste HD");
+    EXPECT_EQ(name(tv, 0), QStringLiteral("Das Erste HD"));
 }
 
 TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
 {
     const auto before = image();
     editRow(kDas);
-    setText(ids::service::name, "Changed");
-    setText(ids::service::tid, "70000");
+    setText(ids::service::name, QStringLiteral("Changed"));
+    setText(ids::service::tid, QStringLiteral("70000"));
     click(ids::service::ok);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_EQ(prompter->messages[0].title, "Kestrovan");
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
     EXPECT_EQ(prompter->messages[0].icon, Prompter::Icon::Exclamation);
     EXPECT_EQ(prompter->messages[0].text,
-              "The number in \"TID\" does not fit the field: enter a number from 0 to 65535.");
+              QStringLiteral("The number in \"TID\" does not fit the field: enter a number from 0 to 65535."));
     EXPECT_TRUE(image() == before);
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
-    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->selectedText(), "70000");
+    EXPECT_EQ(field<QLineEdit>(ids::service::tid)->selectedText(), QStringLiteral("70000"));
     // Mended, it goes through; Enter confirms like OK.
-    setText(ids::service::tid, "7000");
+    setText(ids::service::tid, QStringLiteral("7000"));
     QTest::keyClick(field<QLineEdit>(ids::service::tid), Qt::Key_Return);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(image().u16(record(kDas) + rec::tid), 7000);
-    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Changed");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Changed"));
 }
 
 // The dialog writes to the service it was opened for, whatever the list
@@ -343,31 +354,31 @@ TEST_F(ServiceEditingTest, ANumberThatDoesNotFitIsRefusedAndTheDialogStays)
 TEST_F(ServiceEditingTest, TheDialogKeepsItsService)
 {
     editRow(kRadio);
-    setText(ids::service::name, "Bayern 1");
+    setText(ids::service::name, QStringLiteral("Bayern 1"));
     serviceList()->selectRow(kDas);
     click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
-    EXPECT_EQ(cell(kRadio, ServiceColumn::Service), "Bayern 1");
-    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste HD");
+    EXPECT_EQ(cell(kRadio, ServiceColumn::Service), QStringLiteral("Bayern 1"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Das Erste HD"));
 }
 
 TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
 {
     const auto before = image();
     editRow(kDas);
-    setText(ids::service::name, "Gone");
+    setText(ids::service::name, QStringLiteral("Gone"));
     click(ids::service::cancel);
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
 
     editRow(kDas);
-    setText(ids::service::name, "Gone");
-    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath("all_channel.dat")));
+    setText(ids::service::name, QStringLiteral("Gone"));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
 
     editRow(kDas);
-    setText(ids::service::name, "Gone");
+    setText(ids::service::name, QStringLiteral("Gone"));
     window->close();
     ASSERT_TRUE(dialogGone());
     EXPECT_TRUE(image() == before);
@@ -377,8 +388,8 @@ TEST_F(ServiceEditingTest, CancelAReloadOrClosingTheWindowWriteNothing)
 TEST_F(ServiceEditingTest, AnIpServiceEditsItsAddressByOctets)
 {
     editRow(kIp);
-    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), "IP Adress :");
-    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), "PORT");
+    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), QStringLiteral("IP Adress :"));
+    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), QStringLiteral("PORT"));
     EXPECT_FALSE(field<QLineEdit>(ids::service::frequency)->isVisible());
     QStringList octets;
     for (QLatin1StringView name : ids::service::addressOctets) {
@@ -386,27 +397,28 @@ TEST_F(ServiceEditingTest, AnIpServiceEditsItsAddressByOctets)
         EXPECT_EQ(field<QLineEdit>(name)->maxLength(), 3);
         octets << field<QLineEdit>(name)->text();
     }
-    EXPECT_EQ(octets, QStringList({"10", "2", "3", "132"}));
-    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({"IP_CHANNEL"}));
+    EXPECT_EQ(octets,
+              QStringList({QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("132")}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({QStringLiteral("IP_CHANNEL")}));
     QTest::qWait(30);
-    EXPECT_TRUE(dialog()->grab().save(shot("service-dialog-ip.png")));
+    EXPECT_TRUE(dialog()->grab().save(shot(QStringLiteral("service-dialog-ip.png"))));
 
-    setText(ids::service::addressOctets[3], "300");
+    setText(ids::service::addressOctets[3], QStringLiteral("300"));
     click(ids::service::ok);
     ASSERT_EQ(prompter->messages.size(), 1u);
-    EXPECT_NE(prompter->messages[0].text.indexOf("\"IP Adress\""), -1);
-    setText(ids::service::addressOctets[3], "200");
+    EXPECT_NE(prompter->messages[0].text.indexOf(QStringLiteral("\"IP Adress\"")), -1);
+    setText(ids::service::addressOctets[3], QStringLiteral("200"));
     click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     EXPECT_EQ(image().view(record(kIp) + rec::frequency, 4), std::string_view("\x0A\x02\x03\xC8", 4));
 
     // The next service on a satellite shows the frequency row again.
     editRow(kCable);
-    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), "Freqfency :");
-    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), "TID");
+    EXPECT_EQ(field<QLabel>(ids::service::caption(5))->text(), QStringLiteral("Freqfency :"));
+    EXPECT_EQ(field<QLabel>(ids::service::caption(7))->text(), QStringLiteral("TID"));
     EXPECT_TRUE(field<QLineEdit>(ids::service::frequency)->isVisible());
     EXPECT_FALSE(field<QLineEdit>(ids::service::addressOctets[0])->isVisible());
-    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({"DVB-Cable German"}));
+    EXPECT_EQ(items(field<QComboBox>(ids::service::satellite)), QStringList({QStringLiteral("DVB-Cable German")}));
 }
 
 TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
@@ -417,8 +429,8 @@ TEST_F(ServiceEditingTest, FlagCommandsActOnEverySelectedService)
     EXPECT_EQ(image().u16(record(kRadio) + rec::flags), 0x03);
     EXPECT_EQ(image().u16(record(kCable) + rec::flags), 0x03);
     EXPECT_EQ(image().u16(record(kOdd) + rec::flags), 0x82);
-    EXPECT_EQ(cell(kDas, ServiceColumn::HDFlag), QString::number(0x0143));
-    EXPECT_EQ(cell(kRadio, ServiceColumn::HDFlag), "3");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Flags), QString::number(0x0143));
+    EXPECT_EQ(cell(kRadio, ServiceColumn::Flags), QStringLiteral("3"));
     EXPECT_EQ(serviceList()->selectionModel()->selectedRows().size(), 3);
 
     select({kDas, kOdd});
@@ -446,27 +458,28 @@ TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
 {
     const auto original = fx::buildAllChannel(set);
     editRow(kDas);
-    setText(ids::service::name, "Das Erste");
-    setText(ids::service::sid, "4444");
-    setText(ids::service::vpid, "511");
+    setText(ids::service::name, QStringLiteral("Das Erste"));
+    setText(ids::service::sid, QStringLiteral("4444"));
+    setText(ids::service::vpid, QStringLiteral("511"));
     click(ids::service::ok);
     ASSERT_TRUE(dialogGone());
     // Sorted by name: the lock goes to the services on the rows.
     auto *model = window->findChild<ServiceListPanel *>()->model();
     model->toggleSort(int(ServiceColumn::Service));
     model->toggleSort(int(ServiceColumn::Service));
-    ASSERT_EQ(cell(0, ServiceColumn::Service), "Bayern 3");
+    ASSERT_EQ(cell(0, ServiceColumn::Service), QStringLiteral("Bayern 3"));
     select({0, 1, 2});
     std::vector<std::size_t> locked;
     for (const auto &index : serviceList()->selectionModel()->selectedRows())
-        locked.push_back(serviceList()->model()->index(index.row(), int(ServiceColumn::Lokacija)).data().toULongLong());
+        locked.push_back(
+            serviceList()->model()->index(index.row(), int(ServiceColumn::RecordOffset)).data().toULongLong());
     run(ids::lockAction);
 
     QTemporaryDir saved;
-    prompter->paths.push_back(QDir(saved.path()).filePath("Name is not used"));
+    prompter->paths.push_back(QDir(saved.path()).filePath(QStringLiteral("Name is not used")));
     find<QAbstractButton>(ids::saveFilesButton)->click();
     ASSERT_TRUE(prompter->messages.empty());
-    ASSERT_TRUE(window->loadFolder(saved.path(), saved.filePath("all_channel.dat")));
+    ASSERT_TRUE(window->loadFolder(saved.path(), saved.filePath(QStringLiteral("all_channel.dat"))));
 
     // The file is the generated one with exactly these bytes changed.
     auto expected = original;
@@ -488,9 +501,9 @@ TEST_F(ServiceEditingTest, EditsAndLocksSurviveASaveAndAnOpen)
                 ++references;
             }
     EXPECT_EQ(references, 5);
-    const auto file = readFile(saved.filePath("all_channel.dat"));
+    const auto file = readFile(saved.filePath(QStringLiteral("all_channel.dat")));
     EXPECT_TRUE(file == bytesOf(expected));
     EXPECT_TRUE(image() == expected);
-    EXPECT_EQ(cell(kDas, ServiceColumn::Service), "Das Erste");
-    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), "511");
+    EXPECT_EQ(cell(kDas, ServiceColumn::Service), QStringLiteral("Das Erste"));
+    EXPECT_EQ(cell(kDas, ServiceColumn::VPID), QStringLiteral("511"));
 }

@@ -61,8 +61,8 @@ TEST_F(TransferIndicatorTest, RunsWhileEachSessionLogsInAndRestsWhenItCloses)
     if (const QString why = test::ftpPeerMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir root;
-    QDir(root.path()).mkdir("DISK2");
-    fx::writeFileSet(QDir(root.path()).filePath("DISK2").toStdString(), fx::small());
+    QDir(root.path()).mkdir(QStringLiteral("DISK2"));
+    fx::writeFileSet(QDir(root.path()).filePath(QStringLiteral("DISK2")).toStdString(), fx::small());
     test::Peer ftp;
     ASSERT_TRUE(test::startFtpPeer(ftp, root.path()));
 
@@ -112,8 +112,8 @@ TEST_F(TransferIndicatorTest, MovesWithoutBlockingWhileAServerKeepsItWaiting)
     QObject::connect(&other, &QTimer::timeout, [&] { ++ticksOfAnotherTimer; });
     other.start(5);
 
-    ASSERT_TRUE(window->receiverLink()->ftp().start(test::settingsFor(silent.serverPort()), "all_channel.dat",
-                                                     FtpDirection::Download));
+    ASSERT_TRUE(window->receiverLink()->ftp().start(test::settingsFor(silent.serverPort()),
+                                                    QStringLiteral("all_channel.dat"), FtpDirection::Download));
     ASSERT_TRUE(test::waitUntil([&] { return indicator->picture() == Picture::Connecting; }, 5000));
     const int start = indicator->stripLeft();
     std::vector<int> lefts;

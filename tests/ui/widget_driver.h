@@ -50,6 +50,8 @@ public:
         QTest::keyClicks(e, value);
         EXPECT_EQ(e->text(), value) << name;
     }
+    // A value written in the test's source, UTF-8 like every source file.
+    void type(QAnyStringView name, const char *value) const { type(name, QString::fromUtf8(value)); }
     void pick(QAnyStringView name, const QString &item) const
     {
         auto *c = find<QComboBox>(name);
@@ -57,6 +59,7 @@ public:
         ASSERT_GE(i, 0) << name << " has no " << item.toStdString();
         c->setCurrentIndex(i);
     }
+    void pick(QAnyStringView name, const char *item) const { pick(name, QString::fromUtf8(item)); }
     void click(QAnyStringView name) const
     {
         auto *w = find<QWidget>(name);
