@@ -14,7 +14,7 @@
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
-#include "ui/satellite_page.h"
+#include "ui/satellites/satellite_page.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "services/service_edit.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/organize_page.h"
-#include "ui/service_list_panel.h"
+#include "ui/lists/organize_page.h"
+#include "ui/services/service_list_panel.h"
 
 #include <QAction>
 #include <QApplication>

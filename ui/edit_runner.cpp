@@ -1,4 +1,4 @@
-#include "edit_runner.h"
+#include "ui/edit_runner.h"
 
 #include "text/refusal_text.h"
 #include "ui/prompter.h"

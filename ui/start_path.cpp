@@ -1,4 +1,4 @@
-#include "start_path.h"
+#include "ui/start_path.h"
 
 #include "ui/main_window.h"
 

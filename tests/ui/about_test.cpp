@@ -1,8 +1,8 @@
 // The about box: the credits mark-up, the scroller's steps, and the box
 // itself opened from the menu.
 #include "fake_prompter.h"
-#include "ui/about_credits.h"
-#include "ui/about_dialog.h"
+#include "ui/controls/about_credits.h"
+#include "ui/controls/about_dialog.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 

@@ -1,8 +1,8 @@
-#include "ui/balloon_tip.h"
-#include "ui/busy_bar.h"
-#include "ui/console_view.h"
+#include "ui/controls/balloon_tip.h"
+#include "ui/controls/busy_bar.h"
+#include "ui/options/console_view.h"
 #include "ui/control_ids.h"
-#include "ui/status_window.h"
+#include "ui/controls/status_window.h"
 
 #include <QLabel>
 #include <QTest>

@@ -5,11 +5,11 @@
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/control_ids.h"
-#include "ui/developer_page.h"
+#include "ui/developer/developer_page.h"
 #include "ui/main_window.h"
-#include "ui/organize_page.h"
-#include "ui/satellite_page.h"
-#include "ui/service_list_panel.h"
+#include "ui/lists/organize_page.h"
+#include "ui/satellites/satellite_page.h"
+#include "ui/services/service_list_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // name dialog, members dropped, pasted, removed and located, and the texts
 // the user sees.
 #include "list_page_fixture.h"
-#include "ui/bouquet_panel.h"
+#include "ui/lists/bouquet_panel.h"
 #include "ui/control_ids.h"
-#include "ui/drag_list_view.h"
-#include "ui/group_panel.h"
+#include "ui/lists/drag_list_view.h"
+#include "ui/lists/group_panel.h"
 #include "ui/main_window.h"
-#include "ui/name_dialog.h"
-#include "ui/organize_page.h"
+#include "ui/lists/name_dialog.h"
+#include "ui/lists/organize_page.h"
 #include "lists/group_edit.h"
 #include "services/service_model.h"
 

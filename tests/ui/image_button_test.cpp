@@ -1,4 +1,4 @@
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 
 #include <QSignalSpy>
 #include <QTest>

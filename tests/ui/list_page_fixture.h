@@ -7,8 +7,8 @@
 #include "tests/lists/list_fixture.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/name_dialog.h"
-#include "ui/organize_page.h"
+#include "ui/lists/name_dialog.h"
+#include "ui/lists/organize_page.h"
 
 #include <QDir>
 #include <QLineEdit>

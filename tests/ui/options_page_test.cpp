@@ -2,8 +2,8 @@
 #include "fake_prompter.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/control_ids.h"
-#include "ui/image_button.h"
-#include "ui/options_page.h"
+#include "ui/controls/image_button.h"
+#include "ui/options/options_page.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // without any window.
 #include "tests/support/qt_helpers.h"
 #include "link/connection.h"
-#include "ui/profile_colors.h"
+#include "ui/options/profile_colors.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // the FTP peer, send it back, and the reload over Telnet.
 #include "link_window.h"
 #include "ui/control_ids.h"
-#include "ui/status_window.h"
+#include "ui/controls/status_window.h"
 
 #include <QPlainTextEdit>
 

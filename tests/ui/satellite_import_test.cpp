@@ -6,13 +6,13 @@
 #include "core/settings_set.h"
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
-#include "ui/busy_bar.h"
+#include "ui/controls/busy_bar.h"
 #include "ui/control_ids.h"
-#include "ui/image_button.h"
-#include "ui/kingofsat_chooser.h"
+#include "ui/controls/image_button.h"
+#include "ui/satellites/kingofsat_chooser.h"
 #include "ui/main_window.h"
-#include "ui/satellite_page.h"
-#include "ui/status_window.h"
+#include "ui/satellites/satellite_page.h"
+#include "ui/controls/status_window.h"
 #include "widget_driver.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "tests/fixtures/fixture.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/satellite_page.h"
+#include "ui/satellites/satellite_page.h"
 #include "widget_driver.h"
 
 #include <QComboBox>

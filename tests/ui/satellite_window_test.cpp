@@ -3,9 +3,9 @@
 #include "fake_prompter.h"
 #include "tests/fixtures/fixture.h"
 #include "ui/control_ids.h"
-#include "ui/image_button.h"
+#include "ui/controls/image_button.h"
 #include "ui/main_window.h"
-#include "ui/satellite_page.h"
+#include "ui/satellites/satellite_page.h"
 #include "widget_driver.h"
 
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "tests/services/edit_fixture.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/control_ids.h"
-#include "ui/image_button.h"
-#include "ui/channel_order_panel.h"
-#include "ui/drag_list_view.h"
+#include "ui/controls/image_button.h"
+#include "ui/lists/channel_order_panel.h"
+#include "ui/lists/drag_list_view.h"
 #include "ui/main_window.h"
-#include "ui/organize_page.h"
-#include "ui/service_dialog.h"
-#include "ui/service_list_panel.h"
+#include "ui/lists/organize_page.h"
+#include "ui/services/service_dialog.h"
+#include "ui/services/service_list_panel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "tests/support/peers.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
-#include "ui/transfer_indicator.h"
+#include "ui/controls/transfer_indicator.h"
 
 #include <QDir>
 #include <QLabel>
