@@ -170,8 +170,13 @@ SaveCompletion completeInterruptedSave(const QString &folder)
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
         return failed(record.errorString());
-    const QList<QByteArray> lines = record.readAll().split('\n');
+    // A record names three renames; anything much larger is not one.
+    constexpr qint64 kMaxRecordBytes = 64 * 1024;
+    const QList<QByteArray> lines = record.read(kMaxRecordBytes + 1).split('\n');
+    const bool tooLarge = record.size() > kMaxRecordBytes;
     record.close();
+    if (tooLarge)
+        return failed(QStringLiteral("its record is not readable."));
     // The head, one line per rename, the end mark and the final line end.
     if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
         || !lines.last().isEmpty())

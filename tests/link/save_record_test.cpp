@@ -134,9 +134,11 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
         "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\n",
         "Kestrovan save\n../elsewhere\tall_channel.dat\nend\n",
         "Kestrovan save\nDVBCa.dat.x1\tDVBCa.dat\nend\n",
+        // A whole record behind a megabyte of padding is no record.
+        QByteArray(1024 * 1024, ' ') + "\nKestrovan save\nall_channel.dat.x1\tall_channel.dat\nend\n",
     };
     for (const QByteArray &record : records) {
-        SCOPED_TRACE(record.toStdString());
+        SCOPED_TRACE(record.left(80).toStdString());
         resetFolder();
         test::writeFile(path(QStringLiteral("all_channel.dat.x1")), newBytes[QStringLiteral("all_channel.dat")]);
         test::writeFile(path(kSaveRecord), record);
