@@ -75,12 +75,15 @@ ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)
     // A file the receiver sent that does not read to its end did not arrive
     // whole: the set loaded before stays.
     if (const Damage *cut = outcome.opened.set->firstCut()) {
+        // The damage belongs to the set: what the message needs is copied
+        // before the set goes.
         const QString file = QString::fromStdString(cut->file);
+        const QString where = nameText(cut->where);
         outcome.opened.set.reset();
         outcome.opened.message = {
             QStringLiteral("Failure"),
             file + QStringLiteral(" did not arrive whole from the AZBox (")
-                + nameText(cut->where)
+                + where
                 + QStringLiteral("). The files loaded before are kept; the received copy is kept in the tmp folder "
                                  "and can be opened with \"Open Files\".\r\n\r\n")
                 + QDir::toNativeSeparators(QDir(folder).filePath(file))};
