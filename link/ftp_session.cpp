@@ -304,6 +304,25 @@ FtpOutcome outcomeOf(const QString &reason)
 
 LinkMessage loginMessage(const QString &text) { return {LinkMessage::Icon::None, QStringLiteral("Error"), text}; }
 
+// What came of a download that failed, as the line under its reason:
+// "DVBS.dat: 300 of 644 bytes arrived." `told` is the size the server gave
+// beforehand, or -1.
+QString arrivedText(const QString &name, qint64 arrived, qint64 told)
+{
+    const QString bytes = arrived == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes");
+    if (told >= 0 && arrived <= told)
+        return name + QStringLiteral(": ") + QString::number(arrived) + QStringLiteral(" of ")
+               + QString::number(told) + QStringLiteral(" bytes arrived.");
+    if (told >= 0)
+        return name + QStringLiteral(": ") + QString::number(arrived) + bytes
+               + QStringLiteral(" arrived, but the AZBox gave its size as ") + QString::number(told)
+               + QStringLiteral(" bytes.");
+    if (arrived == 0)
+        return name + QStringLiteral(": nothing arrived.");
+    return name + QStringLiteral(": ") + QString::number(arrived) + bytes
+           + QStringLiteral(" arrived; the AZBox does not tell the file's size.");
+}
+
 // A file's size as the server tells it.
 struct RemoteSize {
     enum Kind {
@@ -416,6 +435,10 @@ private:
     // be checked.
     FtpResult moved(const QString &logLine, bool sizeChecked);
     FtpResult download();
+    // Ends a download that failed: its reason, and under it which file and
+    // how much of it arrived.
+    FtpResult downloadFailed(FtpOutcome outcome, const QString &reason, qint64 arrived, qint64 told);
+    FtpResult downloadFailed(FtpOutcome outcome, const QString &reason, const QString &detail);
     FtpResult upload();
     FtpResult rename();
     FtpResult remove();
@@ -562,16 +585,22 @@ FtpResult Session::download()
     if (hooks_.status)
         hooks_.status(ftptext::kDownloading);
     const RemoteSize told = remoteSize(job_.task.nameOnReceiver());
-    if (told.kind == RemoteSize::Lost)
-        return failed(told.rc, FtpDirection::Download);
+    if (told.kind == RemoteSize::Lost) {
+        const QString reason = failureReason(told.rc, lastReply(curl_), FtpDirection::Download, transfer_,
+                                             job_.localFolder);
+        return downloadFailed(outcomeOf(reason), reason, 0, -1);
+    }
     if (told.kind == RemoteSize::Missing)
         return close(FtpOutcome::FileMissing, ftptext::kFileNotFound);
+    const qint64 size = told.kind == RemoteSize::Known ? told.size : -1;
     if (told.kind == RemoteSize::Known && told.size > job_.limits.maxFileBytes)
-        return close(FtpOutcome::Failed, ftptext::kTooLarge);
+        return downloadFailed(FtpOutcome::Failed, ftptext::kTooLarge,
+                              job_.task.nameOnReceiver() + QStringLiteral(": the AZBox gives its size as ")
+                                  + QString::number(told.size) + QStringLiteral(" bytes."));
     // Into a file beside the working copy, renamed over it only when whole.
     QSaveFile file(result_.localPath);
     if (!file.open(QIODevice::WriteOnly))
-        return close(FtpOutcome::Failed, localFailure(file, job_.localFolder));
+        return downloadFailed(FtpOutcome::Failed, localFailure(file, job_.localFolder), 0, size);
     transfer_.file = &file;
     transfer_.maxBytes = job_.limits.maxFileBytes;
     prepare(curl_, Kind::Download, &transfer_);
@@ -582,24 +611,45 @@ FtpResult Session::download()
                                              job_.localFolder);
         file.cancelWriting();
         transfer_.file = nullptr;
-        return close(outcomeOf(reason), reason);
+        const FtpOutcome outcome = outcomeOf(reason);
+        if (outcome == FtpOutcome::FileMissing)
+            return close(outcome, reason);
+        if (reason == ftptext::kTooLarge)
+            return downloadFailed(outcome, reason,
+                                  job_.task.nameOnReceiver() + QStringLiteral(": more than ")
+                                      + QString::number(job_.limits.maxFileBytes) + QStringLiteral(" bytes arrived."));
+        return downloadFailed(outcome, reason, transfer_.bytes, size);
     }
     // The server told the size beforehand: what arrived must be all of it.
     if (told.kind == RemoteSize::Known && told.size != transfer_.bytes) {
         file.cancelWriting();
         transfer_.file = nullptr;
-        return close(FtpOutcome::Failed,
-                     transfer_.bytes < told.size ? ftptext::kInterrupted : ftptext::kIncomplete);
+        return downloadFailed(FtpOutcome::Failed,
+                              transfer_.bytes < told.size ? ftptext::kInterrupted : ftptext::kIncomplete,
+                              transfer_.bytes, size);
     }
     if (!file.flush() || !file.commit()) {
         const QString reason = failureReason(CURLE_WRITE_ERROR, 0, FtpDirection::Download, transfer_,
                                              job_.localFolder);
         file.cancelWriting();
         transfer_.file = nullptr;
-        return close(FtpOutcome::Failed, reason);
+        return downloadFailed(FtpOutcome::Failed, reason, transfer_.bytes, size);
     }
     transfer_.file = nullptr;
     return moved(ftplog::downloaded(result_.remotePath, result_.localPath), told.kind == RemoteSize::Known);
+}
+
+FtpResult Session::downloadFailed(FtpOutcome outcome, const QString &reason, qint64 arrived, qint64 told)
+{
+    return downloadFailed(outcome, reason, arrivedText(job_.task.nameOnReceiver(), arrived, told));
+}
+
+FtpResult Session::downloadFailed(FtpOutcome outcome, const QString &reason, const QString &detail)
+{
+    close(outcome, reason);
+    if (result_.message)
+        result_.message->text += QStringLiteral("\r\n\r\n") + detail;
+    return result_;
 }
 
 FtpResult Session::upload()

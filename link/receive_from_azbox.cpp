@@ -139,10 +139,13 @@ void ReceiveFromAZBox::next()
         }
     }
     const auto index = static_cast<qsizetype>(result_.files.size());
-    // A server that stopped answering is not asked for the other files: its
-    // silence is told once.
-    const bool silent = index > 0 && result_.files.back().outcome == FtpOutcome::NoAnswer;
-    if (index == fileNames().size() || silent) {
+    // A server that cannot be reached, refuses the login or stopped
+    // answering is not asked for the other files: that is told once, and
+    // costs one wait.
+    const bool stopped = index > 0
+                         && (result_.files.back().outcome == FtpOutcome::NoAnswer
+                             || result_.files.back().outcome == FtpOutcome::NoSession);
+    if (index == fileNames().size() || stopped) {
         running_ = false;
         emit busyChanged(false);
         emit finished(result_);

@@ -1,6 +1,7 @@
 // Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
 // fetched in turn from "/DISK2" into the tmp folder, one FTP session each; a
-// server that stops answering ends the receive at that file.
+// server that cannot be reached, refuses the login or stops answering ends
+// the receive at that file.
 // The files are not parsed here: the result says which arrived whole, and
 // the caller loads those and replaces its set only when the load succeeds.
 #pragma once

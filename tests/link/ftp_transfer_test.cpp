@@ -5,6 +5,7 @@
 #include "link/ftp_transfer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -287,7 +288,21 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         EXPECT_EQ(got.outcome, c.outcome);
         EXPECT_FALSE(got.ok());
         ASSERT_TRUE(got.message.has_value());
-        EXPECT_EQ(describe(*got.message), describe(c.message));
+        // A download that failed on the way says under its reason which
+        // file it was and how much of it arrived; the log keeps the reason.
+        const QString said = got.message->text.section(QStringLiteral("\r\n\r\n"), 0, 0);
+        const QString arrived = got.message->text.section(QStringLiteral("\r\n\r\n"), 1);
+        EXPECT_EQ(describe({got.message->icon, got.message->title, said}), describe(c.message));
+        if (c.direction == FtpDirection::Download && c.outcome == FtpOutcome::Failed) {
+            const bool half = c.fault == QLatin1String("cut") || c.fault == QLatin1String("cut-clean");
+            EXPECT_TRUE(half ? arrived == QStringLiteral("all_channel.dat: 150000 of 300000 bytes arrived.")
+                             : QRegularExpression(QStringLiteral("^all_channel\\.dat: \\d+ of 300000 bytes arrived\\.$"))
+                                   .match(arrived)
+                                   .hasMatch())
+                << arrived.toStdString();
+        } else {
+            EXPECT_EQ(arrived, QString());
+        }
         EXPECT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(logEvents(log()), c.log);
         if (c.direction == FtpDirection::Download)
@@ -389,7 +404,10 @@ TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
         const FtpResult cut = run(name, FtpDirection::Download);
         EXPECT_EQ(cut.outcome, FtpOutcome::Failed);
         ASSERT_TRUE(cut.message.has_value());
-        EXPECT_EQ(cut.message->text, QStringLiteral("Transfer interrupted - Unable To Complete Request."));
+        EXPECT_EQ(cut.message->text, QStringLiteral("Transfer interrupted - Unable To Complete Request.\r\n\r\n") + name
+                                         + QStringLiteral(": ") + QString::number(remote.size() / 2)
+                                         + QStringLiteral(" of ") + QString::number(remote.size())
+                                         + QStringLiteral(" bytes arrived."));
         EXPECT_EQ(readFile(local(name)), "the working copy from before");
         EXPECT_EQ(tmpFiles(), QStringList{name});
     }
@@ -475,16 +493,30 @@ TEST_F(FtpTransferTest, ADownloadLargerThanAnyFileIsRefused)
     ftp.setLimits(limits);
     const QString name = QStringLiteral("all_channel.dat");
     writeFile(disk2(name), pattern(400'000, 9)); // no-size-cut sends half of it
-    for (const QString &fault : {QStringLiteral("none"), QStringLiteral("no-size-cut")}) {
-        SCOPED_TRACE(fault.toStdString());
+    struct Case {
+        const char *what;
+        QString fault;
+        QStringList options;
+        QString said;
+    };
+    const QString told = QStringLiteral("the AZBox gives its size as 400000 bytes.");
+    const std::vector<Case> cases = {
+        {"SIZE tells it", QStringLiteral("none"), {}, told},
+        {"the listing tells it", QStringLiteral("no-size-cut"), {}, told},
+        {"nothing tells it", QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("none")},
+         QStringLiteral("more than 100000 bytes arrived.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         peer.stop();
-        startPeer(fault);
+        startPeer(c.fault, c.options);
         QFile::remove(log());
         writeFile(local(name), "the working copy from before");
         const FtpResult got = run(name, FtpDirection::Download);
         EXPECT_EQ(got.outcome, FtpOutcome::Failed);
         ASSERT_TRUE(got.message.has_value());
-        EXPECT_EQ(got.message->text, QStringLiteral("File too large - Unable To Complete Request."));
+        EXPECT_EQ(got.message->text,
+                  QStringLiteral("File too large - Unable To Complete Request.\r\n\r\nall_channel.dat: ") + c.said);
         EXPECT_EQ(readFile(local(name)), "the working copy from before");
         EXPECT_EQ(tmpFiles(), QStringList{name});
     }

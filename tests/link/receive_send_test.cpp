@@ -205,9 +205,16 @@ TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePrevio
         QStringList arrived;
     };
     const QString refused = QStringLiteral("Error|Invalid username or password");
-    const QString cut = QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.");
+    // Each cut file is named with what arrived of it.
+    const auto cut = [this](const QString &name) -> QString {
+        const qsizetype size = original(name).size();
+        return QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n") + name
+               + QStringLiteral(": ") + QString::number(size / 2) + QStringLiteral(" of ") + QString::number(size)
+               + QStringLiteral(" bytes arrived.");
+    };
     const std::vector<Case> cases = {
-        {"wrong password", QStringLiteral("none"), QStringLiteral("wrong"), {}, {refused, refused, refused}, {}},
+        // A refused login ends the receive at its first file.
+        {"wrong password", QStringLiteral("none"), QStringLiteral("wrong"), {}, {refused}, {}},
         {"no antenna_list.dat on the receiver",
          QStringLiteral("none"),
          QStringLiteral("azbox"),
@@ -215,7 +222,13 @@ TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePrevio
          {QStringLiteral("Kestrovan|File not found - Unable To Complete Request."),
           QStringLiteral("Kestrovan|antenna_list.dat - Empty file !!!")},
          {QStringLiteral("all_channel.dat"), QStringLiteral("DVBS.dat")}},
-        {"every transfer cut off", QStringLiteral("cut"), QStringLiteral("azbox"), {}, {cut, cut, cut}, {}},
+        {"every transfer cut off",
+         QStringLiteral("cut"),
+         QStringLiteral("azbox"),
+         {},
+         {cut(QStringLiteral("all_channel.dat")), cut(QStringLiteral("antenna_list.dat")),
+          cut(QStringLiteral("DVBS.dat"))},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,6 +32,11 @@ Further options, each a way a receiver's server can behave:
   --rnto-reply TEXT       the refusal of those RNTOs (default 550)
   --refuse-dele           every DELE is refused with 550 and the file kept
   --stall-upload NAME     an upload of NAME is never read after it opens
+  --cut-file NAME         the download faults (cut, stall, cut-clean,
+                          no-size-cut) touch only NAME (may be repeated);
+                          other downloads go whole
+  --cut-at BYTES          a download fault strikes after BYTES bytes
+                          instead of half the file
 
 --record FILE appends every command line the server receives to FILE, as
 the bytes that came, each followed by LF.
@@ -152,6 +157,8 @@ class PeerHandler(FTPHandler):
     refuse_dele = False
     stall_uploads = ()
     stall_this_upload = False
+    cut_files = ()
+    cut_bytes = -1
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
@@ -212,8 +219,11 @@ class PeerHandler(FTPHandler):
 
     def ftp_RETR(self, file):
         try:
-            self.cut_at = self.fs.getsize(file) // 2
+            size = self.fs.getsize(file)
+            self.cut_at = self.cut_bytes if self.cut_bytes >= 0 else size // 2
         except OSError:
+            self.cut_at = -1
+        if self.cut_files and os.path.basename(file) not in self.cut_files:
             self.cut_at = -1
         return super().ftp_RETR(file)
 
@@ -246,6 +256,8 @@ def main():
     parser.add_argument("--rnto-reply", default="550 Permission denied.")
     parser.add_argument("--refuse-dele", action="store_true")
     parser.add_argument("--stall-upload", action="append", default=[])
+    parser.add_argument("--cut-file", action="append", default=[])
+    parser.add_argument("--cut-at", type=int, default=-1)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -278,6 +290,8 @@ def main():
     PeerHandler.rnto_reply = args.rnto_reply
     PeerHandler.refuse_dele = args.refuse_dele
     PeerHandler.stall_uploads = tuple(args.stall_upload)
+    PeerHandler.cut_files = tuple(args.cut_file)
+    PeerHandler.cut_bytes = args.cut_at
     if args.stall_upload:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")

@@ -6,6 +6,7 @@
 #include "ui/control_ids.h"
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -92,6 +93,13 @@ protected:
     {
         return QStringLiteral("127.0.0.1 (port") + QString::number(peer.port()) + QStringLiteral(")\r\n\r\n");
     }
+    // A download cut off, as the user is told of it.
+    QString interruptedText(const QString &name, qsizetype arrived) const
+    {
+        return QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n") + name
+               + QStringLiteral(": ") + QString::number(arrived) + QStringLiteral(" of ")
+               + QString::number(receiverFiles.at(name).size()) + QStringLiteral(" bytes arrived.");
+    }
     QPlainTextEdit *console() { return window->findChild<QPlainTextEdit *>(ids::telnetConsole); }
     QString record() const { return work.filePath(QStringLiteral("record")); }
     QStringList messageTexts() const
@@ -166,10 +174,110 @@ TEST_F(HostilePeers, ATricklingReceiveEndsAndKeepsTheLoadedSet)
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_LT(loop.longestGapMs(), 2000);
-    EXPECT_EQ(messageTexts(),
-              QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
+    // Each message names its file and how much of it came.
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = ReceiveFromAZBox::fileNames()[i];
+        const QRegularExpression said(QStringLiteral("^Kestrovan\\|Transfer interrupted - Unable To Complete "
+                                                     "Request\\.\r\n\r\n")
+                                      + QRegularExpression::escape(name) + QStringLiteral(": \\d+ of ")
+                                      + QString::number(test::readFile(disk2(name)).size())
+                                      + QStringLiteral(" bytes arrived\\.$"));
+        EXPECT_TRUE(said.match(texts[i]).hasMatch()) << texts[i].toStdString();
+    }
     EXPECT_EQ(services(), 5);
     EXPECT_TRUE(window->findChild<QWidget *>(ids::receiveButton)->isEnabled());
+}
+
+// A server that cannot be reached or logged into costs one wait and one
+// message: the receive ends at its first session, and the set loaded
+// before stays.
+TEST_F(HostilePeers, AReceiveEndsAtTheFirstSessionThatCannotLogIn)
+{
+    startFtp(QStringLiteral("none"));
+    click(ids::receiveButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+    const QString noConnection = QStringLiteral("Error|Unknown Error: No connection Established");
+    struct Case {
+        const char *what;
+        QString mode; // a script peer's mode, or the FTP peer's fault
+        QStringList options;
+        QString password;
+        QString message;
+        QByteArray oneSession; // what the peer records once a session
+    };
+    const std::vector<Case> cases = {
+        {"the server never greets", QStringLiteral("silent"), {}, QStringLiteral("azbox"), noConnection,
+         "<closed>"},
+        {"the server never answers USER", QStringLiteral("none"), {QStringLiteral("--mute"), QStringLiteral("USER")},
+         QStringLiteral("azbox"), noConnection, "USER "},
+        {"a wrong password", QStringLiteral("none"), {}, QStringLiteral("wrong"),
+         QStringLiteral("Error|Invalid username or password"), "PASS "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter->messages.clear();
+        const QString commands = work.filePath(QStringLiteral("commands"));
+        QFile::remove(commands);
+        if (c.mode == QLatin1String("silent")) {
+            ftp.stop();
+            ASSERT_TRUE(test::startScriptPeer(ftp, c.mode, commands)) << ftp.error().toStdString();
+            setField(ids::ftpPort, QString::number(ftp.port()));
+        } else {
+            startFtp(c.mode, c.options + QStringList{QStringLiteral("--record"), commands});
+        }
+        setField(ids::password, c.password);
+        click(ids::receiveButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(), QStringList{c.message});
+        EXPECT_EQ(test::readFile(commands).count(c.oneSession), 1) << test::readFile(commands).toStdString();
+        EXPECT_EQ(services(), 5);
+        EXPECT_TRUE(enabled(ids::receiveButton));
+        expectReceiverUntouched();
+    }
+}
+
+// A file that arrives cut is named with what came of it, under the reason.
+TEST_F(HostilePeers, AReceiveThatFailsNamesTheFileAndWhatArrived)
+{
+    startFtp(QStringLiteral("none"));
+    click(ids::receiveButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+    const QString kept = QStringLiteral("Failure|Not every file arrived from the AZBox: the files loaded before are "
+                                        "kept.");
+    struct Case {
+        const char *what;
+        QString fault;
+        QStringList options;
+        QString file;
+        QStringList messages;
+    };
+    const QStringList listed{QStringLiteral("--cut-at"), QStringLiteral("300"), QStringLiteral("--listing"),
+                             QStringLiteral("all")};
+    const std::vector<Case> cases = {
+        {"DVBS.dat ends early, its size from the listing", QStringLiteral("no-size-cut"), listed,
+         QStringLiteral("DVBS.dat"), {interruptedText(QStringLiteral("DVBS.dat"), 300), kept}},
+        {"antenna_list.dat stalls, its size from SIZE", QStringLiteral("stall"),
+         {QStringLiteral("--cut-at"), QStringLiteral("300")}, QStringLiteral("antenna_list.dat"),
+         {interruptedText(QStringLiteral("antenna_list.dat"), 300), kept}},
+        // Without all_channel.dat nothing loads, and the worker's message is
+        // the only one.
+        {"all_channel.dat cut off", QStringLiteral("cut"), {QStringLiteral("--cut-at"), QStringLiteral("300")},
+         QStringLiteral("all_channel.dat"), {interruptedText(QStringLiteral("all_channel.dat"), 300)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter->messages.clear();
+        startFtp(c.fault, c.options + QStringList{QStringLiteral("--cut-file"), c.file});
+        click(ids::receiveButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(), c.messages);
+        EXPECT_EQ(services(), 5);
+        expectReceiverUntouched();
+    }
 }
 
 // A server that cannot tell sizes, neither by SIZE nor in a listing, and
@@ -236,8 +344,10 @@ TEST_F(HostilePeers, AServerThatRefusesSizesIsCheckedByItsListing)
     startFtp(QStringLiteral("no-size-cut"), {QStringLiteral("--listing"), QStringLiteral("list")});
     click(ids::receiveButton);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(messageTexts(),
-              QStringList(3, QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.")));
+    QStringList cut;
+    for (const QString &name : ReceiveFromAZBox::fileNames())
+        cut << interruptedText(name, receiverFiles[name].size() / 2);
+    EXPECT_EQ(messageTexts(), cut);
     EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, received) << "the set loaded before stays";
     expectReceiverUntouched();
 

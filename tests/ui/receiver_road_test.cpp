@@ -82,7 +82,8 @@ TEST_F(ReceiverRoad, ARefusedLoginLoadsNothingAndKeepsTheSet)
     int refused = 0;
     for (const auto &m : prompter->messages)
         refused += m.title == QStringLiteral("Error") && m.text == QStringLiteral("Invalid username or password");
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(refused, 1) << "the receive ends at the refused login";
+    EXPECT_EQ(prompter->messages.size(), 1u);
     EXPECT_EQ(services(), 5); // the set received before stays
     EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("[From AZBox]")));
 
