@@ -101,7 +101,13 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     const Told full = runIn(folders[0], peer.port());
     ASSERT_TRUE(full.download && full.download->message);
     EXPECT_EQ(full.download->outcome, FtpOutcome::Failed);
-    EXPECT_EQ(full.download->message->text, QStringLiteral("Disk full on this computer - Unable To Complete Request."));
+    // Under the reason, the file and how much of it came before the disk
+    // was full.
+    const QString said = full.download->message->text;
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("Disk full on this computer - Unable To Complete Request.\r\n\r\nall_channel.dat: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" of 1700000 bytes arrived."))) << said.toStdString();
     EXPECT_EQ(QDir(folders[0] + QStringLiteral("/tmp")).entryList(QDir::Files),
               (QStringList{QStringLiteral("ErrLog.txt"), QStringLiteral("FTPLog.txt")}))
         << "nothing half-written is left";
@@ -113,7 +119,8 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     const Told readOnly = runIn(folders[1], peer.port());
     ASSERT_TRUE(readOnly.download && readOnly.download->message);
     EXPECT_EQ(readOnly.download->message->text,
-              QStringLiteral("Program folder is read-only - Unable To Complete Request."));
+              QStringLiteral("Program folder is read-only - Unable To Complete Request.\r\n\r\n"
+                             "all_channel.dat: 0 of 1700000 bytes arrived."));
     EXPECT_EQ(readOnly.sendMessages,
               QStringList{QStringLiteral("Kestrovan|The folder is read-only.\r\n\r\n")
                           + QDir::toNativeSeparators(folders[1] + QStringLiteral("/tmp/all_channel.dat"))});
