@@ -232,6 +232,8 @@ TEST_F(HostilePeers, AReceiveEndsAtTheFirstSessionThatCannotLogIn)
         click(ids::receiveButton);
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(), QStringList{c.message});
+        // The peer may note the end of the session after the receive ended.
+        test::waitUntil([&] { return test::readFile(commands).count(c.oneSession) > 0; }, 5000);
         EXPECT_EQ(test::readFile(commands).count(c.oneSession), 1) << test::readFile(commands).toStdString();
         EXPECT_EQ(services(), 5);
         EXPECT_TRUE(enabled(ids::receiveButton));
