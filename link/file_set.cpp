@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kestrovan {
@@ -94,6 +96,75 @@ void syncFolder(const QString &folder)
     }
 }
 
+// What a save writes beside a file until it renames it over the file: the
+// file's name, ".kestrovan-save-" and six random letters or digits. The
+// record is written so beside its own name too. No file of the user's is
+// plausibly named so, and the open removes such files only.
+const QString kUnfinishedMark = QStringLiteral(".kestrovan-save-");
+
+QString unfinishedFileTemplate(const QString &target) { return target + kUnfinishedMark + QStringLiteral("XXXXXX"); }
+
+bool isUnfinishedSaveFile(const QString &name)
+{
+    static const QRegularExpression pattern = [] {
+        QStringList targets{QRegularExpression::escape(kSaveRecord)};
+        for (const char *file : kSetFiles)
+            targets << QRegularExpression::escape(QString::fromLatin1(file));
+        return QRegularExpression(QRegularExpression::anchoredPattern(
+            QStringLiteral("(") + targets.join(QLatin1Char('|')) + QStringLiteral(")")
+            + QRegularExpression::escape(kUnfinishedMark) + QStringLiteral("[A-Za-z0-9]{6}")));
+    }();
+    return pattern.match(name).hasMatch();
+}
+
+// A lock on a folder, held until it goes out of scope. A save holds its
+// folder shared while it runs; the open removes what saves left only while
+// it holds the folder alone, so it never takes the files of a save that
+// another Kestrovan is making into the folder right now. A lock ends with
+// its process: a killed save holds nothing.
+class FolderLock {
+public:
+    FolderLock(const QString &folder, int operation)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        int result = -1;
+        while (fd_ >= 0 && (result = ::flock(fd_, operation)) != 0 && errno == EINTR) {
+        }
+        busy_ = fd_ >= 0 && result != 0 && errno == EWOULDBLOCK;
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    // Another process holds the folder. Where the folder takes no locks at
+    // all, nobody does.
+    bool busy() const { return busy_; }
+
+private:
+    int fd_;
+    bool busy_ = false;
+};
+
+// Removes every file that a save wrote beside its target and never renamed
+// (a save that was killed), and nothing else.
+void removeUnfinishedSaveFiles(const QDir &dir)
+{
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (isUnfinishedSaveFile(name))
+            QFile::remove(dir.filePath(name));
+}
+
+void (*saveMomentWatcher)(SaveMoment) = nullptr;
+
+void tell(SaveMoment moment)
+{
+    if (saveMomentWatcher)
+        saveMomentWatcher(moment);
+}
+
 const QByteArray kRecordHead = QByteArrayLiteral("Kestrovan save");
 const QByteArray kRecordEnd = QByteArrayLiteral("end");
 
@@ -151,12 +222,18 @@ OpenResult loadFiles(const QString &folder, const QStringList &files)
 
 } // namespace
 
+void setSaveMomentWatcher(void (*watcher)(SaveMoment)) { saveMomentWatcher = watcher; }
+
 SaveCompletion completeInterruptedSave(const QString &folder)
 {
     const QDir dir(folder);
+    const FolderLock alone(folder, LOCK_EX | LOCK_NB);
     const QString recordPath = dir.filePath(kSaveRecord);
-    if (!QFileInfo(recordPath).isFile())
+    if (!QFileInfo(recordPath).isFile()) {
+        if (!alone.busy())
+            removeUnfinishedSaveFiles(dir);
         return {};
+    }
     auto failed = [&](const QString &why) {
         return SaveCompletion{{},
                               {QStringLiteral("Kestrovan"),
@@ -204,6 +281,10 @@ SaveCompletion completeInterruptedSave(const QString &folder)
     }
     syncFolder(folder);
     QFile::remove(recordPath);
+    // What the record named is in place; what is left was never named by a
+    // record that reached the disk.
+    if (!alone.busy())
+        removeUnfinishedSaveFiles(dir);
     if (completed.isEmpty())
         return {};
     return {{QStringLiteral("Kestrovan"),
@@ -268,7 +349,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         const QString target = dir.filePath(QString::fromLatin1(name));
         if (QFileInfo(target).isDir())
             return failed(target, QStringLiteral("A folder stands where the file should go."));
-        auto file = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
+        auto file = std::make_unique<QTemporaryFile>(unfinishedFileTemplate(target));
         QString error;
         if (!file->open())
             return failed(target, file->errorString());
@@ -281,6 +362,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         file->setPermissions(permissions);
         file->close();
         written.push_back({target, std::move(file)});
+        tell(SaveMoment::FileWritten);
     }
 
     // The record of the renames, itself written beside and renamed: from the
@@ -293,17 +375,24 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     }
     text += kRecordEnd + '\n';
     const QString recordPath = dir.filePath(kSaveRecord);
-    QSaveFile record(recordPath);
-    if (!record.open(QIODevice::WriteOnly) || record.write(text) != text.size() || !record.flush()
-        || ::fsync(record.handle()) != 0 || !record.commit()) {
+    QTemporaryFile record(unfinishedFileTemplate(recordPath));
+    errno = 0;
+    if (!record.open() || record.write(text) != text.size() || !record.flush() || ::fsync(record.handle()) != 0) {
         const QString why = errno == ENOSPC || errno == EDQUOT ? QStringLiteral("The disk is full.")
                                                                 : record.errorString();
-        record.cancelWriting();
         return failed(recordPath, why);
     }
+    record.close();
+    tell(SaveMoment::RecordWritten);
+    std::error_code ec;
+    std::filesystem::rename(record.fileName().toStdString(), recordPath.toStdString(), ec);
+    if (ec)
+        return failed(recordPath, QString::fromStdString(ec.message()));
+    record.setAutoRemove(false);
     syncFolder(folder);
     for (Written &w : written)
         w.file->setAutoRemove(false); // the record names it now
+    tell(SaveMoment::RecordInPlace);
     return save;
 }
 
@@ -317,6 +406,7 @@ FileSetMessage completeSave(const PreparedSave &save)
         if (ec)
             return {QStringLiteral("Kestrovan"), QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
                                      + native(dir.filePath(target))};
+        tell(SaveMoment::FileRenamed);
     }
     syncFolder(save.folder);
     QFile::remove(dir.filePath(kSaveRecord));
@@ -325,6 +415,7 @@ FileSetMessage completeSave(const PreparedSave &save)
 
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files)
 {
+    const FolderLock saving(folder, LOCK_SH);
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);
     return prepared ? completeSave(*prepared) : failure;

@@ -49,24 +49,46 @@ struct PreparedSave {
 };
 
 // Writes every file of the set that was loaded beside its target and onto
-// the disk, then the record of the renames; nothing is renamed yet. A
-// failure leaves every target as it was and removes what was written.
-// Only the named files are written when `files` names any.
+// the disk, then the record of the renames; nothing is renamed yet. Each
+// file is written under its target's name followed by ".kestrovan-save-"
+// and six random letters or digits, and so is the record before it is renamed into
+// place; no other file of the folder is ever named so. A failure leaves
+// every target as it was and removes what was written. Only the named
+// files are written when `files` names any.
 std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
                                         const QStringList &files = {});
 // Makes the renames of a prepared save back to back, then removes the
 // record.
 FileSetMessage completeSave(const PreparedSave &save);
+
+// The moments of a save, in the order they come.
+enum class SaveMoment {
+    FileWritten,   // one file written beside its target and onto the disk
+    RecordWritten, // the record written and on the disk, not yet in place
+    RecordInPlace, // the record in place: from here the next open completes the save
+    FileRenamed,   // one file renamed over its target
+};
+// Called at each moment of every save of this process, for tests that stop
+// a save there; none by default.
+void setSaveMomentWatcher(void (*watcher)(SaveMoment));
+
 // Writes every file of the set that was loaded into the folder:
-// prepareSave, then completeSave. Killed at any moment, it leaves the
-// folder with the old set, the new one, or the record from which the next
-// open finishes the renames. Returns the message of a failure, or an empty
+// prepareSave, then completeSave, holding a shared lock on the folder
+// meanwhile (see completeInterruptedSave). Killed at any moment, it leaves
+// the folder with the old set, the new one, or the record from which the
+// next open finishes the renames; what it wrote and did not rename the
+// next open removes. Returns the message of a failure, or an empty
 // message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {});
 
 // Finishes a save into the folder that was cut off while it renamed its
 // files, when the folder holds its record: the message names the files put
 // in place now (in `notice`) or why they could not be (in `failure`).
+// Then, unless it failed, removes the files that saves wrote beside their
+// targets and never renamed (named as prepareSave names them, and no
+// other file): the record, once completed, names none of them any more.
+// While a save holds the folder (another Kestrovan saving into it right
+// now), nothing is removed.
 struct SaveCompletion {
     FileSetMessage notice;
     FileSetMessage failure;

@@ -1,6 +1,7 @@
 // A save of the set into a folder that is cut off at any moment: the folder
 // holds the old set, the new set, or the record from which the next open
-// completes the new one and says so.
+// completes the new one and says so; the next open leaves none of the
+// save's own files behind and every other file as it was.
 #include "link/file_set.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
@@ -27,6 +28,69 @@ namespace fx = fixture;
 
 const QStringList kFiles{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                          QStringLiteral("DVBS.dat")};
+
+// Files of the user's that look like what a save writes beside its files,
+// and names that come close to it: the open leaves each of them as it is.
+const std::map<QString, QByteArray> kLookAlikes{
+    {QStringLiteral("all_channel.dat.backup"), "the user's own backup"},
+    {QStringLiteral("DVBS.dat.old"), "an older DVBS.dat"},
+    {QStringLiteral("all_channel.dat.ABCDEF"), "six letters after the name"},
+    {QStringLiteral("antenna_list.dat.kestrovan-save-Ab12Cd.bak"), "a copy with a suffix"},
+    {QStringLiteral("DVBS.dat.kestrovan-save-Ab12C"), "five letters"},
+    {QStringLiteral(".DVBS.dat.kestrovan-save-Ab12Cd"), "hidden"},
+    {QStringLiteral("genre.dat.kestrovan-save-Ab12Cd"), "a file no save writes"},
+    {QStringLiteral("kestrovan-save.journal.old"), "an old record, kept by hand"},
+};
+
+// What earlier saves into the folder left when they were killed before
+// their record was in place: two written files and a record being written.
+const std::map<QString, QByteArray> kEarlierLeftovers{
+    {QStringLiteral("all_channel.dat.kestrovan-save-Erl1er"), "an earlier all_channel.dat"},
+    {QStringLiteral("DVBS.dat.kestrovan-save-xYz123"), "an earlier DVBS.dat"},
+    {QStringLiteral("kestrovan-save.journal.kestrovan-save-PartOf"), "Kestrovan save\nall_channel.dat.kes"},
+};
+
+QString completedNotice(const QStringList &completed, const QString &folder)
+{
+    if (completed.isEmpty())
+        return {};
+    return QStringLiteral("The last save into this folder was cut off before all its files were in place. It has now "
+                          "been completed: ")
+           + completed.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n") + QDir::toNativeSeparators(folder);
+}
+
+// A forked child process, killed and reaped when the test leaves it
+// behind.
+struct Child {
+    pid_t pid = -1;
+    ~Child()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // Waits for it to end, or with WUNTRACED also to stop.
+    int wait(int options = 0)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, options);
+        if (!WIFSTOPPED(status))
+            pid = -1;
+        return status;
+    }
+};
+
+// The moment at which the save of a child process stops, and how it does.
+SaveMoment stopMoment;
+int stopCountdown = 0;
+int stopSignal = SIGKILL;
+
+void stopAtMoment(SaveMoment moment)
+{
+    if (moment == stopMoment && --stopCountdown == 0)
+        ::raise(stopSignal);
+}
 
 SettingsSet parsed(const fx::Set &set)
 {
@@ -56,13 +120,48 @@ protected:
         }
     }
     QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
-    // The folder as the old set alone.
+    // The folder as the old set and the user's look-alike files.
     void resetFolder()
     {
-        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
             QFile::remove(path(name));
         for (const QString &name : kFiles)
             test::writeFile(path(name), oldBytes[name]);
+        for (const auto &[name, bytes] : kLookAlikes)
+            test::writeFile(path(name), bytes);
+    }
+    // Files of the folder that are neither of the set, nor the record, nor
+    // the user's.
+    QStringList strays() const
+    {
+        QStringList found;
+        for (const QString &name : QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot))
+            if (!kFiles.contains(name) && name != kSaveRecord && !kLookAlikes.count(name))
+                found << name;
+        return found;
+    }
+    void expectLookAlikesKept() const
+    {
+        for (const auto &[name, bytes] : kLookAlikes)
+            EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
+    }
+    // Forks a child that saves the new set (or only its DVBS.dat and
+    // antenna_list.dat) into the folder and stops at the nth time it comes
+    // to the moment, by the signal.
+    void startSave(Child &child, bool pairOnly, SaveMoment moment, int nth, int signal)
+    {
+        child.pid = ::fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            stopMoment = moment;
+            stopCountdown = nth;
+            stopSignal = signal;
+            setSaveMomentWatcher(&stopAtMoment);
+            const FileSetMessage failure =
+                pairOnly ? saveSatelliteFiles(newSet, folder.path()) : saveFileSet(newSet, folder.path());
+            ::_exit(failure.isEmpty() ? 0 : 1);
+        }
     }
     // "old" or "new" when every file of the folder's set is of that set,
     // else what each file is.
@@ -92,6 +191,8 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
     for (int done = 0; done <= 3; ++done) {
         SCOPED_TRACE(done);
         resetFolder();
+        for (const auto &[name, bytes] : kEarlierLeftovers)
+            test::writeFile(path(name), bytes);
         FileSetMessage failure;
         const auto prepared = prepareSave(newSet, folder.path(), &failure);
         ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
@@ -112,16 +213,9 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
         EXPECT_EQ(opened.set->satellites.satellites[0].name, "Saved");
         EXPECT_EQ(setInFolder(), QStringLiteral("new"));
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), kFiles);
-        if (left.isEmpty())
-            EXPECT_TRUE(opened.notice.isEmpty());
-        else
-            EXPECT_EQ(opened.notice.text,
-                      QStringLiteral(
-                          "The last save into this folder was cut off before all its files were in place. It has now "
-                          "been completed: ")
-                          + left.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n")
-                          + QDir::toNativeSeparators(folder.path()));
+        EXPECT_EQ(strays(), QStringList()) << "what earlier saves left is gone too";
+        expectLookAlikesKept();
+        EXPECT_EQ(opened.notice.text, completedNotice(left, folder.path()));
     }
 }
 
@@ -141,6 +235,8 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
         SCOPED_TRACE(record.left(80).toStdString());
         resetFolder();
         test::writeFile(path(QStringLiteral("all_channel.dat.x1")), newBytes[QStringLiteral("all_channel.dat")]);
+        for (const auto &[name, bytes] : kEarlierLeftovers)
+            test::writeFile(path(name), bytes);
         test::writeFile(path(kSaveRecord), record);
         const OpenResult opened = openFileSet(folder.path());
         EXPECT_FALSE(opened.set.has_value());
@@ -150,12 +246,103 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
             << opened.message.text.toStdString();
         EXPECT_EQ(setInFolder(), QStringLiteral("old"));
         EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+        // Nothing is removed either: the record may name what is there.
+        for (const auto &[name, bytes] : kEarlierLeftovers)
+            EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
+        expectLookAlikesKept();
     }
+}
+
+// A process saving, killed at each moment of its save: the next open of
+// the folder, by the main window or by the satellite page, opens the old
+// set or completes the new one, and removes every file the save wrote and
+// never renamed, and no other.
+TEST_F(SaveRecordTest, TheNextOpenRemovesWhatAKilledSaveLeft)
+{
+    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
+                  dvbs = QStringLiteral("DVBS.dat");
+    const struct {
+        bool pairOnly; // the satellite page's save and open
+        SaveMoment moment;
+        int nth;
+        // Files written beside their targets, the record's own included, at
+        // least: where the system allows, a file has no name in the folder
+        // until the save names it in its record.
+        int leftBeside;
+        bool recordInPlace;
+        QString state;         // of the set once opened
+        QStringList completed; // by the open
+    } cases[] = {
+        {false, SaveMoment::FileWritten, 1, 0, false, QStringLiteral("old"), {}},
+        {false, SaveMoment::FileWritten, 3, 0, false, QStringLiteral("old"), {}},
+        {false, SaveMoment::RecordWritten, 1, 3, false, QStringLiteral("old"), {}},
+        {false, SaveMoment::RecordInPlace, 1, 3, true, QStringLiteral("new"), {all, ant, dvbs}},
+        {false, SaveMoment::FileRenamed, 1, 2, true, QStringLiteral("new"), {ant, dvbs}},
+        {false, SaveMoment::FileRenamed, 3, 0, true, QStringLiteral("new"), {}},
+        {true, SaveMoment::FileWritten, 1, 0, false, QStringLiteral("old"), {}},
+        {true, SaveMoment::RecordWritten, 1, 2, false, QStringLiteral("old"), {}},
+        {true, SaveMoment::FileRenamed, 1, 1, true, QStringLiteral("old new"), {dvbs}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pairOnly ? "pair" : "set") << ", moment " << int(c.moment) << " #"
+                                        << c.nth);
+        resetFolder();
+        Child child;
+        startSave(child, c.pairOnly, c.moment, c.nth, SIGKILL);
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not come to its moment";
+        EXPECT_GE(strays().size(), c.leftBeside) << strays().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(QFileInfo::exists(path(kSaveRecord)), c.recordInPlace);
+
+        QString notice;
+        if (c.pairOnly) {
+            const SatelliteFileRead read = readSatelliteFile(path(dvbs));
+            ASSERT_TRUE(read.image.has_value()) << read.message.text.toStdString();
+            EXPECT_EQ(test::bytesOf(*read.image), test::readFile(path(dvbs)));
+            notice = read.notice.text;
+        } else {
+            const OpenResult opened = openFileSet(folder.path());
+            ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+            notice = opened.notice.text;
+        }
+        EXPECT_EQ(setInFolder(), c.state);
+        EXPECT_EQ(notice, completedNotice(c.completed, folder.path()));
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
+// An open while another process is in the middle of its save into the
+// folder takes none of that save's files: the save goes on to its end.
+TEST_F(SaveRecordTest, AnOpenLeavesTheFilesOfASaveThatIsRunning)
+{
+    resetFolder();
+    Child child;
+    startSave(child, false, SaveMoment::RecordWritten, 1, SIGSTOP);
+    const int stopped = child.wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(stopped)) << "the save did not come to its moment";
+    const QStringList running = strays();
+    ASSERT_GE(running.size(), 3);
+
+    const OpenResult opened = openFileSet(folder.path());
+    ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+    EXPECT_EQ(opened.set->satellites.satellites[0].name, oldSet.satellites[0].name);
+    EXPECT_EQ(strays(), running) << "the running save's files are still there";
+
+    ::kill(child.pid, SIGCONT);
+    const int ended = child.wait();
+    ASSERT_TRUE(WIFEXITED(ended));
+    EXPECT_EQ(WEXITSTATUS(ended), 0) << "the save was completed";
+    EXPECT_EQ(setInFolder(), QStringLiteral("new"));
+    EXPECT_EQ(strays(), QStringList());
+    expectLookAlikesKept();
 }
 
 // A process saving the largest set, killed at random moments through its
 // save: each time the folder holds the old set or the new one once the
-// next open has completed what the record names.
+// next open has completed what the record names, and nothing the save
+// wrote beside it.
 TEST_F(SaveRecordTest, ASaveKilledAtAnyMomentLeavesOneWholeSet)
 {
     // How long one save takes here, to spread the kills over it.
@@ -195,6 +382,8 @@ TEST_F(SaveRecordTest, ASaveKilledAtAnyMomentLeavesOneWholeSet)
         ASSERT_TRUE(state == QStringLiteral("old") || state == QStringLiteral("new"))
             << "kill " << i << ": " << state.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        ASSERT_EQ(strays(), QStringList()) << "kill " << i;
+        expectLookAlikesKept();
         ++seen[state + (completion.notice.isEmpty() ? QString() : QStringLiteral(" completed"))];
         if (completion.notice.isEmpty())
             renames *= state == QStringLiteral("old") ? 1.05 : 0.95;
