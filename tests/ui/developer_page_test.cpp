@@ -1,5 +1,6 @@
 // The developer tab: there only when asked for, and none of its aids
 // changes the loaded images.
+#include "core/developer_aids.h"
 #include "fake_prompter.h"
 #include "services/service_model.h"
 #include "tests/fixtures/fixture.h"
@@ -567,5 +568,81 @@ TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
     EXPECT_TRUE(items(ids::developer::antennaRecords).isEmpty());
     EXPECT_EQ(items(ids::developer::transponderCounts),
               QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_TRUE(prompter->messages.empty());
+}
+
+// A satellite's add, update and delete end by reading antenna_list.dat
+// again: the antenna records stand alone after them, whether the edit
+// computed links or not. A transponder edit lists the links it wrote after
+// the records.
+TEST_F(DeveloperPageTest, AfterASatelliteEditTheAntennaListHoldsTheRecordsAloneAfterATransponderEditTheLinksFollow)
+{
+    auto *page = window->satellitePage();
+    auto links = [&] {
+        QStringList out;
+        for (const auto &line : devaids::linkLines(window->fileSet()->satellites))
+            out << QString::fromStdString(line);
+        return out;
+    };
+    auto records = [](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("%1.").arg(i, 3, 10, QLatin1Char('0'));
+        return out;
+    };
+    const struct {
+        const char *edit;
+        std::function<void()> run;
+        int records;
+        bool links;
+    } steps[] = {
+        {"add a transponder", [&] { page->selectSatellite(0); page->addTransponder(); }, 3, true},
+        {"add a satellite", [&] { page->addSatellite(); }, 4, false},
+        {"add a transponder to it", [&] { page->addTransponder(); }, 4, true},
+        {"update that transponder",
+         [&] {
+             page->selectTransponder(0);
+             find<QLineEdit>(ids::tpFrequency)->setText(QStringLiteral("12000000"));
+             page->updateTransponder();
+         },
+         4, true},
+        {"update the satellite",
+         [&] {
+             find<QLineEdit>(ids::satelliteName)->setText(QStringLiteral("Renamed"));
+             page->updateSatellite();
+         },
+         4, false},
+        {"delete the transponder", [&] { page->selectTransponder(0); page->deleteTransponder(); }, 4, true},
+        {"delete the satellite", [&] { page->selectSatellite(3); page->deleteSatellite(); }, 3, false},
+        {"delete a transponder", [&] { page->selectSatellite(0); page->selectTransponder(1); page->deleteTransponder(); },
+         3, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.edit);
+        const QByteArray before = test::bytesOf(window->fileSet()->dvbs);
+        step.run();
+        ASSERT_NE(test::bytesOf(window->fileSet()->dvbs), before) << "the edit did not run";
+        ASSERT_EQ(window->fileSet()->satellites.satellites.size(), static_cast<std::size_t>(step.records));
+        const auto shown = items(ids::developer::antennaRecords);
+        EXPECT_EQ(shown, records(step.records) + (step.links ? links() : QStringList()));
+        if (step.links) {
+            EXPECT_GT(shown.size(), step.records);
+        }
+    }
+
+    // The last satellite without an antenna record: its delete changes only
+    // DVBS.dat, and still leaves the records alone.
+    ByteImage ant = fx::buildAntenna(set);
+    ant.put16(antenna::kCountOffset, 2);
+    test::writeFile(dir.filePath(QStringLiteral("antenna_list.dat")), test::bytesOf(ant));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
+    ASSERT_EQ(items(ids::developer::antennaRecords), records(2));
+    page->selectSatellite(2);
+    page->addTransponder();
+    ASSERT_EQ(items(ids::developer::antennaRecords), records(2) + links());
+    page->deleteSatellite();
+    ASSERT_EQ(window->fileSet()->satellites.satellites.size(), 2u);
+    EXPECT_EQ(test::bytesOf(window->fileSet()->ant), test::bytesOf(ant));
+    EXPECT_EQ(items(ids::developer::antennaRecords), records(2));
     EXPECT_TRUE(prompter->messages.empty());
 }

@@ -301,13 +301,14 @@ void DeveloperPage::followSet(const Change &change)
 {
     const auto *set = document_.set();
     // The antenna records; after an edit that computed DVBS.dat's links
-    // again, the links it wrote follow them.
+    // again and did not read antenna_list.dat after them (the transponder
+    // edits, the imports), the links it wrote follow them.
     if (change.has(Change::Satellites) || change.has(Change::Antenna)) {
         QStringList lines;
         if (set && set->hasAnt)
             lines = fromNames(devaids::antennaLines(set->antenna));
         antennaRecordCount_ = static_cast<int>(lines.size());
-        if (change.relinked && set && set->hasDvbs)
+        if (change.relinked && !change.antennaReadLast && set && set->hasDvbs)
             lines += fromNames(devaids::linkLines(set->satellites));
         refill(antennaRecords_, lines);
     }
