@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -645,4 +646,74 @@ TEST_F(DeveloperPageTest, AfterASatelliteEditTheAntennaListHoldsTheRecordsAloneA
     EXPECT_EQ(test::bytesOf(window->fileSet()->ant), test::bytesOf(ant));
     EXPECT_EQ(items(ids::developer::antennaRecords), records(2));
     EXPECT_TRUE(prompter->messages.empty());
+}
+
+namespace {
+
+// True when the list shows its line `row` whole: the line is laid out as
+// wide as its text, and scrolled fully to the right its end lies within the
+// view.
+::testing::AssertionResult showsWhole(QListWidget *list, int row)
+{
+    if (list->textElideMode() != Qt::ElideNone)
+        return ::testing::AssertionFailure() << "lines may be cut short";
+    const QModelIndex index = list->model()->index(row, 0);
+    const int textWidth = list->sizeHintForIndex(index).width();
+    const int viewWidth = list->viewport()->width();
+    if (textWidth <= viewWidth)
+        return ::testing::AssertionFailure() << "the line fits the view: nothing is shown by this";
+    if (list->visualRect(index).width() < textWidth)
+        return ::testing::AssertionFailure()
+               << "the line is laid out " << list->visualRect(index).width() << " wide for " << textWidth;
+    auto *bar = list->horizontalScrollBar();
+    if (bar->maximum() <= 0)
+        return ::testing::AssertionFailure() << "the view does not scroll sideways";
+    bar->setValue(bar->maximum());
+    const int end = list->visualRect(index).left() + textWidth;
+    bar->setValue(0);
+    if (end > viewWidth)
+        return ::testing::AssertionFailure() << "the end of the line lies at " << end << " in a view " << viewWidth
+                                             << " wide";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A provider name of 98 bytes is listed whole, and every list of the tab
+// shows a line wider than itself whole and scrolls to its end.
+TEST_F(DeveloperPageTest, EveryListShowsItsLinesWholeAndScrollsToTheEndOfTheLongest)
+{
+    std::string longName = "Regionaler Kabel- und Satellitenanbieter mit einem Namen, der weit ueber die Liste reicht";
+    longName.append(98 - longName.size(), '!');
+    ASSERT_EQ(longName.size(), 98u);
+    auto other = fx::threeSatellites({{fx::namedService("Other")}});
+    other.providers = {"", "ARD", longName, "ZDF"};
+    test::writeFile(DeveloperPage::allChannelPath(), test::bytesOf(fx::buildAllChannel(other)));
+    showDeveloperPage(2);
+    click(ids::developer::listAllChannelButton);
+    ASSERT_TRUE(prompter->messages.empty());
+    auto *providers = find<QListWidget>(ids::developer::providerRecords);
+    ASSERT_EQ(providers->count(), 4);
+    EXPECT_EQ(providers->item(2)->text(), QStringLiteral("0 * 2 * 98 * ") + QString::fromStdString(longName));
+    EXPECT_TRUE(showsWhole(providers, 2));
+
+    auto *tabs = find<QTabWidget>("devTabs");
+    const auto lists = window->developerPage()->findChildren<QListWidget *>();
+    ASSERT_EQ(lists.size(), 10);
+    for (auto *list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(list))
+                tabs->setCurrentIndex(page);
+        ASSERT_TRUE(list->isVisible());
+        // Filled as the page fills its lists, the long line among short ones.
+        list->clear();
+        list->addItems({QStringLiteral("short"),
+                        QStringLiteral("A line far wider than the list: ") + QString(120, QLatin1Char('x'))
+                            + QStringLiteral(" and its end"),
+                        QStringLiteral("short")});
+        QApplication::processEvents();
+        EXPECT_TRUE(showsWhole(list, 1));
+    }
+    EXPECT_EQ(snapshot(), images);
 }
