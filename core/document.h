@@ -49,6 +49,10 @@ struct Change {
     // The edit computed DVBS.dat's receiver-memory links again (a load keeps
     // those the file has).
     bool relinked = false;
+    // The edit ended by reading antenna_list.dat again, after any link pass
+    // it ran (adding, updating or deleting a satellite): the links it wrote
+    // are not listed after the antenna records.
+    bool antennaReadLast = false;
     // The service records in `records` were written back whole: each gives
     // its key its name again, whether the name changed or not.
     bool namesKeys = false;

@@ -340,8 +340,10 @@ EditResult addSatellite(SatelliteImages images, const SatelliteEdit &edit)
     if (blocks.empty())
         return {};
     auto result = appendSatellite(images, blocks.size(), blocks.back().stop, edit);
-    if (!result.change.empty())
+    if (!result.change.empty()) {
         dvbs::recomputeLinks(images.dvbs);
+        result.change.antennaReadLast = true;
+    }
     return result;
 }
 
@@ -371,6 +373,7 @@ EditResult updateSatellite(SatelliteImages images, int s, const SatelliteEdit &e
     putPositions(images.dvbs, c, sat.position);
     Change change(Change::Satellites);
     change.satellite = s;
+    change.antennaReadLast = true;
     if (withAntenna) {
         images.ant.put16(0, longitude);
         images.ant.put16(2, latitude);
@@ -409,6 +412,7 @@ EditResult deleteSatellite(SatelliteImages images, int s)
     Change change(Change::Satellites);
     change.satellite = static_cast<int>(std::min(index, remaining - 1));
     change.relinked = true;
+    change.antennaReadLast = true;
     // Its antenna record goes with it; the records after move down, the
     // blank record takes the first slot after them and every record is
     // numbered by its place. A satellite without a record takes none.

@@ -195,6 +195,9 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
                                   + " was refused.\r\n\r\n" + result.refusal);
     };
     int last = -1;
+    // Whether the last record written was a satellite's: its add read
+    // antenna_list.dat again after the links.
+    bool satelliteLast = false;
     for (const auto &xs : xml.satellites) {
         // The fields as a new satellite with default antenna settings fills
         // them.
@@ -212,6 +215,7 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
             return refused(xs, added);
         last = added.change.satellite;
         ++done.satellites;
+        satelliteLast = true;
         for (const auto &xt : xs.transponders) {
             const auto mapped = mapTransponder(xt);
             // Only what the option lists hold can be chosen in them.
@@ -233,6 +237,7 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
             if (result.refused() || result.change.empty())
                 return refused(xs, result);
             ++done.transponders;
+            satelliteLast = false;
         }
     }
     run.finish();
@@ -243,6 +248,7 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
     Change change(Change::Satellites | Change::Antenna);
     change.satellite = last;
     change.relinked = true;
+    change.antennaReadLast = satelliteLast;
     return EditResult::changed(change);
 }
 

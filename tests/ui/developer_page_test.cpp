@@ -1,5 +1,6 @@
 // The developer tab: there only when asked for, and none of its aids
 // changes the loaded images.
+#include "core/developer_aids.h"
 #include "fake_prompter.h"
 #include "services/service_model.h"
 #include "tests/fixtures/fixture.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -568,4 +570,150 @@ TEST_F(DeveloperPageTest, TheAntennaAndTransponderListsFollowTheLoadedSet)
     EXPECT_EQ(items(ids::developer::transponderCounts),
               QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
     EXPECT_TRUE(prompter->messages.empty());
+}
+
+// A satellite's add, update and delete end by reading antenna_list.dat
+// again: the antenna records stand alone after them, whether the edit
+// computed links or not. A transponder edit lists the links it wrote after
+// the records.
+TEST_F(DeveloperPageTest, AfterASatelliteEditTheAntennaListHoldsTheRecordsAloneAfterATransponderEditTheLinksFollow)
+{
+    auto *page = window->satellitePage();
+    auto links = [&] {
+        QStringList out;
+        for (const auto &line : devaids::linkLines(window->fileSet()->satellites))
+            out << QString::fromStdString(line);
+        return out;
+    };
+    auto records = [](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("%1.").arg(i, 3, 10, QLatin1Char('0'));
+        return out;
+    };
+    const struct {
+        const char *edit;
+        std::function<void()> run;
+        int records;
+        bool links;
+    } steps[] = {
+        {"add a transponder", [&] { page->selectSatellite(0); page->addTransponder(); }, 3, true},
+        {"add a satellite", [&] { page->addSatellite(); }, 4, false},
+        {"add a transponder to it", [&] { page->addTransponder(); }, 4, true},
+        {"update that transponder",
+         [&] {
+             page->selectTransponder(0);
+             find<QLineEdit>(ids::tpFrequency)->setText(QStringLiteral("12000000"));
+             page->updateTransponder();
+         },
+         4, true},
+        {"update the satellite",
+         [&] {
+             find<QLineEdit>(ids::satelliteName)->setText(QStringLiteral("Renamed"));
+             page->updateSatellite();
+         },
+         4, false},
+        {"delete the transponder", [&] { page->selectTransponder(0); page->deleteTransponder(); }, 4, true},
+        {"delete the satellite", [&] { page->selectSatellite(3); page->deleteSatellite(); }, 3, false},
+        {"delete a transponder", [&] { page->selectSatellite(0); page->selectTransponder(1); page->deleteTransponder(); },
+         3, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.edit);
+        const QByteArray before = test::bytesOf(window->fileSet()->dvbs);
+        step.run();
+        ASSERT_NE(test::bytesOf(window->fileSet()->dvbs), before) << "the edit did not run";
+        ASSERT_EQ(window->fileSet()->satellites.satellites.size(), static_cast<std::size_t>(step.records));
+        const auto shown = items(ids::developer::antennaRecords);
+        EXPECT_EQ(shown, records(step.records) + (step.links ? links() : QStringList()));
+        if (step.links) {
+            EXPECT_GT(shown.size(), step.records);
+        }
+    }
+
+    // The last satellite without an antenna record: its delete changes only
+    // DVBS.dat, and still leaves the records alone.
+    ByteImage ant = fx::buildAntenna(set);
+    ant.put16(antenna::kCountOffset, 2);
+    test::writeFile(dir.filePath(QStringLiteral("antenna_list.dat")), test::bytesOf(ant));
+    ASSERT_TRUE(window->loadFolder(dir.path(), dir.filePath(QStringLiteral("all_channel.dat"))));
+    ASSERT_EQ(items(ids::developer::antennaRecords), records(2));
+    page->selectSatellite(2);
+    page->addTransponder();
+    ASSERT_EQ(items(ids::developer::antennaRecords), records(2) + links());
+    page->deleteSatellite();
+    ASSERT_EQ(window->fileSet()->satellites.satellites.size(), 2u);
+    EXPECT_EQ(test::bytesOf(window->fileSet()->ant), test::bytesOf(ant));
+    EXPECT_EQ(items(ids::developer::antennaRecords), records(2));
+    EXPECT_TRUE(prompter->messages.empty());
+}
+
+namespace {
+
+// True when the list shows its line `row` whole: the line is laid out as
+// wide as its text, and scrolled fully to the right its end lies within the
+// view.
+::testing::AssertionResult showsWhole(QListWidget *list, int row)
+{
+    if (list->textElideMode() != Qt::ElideNone)
+        return ::testing::AssertionFailure() << "lines may be cut short";
+    const QModelIndex index = list->model()->index(row, 0);
+    const int textWidth = list->sizeHintForIndex(index).width();
+    const int viewWidth = list->viewport()->width();
+    if (textWidth <= viewWidth)
+        return ::testing::AssertionFailure() << "the line fits the view: nothing is shown by this";
+    if (list->visualRect(index).width() < textWidth)
+        return ::testing::AssertionFailure()
+               << "the line is laid out " << list->visualRect(index).width() << " wide for " << textWidth;
+    auto *bar = list->horizontalScrollBar();
+    if (bar->maximum() <= 0)
+        return ::testing::AssertionFailure() << "the view does not scroll sideways";
+    bar->setValue(bar->maximum());
+    const int end = list->visualRect(index).left() + textWidth;
+    bar->setValue(0);
+    if (end > viewWidth)
+        return ::testing::AssertionFailure() << "the end of the line lies at " << end << " in a view " << viewWidth
+                                             << " wide";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A provider name of 98 bytes is listed whole, and every list of the tab
+// shows a line wider than itself whole and scrolls to its end.
+TEST_F(DeveloperPageTest, EveryListShowsItsLinesWholeAndScrollsToTheEndOfTheLongest)
+{
+    std::string longName = "Regionaler Kabel- und Satellitenanbieter mit einem Namen, der weit ueber die Liste reicht";
+    longName.append(98 - longName.size(), '!');
+    ASSERT_EQ(longName.size(), 98u);
+    auto other = fx::threeSatellites({{fx::namedService("Other")}});
+    other.providers = {"", "ARD", longName, "ZDF"};
+    test::writeFile(DeveloperPage::allChannelPath(), test::bytesOf(fx::buildAllChannel(other)));
+    showDeveloperPage(2);
+    click(ids::developer::listAllChannelButton);
+    ASSERT_TRUE(prompter->messages.empty());
+    auto *providers = find<QListWidget>(ids::developer::providerRecords);
+    ASSERT_EQ(providers->count(), 4);
+    EXPECT_EQ(providers->item(2)->text(), QStringLiteral("0 * 2 * 98 * ") + QString::fromStdString(longName));
+    EXPECT_TRUE(showsWhole(providers, 2));
+
+    auto *tabs = find<QTabWidget>("devTabs");
+    const auto lists = window->developerPage()->findChildren<QListWidget *>();
+    ASSERT_EQ(lists.size(), 10);
+    for (auto *list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(list))
+                tabs->setCurrentIndex(page);
+        ASSERT_TRUE(list->isVisible());
+        // Filled as the page fills its lists, the long line among short ones.
+        list->clear();
+        list->addItems({QStringLiteral("short"),
+                        QStringLiteral("A line far wider than the list: ") + QString(120, QLatin1Char('x'))
+                            + QStringLiteral(" and its end"),
+                        QStringLiteral("short")});
+        QApplication::processEvents();
+        EXPECT_TRUE(showsWhole(list, 1));
+    }
+    EXPECT_EQ(snapshot(), images);
 }

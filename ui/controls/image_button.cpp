@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace kestrovan {
 
 namespace {
@@ -72,6 +74,7 @@ void ImageButton::setFace(Face face)
 void ImageButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
+    pointerOver_ = true;
     if (isEnabled() && face_ != Face::Down) {
         setFace(Face::Over);
         emit mouseOver();
@@ -81,6 +84,7 @@ void ImageButton::enterEvent(QEnterEvent *event)
 void ImageButton::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
+    pointerOver_ = false;
     if (isEnabled())
         setFace(Face::Up);
 }
@@ -88,15 +92,19 @@ void ImageButton::leaveEvent(QEvent *event)
 void ImageButton::mousePressEvent(QMouseEvent *event)
 {
     QAbstractButton::mousePressEvent(event);
-    if (isEnabled() && event->button() == Qt::LeftButton && hitButton(event->position().toPoint()))
+    pointerOver_ = true;
+    if (isEnabled() && event->button() == Qt::LeftButton && hitButton(event->position().toPoint())) {
         setFace(Face::Down);
+        pressedDown_ = true;
+    }
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    // The face turns up before the click is announced; it shows "over"
-    // again only once the pointer has left and come back.
-    if (isEnabled() && event->button() == Qt::LeftButton && face_ == Face::Down)
+    // The face turns up before the click is announced, whatever face a
+    // drag off and back left; it shows "over" again only once the pointer
+    // has left and come back.
+    if (event->button() == Qt::LeftButton && std::exchange(pressedDown_, false) && isEnabled())
         setFace(Face::Up);
     QAbstractButton::mouseReleaseEvent(event);
 }
@@ -104,7 +112,20 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 void ImageButton::mouseMoveEvent(QMouseEvent *event)
 {
     QAbstractButton::mouseMoveEvent(event);
-    setCursor(captionBand().contains(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const QPoint pos = event->position().toPoint();
+    setCursor(captionBand().contains(pos) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // While a mouse button is held the button keeps the mouse and hears of
+    // no leave or enter until the release: its moves tell when the pointer
+    // leaves (the face shows "up") and comes back (it shows "over").
+    if (!isEnabled() || event->buttons() == Qt::NoButton)
+        return;
+    const bool over = rect().contains(pos);
+    if (over == pointerOver_)
+        return;
+    pointerOver_ = over;
+    setFace(over ? Face::Over : Face::Up);
+    if (over)
+        emit mouseOver();
 }
 
 void ImageButton::paintEvent(QPaintEvent *)

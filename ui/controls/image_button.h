@@ -37,6 +37,11 @@ private:
     void setFace(Face face);
 
     Face face_ = Face::Up;
+    // The pointer is over the button, as the last enter, leave or move
+    // found it.
+    bool pointerOver_ = false;
+    // The left press turned the face down; its release turns it up.
+    bool pressedDown_ = false;
 };
 
 } // namespace kestrovan

@@ -55,11 +55,17 @@ void refill(QListWidget *list, const QStringList &lines)
     list->addItems(lines);
 }
 
+// A list of text lines, each shown whole: no line is cut short, and the
+// view scrolls sideways to the end of the longest. Each line is measured for
+// itself (lines of one size would all take the first one's width).
 QListWidget *lineList(QLatin1StringView name)
 {
     auto *list = new QListWidget;
     list->setObjectName(name);
-    list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setWordWrap(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     return list;
 }
 
@@ -147,8 +153,8 @@ DeveloperPage::DeveloperPage(Document &document, Prompter &prompter, ServiceList
         widget->setObjectName(name);
         return widget;
     };
-    lines_ = named(new QListWidget, ids::developer::satelliteTable);
-    providers_ = named(new QListWidget, ids::developer::lamedbProviders);
+    lines_ = lineList(ids::developer::satelliteTable);
+    providers_ = lineList(ids::developer::lamedbProviders);
     provider_ = named(new QLineEdit, ids::developer::lamedbProvider);
     version_ = named(new QLabel, ids::developer::lamedbVersion);
     transponderSeconds_ = named(new QLabel, ids::developer::lamedbTransponderSeconds);
@@ -301,13 +307,14 @@ void DeveloperPage::followSet(const Change &change)
 {
     const auto *set = document_.set();
     // The antenna records; after an edit that computed DVBS.dat's links
-    // again, the links it wrote follow them.
+    // again and did not read antenna_list.dat after them (the transponder
+    // edits, the imports), the links it wrote follow them.
     if (change.has(Change::Satellites) || change.has(Change::Antenna)) {
         QStringList lines;
         if (set && set->hasAnt)
             lines = fromNames(devaids::antennaLines(set->antenna));
         antennaRecordCount_ = static_cast<int>(lines.size());
-        if (change.relinked && set && set->hasDvbs)
+        if (change.relinked && !change.antennaReadLast && set && set->hasDvbs)
             lines += fromNames(devaids::linkLines(set->satellites));
         refill(antennaRecords_, lines);
     }
