@@ -32,6 +32,15 @@ Further options, each a way a receiver's server can behave:
   --rnto-reply TEXT       the refusal of those RNTOs (default 550)
   --refuse-dele           every DELE is refused with 550 and the file kept
   --stall-upload NAME     an upload of NAME is never read after it opens
+  --stall-upload-once NAME the first upload of NAME is never read; later
+                          ones are
+  --cut-download NAME     a download of NAME stops half-way: the data
+                          connection is closed and the reply is 426
+  --refuse-retr NAME      a download of NAME is refused with 550, though
+                          SIZE and the listings show the file
+  --user-file NAME        the served "/DISK2" holds NAME, a file of the
+                          user's own: made at start when it is missing, its
+                          bytes naming it (may be repeated)
 
 --record FILE appends every command line the server receives to FILE, as
 the bytes that came, each followed by LF.
@@ -151,7 +160,10 @@ class PeerHandler(FTPHandler):
     rnto_reply = "550 Permission denied."
     refuse_dele = False
     stall_uploads = ()
+    stall_uploads_once = []  # names still to stall once; shared by the sessions
     stall_this_upload = False
+    cut_downloads = None  # None: as --fault says; else only these are cut
+    refuse_retr = ()
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
@@ -211,9 +223,14 @@ class PeerHandler(FTPHandler):
         return super().ftp_RNFR(path)
 
     def ftp_RETR(self, file):
+        name = os.path.basename(file)
+        if name in self.refuse_retr:
+            return self.respond("550 Permission denied.")
         try:
             self.cut_at = self.fs.getsize(file) // 2
         except OSError:
+            self.cut_at = -1
+        if self.cut_downloads is not None and name not in self.cut_downloads:
             self.cut_at = -1
         return super().ftp_RETR(file)
 
@@ -221,7 +238,10 @@ class PeerHandler(FTPHandler):
         # The upload's size is not known in advance: keep a fixed room that
         # the tests' files exceed.
         self.room = self.server.room
-        self.stall_this_upload = os.path.basename(file) in self.stall_uploads
+        name = os.path.basename(file)
+        self.stall_this_upload = name in self.stall_uploads or name in self.stall_uploads_once
+        if name in self.stall_uploads_once:
+            self.stall_uploads_once.remove(name)
         return super().ftp_STOR(file, mode)
 
 
@@ -246,7 +266,18 @@ def main():
     parser.add_argument("--rnto-reply", default="550 Permission denied.")
     parser.add_argument("--refuse-dele", action="store_true")
     parser.add_argument("--stall-upload", action="append", default=[])
+    parser.add_argument("--stall-upload-once", action="append", default=[])
+    parser.add_argument("--cut-download", action="append", default=[])
+    parser.add_argument("--refuse-retr", action="append", default=[])
+    parser.add_argument("--user-file", action="append", default=[])
     args = parser.parse_args()
+
+    for name in args.user_file:
+        path = os.path.join(args.root, "DISK2", name)
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(("The user's own " + name + "\n").encode() * 64)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     authorizer = RefusingAuthorizer() if args.fault == "refuse-login" else DummyAuthorizer()
@@ -278,10 +309,17 @@ def main():
     PeerHandler.rnto_reply = args.rnto_reply
     PeerHandler.refuse_dele = args.refuse_dele
     PeerHandler.stall_uploads = tuple(args.stall_upload)
-    if args.stall_upload:
+    PeerHandler.stall_uploads_once = list(args.stall_upload_once)
+    PeerHandler.refuse_retr = tuple(args.refuse_retr)
+    if args.stall_upload or args.stall_upload_once:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")
         PeerHandler.dtp_handler = UploadStallingDTPHandler
+    if args.cut_download:
+        if PeerHandler.dtp_handler is not DTPHandler:
+            parser.error("--cut-download goes with no other data fault")
+        PeerHandler.cut_downloads = tuple(args.cut_download)
+        PeerHandler.dtp_handler = CuttingDTPHandler
 
     server = FTPServer(("127.0.0.1", 0), PeerHandler)
     server.room = args.room
