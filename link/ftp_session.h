@@ -80,8 +80,9 @@ struct FtpTask {
     QString localFolder; // where that file is; empty: the tmp folder
     QString remoteName;  // its name on the receiver; empty: fileName
     // Upload: remoteName is only the first choice. Where the folder's listing
-    // holds a file of that name (in any case), the first numberedName() it
-    // does not hold is taken; FtpResult::written tells which.
+    // holds a file of that name (whatever the case of its letters), the
+    // first numberedName() it does not hold is taken; FtpResult::written
+    // tells which.
     bool freeName = false;
     QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
     QStringList deletes;                    // Delete: names in the remote directory

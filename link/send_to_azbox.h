@@ -120,18 +120,7 @@ signals:
     void finished(const kestrovan::SendResult &result);
 
 private:
-    enum class Stage {
-        Idle,
-        Upload,
-        Replace,
-        CleanUp,
-        DirectCleanUp,
-        Fetch,
-        DirectUpload,
-        PutBack,
-        Pause,
-        Reload
-    };
+    enum class Stage { Idle, Upload, Replace, CleanUp, DirectCleanUp, Fetch, DirectUpload, PutBack, Pause, Reload };
 
     void writeCopies();
     void uploadNext();

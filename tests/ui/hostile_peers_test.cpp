@@ -389,7 +389,7 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
 
 // A send never writes over or deletes a file it did not write: the user's
 // own files beside the set, whether named like the backups and temporary
-// files of other programs or like this one's own (in any case), are there
+// files of other programs or like this one's own (in either case), are there
 // byte for byte after a whole send, a rolled-back one and a failed one,
 // and the message names the names the send really used.
 TEST_F(HostilePeers, TheUsersOwnFilesBesideTheSetOutliveEverySend)
