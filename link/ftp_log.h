@@ -15,11 +15,11 @@ QString downloaded(const QString &remotePath, const QString &localPath);
 QString uploaded(const QString &localPath, const QString &remotePath);
 // " -> File not found - Unable To Complete Request."
 QString unable(const QString &reason);
-// " -> Remote Filename: /DISK2/x.part RENAMED to /DISK2/x"
+// " -> Remote Filename: /DISK2/x.kestrovan-part RENAMED to /DISK2/x"
 QString renamed(const QString &from, const QString &to);
-// " -> Remote Filename: /DISK2/x.part DELETED"
+// " -> Remote Filename: /DISK2/x.kestrovan-part DELETED"
 QString deleted(const QString &remotePath);
-// " -> Remote Filename: /DISK2/x.part could not be deleted"
+// " -> Remote Filename: /DISK2/x.kestrovan-part could not be deleted"
 QString notDeleted(const QString &remotePath);
 // " -> Size of /DISK2/x could not be checked": the server does not tell sizes.
 QString sizeNotChecked(const QString &remotePath);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -343,17 +344,21 @@ bool isNumber(const QString &text)
     return ok && !text.startsWith(QLatin1Char('-')) && !text.startsWith(QLatin1Char('+'));
 }
 
-// One line of an MLSD listing: "fact=value;...; name". The size of `name`
-// when the line is that file's, -1 when it is another's; false when the
-// line is not of that form.
-bool readMlsdLine(const QString &line, const QString &name, qint64 *size)
+// One entry of a folder's listing.
+struct ListedEntry {
+    QString name;     // empty for a line that names nothing ("total 12")
+    qint64 size = -1; // a plain file's size, else -1
+};
+
+// One line of an MLSD listing: "fact=value;...; name". False when the line
+// is not of that form.
+bool readMlsdLine(const QString &line, ListedEntry *entry)
 {
     const auto blank = line.indexOf(QLatin1Char(' '));
     if (blank <= 0)
         return false;
-    *size = -1;
-    if (line.mid(blank + 1) != name)
-        return true;
+    entry->name = line.mid(blank + 1);
+    entry->size = -1;
     QString type;
     qint64 told = -1;
     for (const QString &fact : line.left(blank).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -368,15 +373,16 @@ bool readMlsdLine(const QString &line, const QString &name, qint64 *size)
             told = value.toLongLong();
     }
     if (type == QLatin1String("file"))
-        *size = told;
+        entry->size = told;
     return true;
 }
 
 // One line of a LIST listing, in the Unix form ("-rw-r--r-- 1 user group
 // 1234 Jan 01 12:00 name") or the DOS form ("01-01-24 12:00PM 1234 name").
-bool readListLine(const QString &line, const QString &name, qint64 *size)
+bool readListLine(const QString &line, ListedEntry *entry)
 {
-    *size = -1;
+    entry->name.clear();
+    entry->size = -1;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
     if (fields.size() == 2 && fields[0] == QLatin1String("total"))
@@ -402,10 +408,43 @@ bool readListLine(const QString &line, const QString &name, qint64 *size)
         while (at < line.size() && line[at].isSpace())
             ++at;
     }
+    entry->name = line.mid(at);
     const bool plainFile = sizeField == 4 ? fields[0].startsWith(QLatin1Char('-')) : isNumber(fields[2]);
-    if (line.mid(at) == name && plainFile)
-        *size = fields[sizeField].toLongLong();
+    if (plainFile)
+        entry->size = fields[sizeField].toLongLong();
     return true;
+}
+
+// A listing of the remote directory in one form.
+struct Listing {
+    CURLcode rc = CURLE_OK;     // how the listing went
+    QList<ListedEntry> entries; // the lines understood
+    bool whole = false;         // every line was understood
+};
+
+// The names a folder holds, as its listings tell them.
+struct FolderNames {
+    enum Kind {
+        Known,   // names holds them, each in lower case
+        Unknown, // the server gives no listing
+        Lost,    // the connection failed while asking (rc says how)
+    };
+    Kind kind = Unknown;
+    QSet<QString> names;
+    CURLcode rc = CURLE_OK;
+};
+
+// The first numbered choice of `first` that the folder does not hold,
+// told apart from the names without regard to case (a receiver's disk may
+// not tell case apart either); empty when none of them is free.
+QString freeName(const QString &first, const QSet<QString> &taken)
+{
+    for (int n = 1; n <= kNameChoices; ++n) {
+        const QString name = numberedName(first, n);
+        if (!taken.contains(name.toLower()))
+            return name;
+    }
+    return {};
 }
 
 // One session's work after the login, with its log.
@@ -447,6 +486,10 @@ private:
     // server refuses that, from its listing of the directory.
     RemoteSize remoteSize(const QString &name);
     RemoteSize listedSize(const QString &name);
+    // The remote directory's listing by MLSD, or else by LIST.
+    Listing list(bool mlsd);
+    // Every name the remote directory's listings tell.
+    FolderNames folderNames();
     // Sends the commands after the login; the last reply, or 0 without one.
     long command(const QStringList &lines, CURLcode *rc);
     Renamed renameFile(const QString &from, const QString &to, CURLcode *rc);
@@ -533,38 +576,65 @@ RemoteSize Session::remoteSize(const QString &name)
     return listedSize(name);
 }
 
+Listing Session::list(bool mlsd)
+{
+    Listing listing;
+    prepare(curl_, Kind::Listing, &transfer_, mlsd ? "MLSD" : nullptr);
+    listing.rc = perform(curl_, url(dirPrefix_), &transfer_);
+    if (listing.rc != CURLE_OK)
+        return listing;
+    listing.whole = true;
+    for (QByteArray line : transfer_.listing.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        ListedEntry entry;
+        if ((mlsd ? readMlsdLine : readListLine)(QString::fromLatin1(line), &entry))
+            listing.entries << entry;
+        else
+            listing.whole = false;
+    }
+    return listing;
+}
+
 RemoteSize Session::listedSize(const QString &name)
 {
-    struct Form {
-        const char *command; // nullptr: LIST
-        bool (*read)(const QString &, const QString &, qint64 *);
-    };
-    for (const Form &form : {Form{"MLSD", readMlsdLine}, Form{nullptr, readListLine}}) {
-        prepare(curl_, Kind::Listing, &transfer_, form.command);
-        const CURLcode rc = perform(curl_, url(dirPrefix_), &transfer_);
-        if (connectionLost(rc))
-            return {RemoteSize::Lost, -1, rc};
-        if (rc != CURLE_OK)
+    for (const bool mlsd : {true, false}) {
+        const Listing listing = list(mlsd);
+        if (connectionLost(listing.rc))
+            return {RemoteSize::Lost, -1, listing.rc};
+        if (listing.rc != CURLE_OK)
             continue; // not answered in this form
-        bool understood = true;
-        for (QByteArray line : transfer_.listing.split('\n')) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line.isEmpty())
-                continue;
-            qint64 size = -1;
-            if (!form.read(QString::fromLatin1(line), name, &size)) {
-                understood = false;
-                continue;
-            }
-            if (size >= 0)
-                return {RemoteSize::Known, size, rc};
-        }
+        for (const ListedEntry &entry : listing.entries)
+            if (entry.name == name && entry.size >= 0)
+                return {RemoteSize::Known, entry.size, listing.rc};
         // A listing read in whole that does not hold the file: it is not there.
-        if (understood)
-            return {RemoteSize::Missing, -1, rc};
+        if (listing.whole)
+            return {RemoteSize::Missing, -1, listing.rc};
     }
     return {};
+}
+
+FolderNames Session::folderNames()
+{
+    FolderNames folder;
+    // A line neither form understands may hide a name: then the other
+    // form's names are added as well.
+    for (const bool mlsd : {true, false}) {
+        const Listing listing = list(mlsd);
+        if (connectionLost(listing.rc))
+            return {FolderNames::Lost, {}, listing.rc};
+        if (listing.rc != CURLE_OK)
+            continue;
+        folder.kind = FolderNames::Known;
+        for (const ListedEntry &entry : listing.entries)
+            if (!entry.name.isEmpty())
+                folder.names.insert(entry.name.toLower());
+        if (listing.whole)
+            break;
+    }
+    return folder;
 }
 
 long Session::command(const QStringList &lines, CURLcode *rc)
@@ -607,8 +677,11 @@ FtpResult Session::download()
     const CURLcode rc = perform(curl_, url(result_.remotePath), &transfer_);
     if (rc != CURLE_OK) {
         // The reason first: dropping the file forgets why it failed.
-        const QString reason = failureReason(rc, lastReply(curl_), FtpDirection::Download, transfer_,
-                                             job_.localFolder);
+        QString reason = failureReason(rc, lastReply(curl_), FtpDirection::Download, transfer_, job_.localFolder);
+        // The server has just told the file's size: it is there, and
+        // refused, not missing.
+        if (reason == ftptext::kFileNotFound && told.kind == RemoteSize::Known)
+            reason = ftptext::kDownloadRefused;
         file.cancelWriting();
         transfer_.file = nullptr;
         const FtpOutcome outcome = outcomeOf(reason);
@@ -659,18 +732,35 @@ FtpResult Session::upload()
     QFile file(result_.localPath);
     if (!file.open(QIODevice::ReadOnly))
         return close(FtpOutcome::Failed, ftptext::kLocalFileError);
+    QString name = job_.task.nameOnReceiver();
+    if (job_.task.freeName) {
+        // Never over a file of someone else's: a name the listing holds is
+        // passed over. A server without listings gets the first choice.
+        const FolderNames folder = folderNames();
+        if (folder.kind == FolderNames::Lost)
+            return failed(folder.rc, FtpDirection::Upload);
+        if (folder.kind == FolderNames::Known)
+            name = freeName(name, folder.names);
+        if (name.isEmpty())
+            return close(FtpOutcome::Failed, ftptext::kNoFreeName);
+        result_.remotePath = inDir(name);
+    }
     transfer_.file = &file;
     prepare(curl_, Kind::Upload, &transfer_);
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
+    result_.written = name;
     const CURLcode rc = perform(curl_, url(result_.remotePath), &transfer_);
     if (rc != CURLE_OK) {
+        // A STOR the server refused took nothing: the name is as it was.
+        if (rc == CURLE_UPLOAD_FAILED || rc == CURLE_REMOTE_ACCESS_DENIED)
+            result_.written.clear();
         const FtpResult result = failed(rc, FtpDirection::Upload);
         transfer_.file = nullptr;
         return result;
     }
     transfer_.file = nullptr;
     // A server may answer 226 for a file it did not keep whole: ask it.
-    const RemoteSize told = remoteSize(job_.task.nameOnReceiver());
+    const RemoteSize told = remoteSize(name);
     if (told.kind == RemoteSize::Lost)
         return failed(told.rc, FtpDirection::Upload);
     if (told.kind == RemoteSize::Missing || (told.kind == RemoteSize::Known && told.size != file.size()))
@@ -767,11 +857,39 @@ FtpResult Session::remove()
 
 FtpResult Session::replace()
 {
-    const QStringList &names = job_.task.replaces;
-    const auto count = names.size();
+    const QList<Replacement> &files = job_.task.replaces;
+    const auto count = files.size();
+    ReceiverFiles &state = result_.receiver;
     // Per file: its own file moved to the backup name, the new one in place.
     QList<bool> aside(count, false), inPlace(count, false), unknown(count, false);
-    ReceiverFiles &state = result_.receiver;
+    QStringList names, parts;
+    for (const Replacement &file : files) {
+        names << file.name;
+        parts << file.part;
+    }
+
+    // Each backup takes a name the folder does not hold, so that moving a
+    // file aside never writes over another: the server's rename replaces
+    // its target. A server without listings gets the first choice.
+    const FolderNames folder = folderNames();
+    if (folder.kind == FolderNames::Lost) {
+        state.unchanged = names;
+        state.leftOver = parts; // nothing more can be done now
+        return failed(folder.rc, FtpDirection::Replace);
+    }
+    QStringList backups;
+    QSet<QString> taken = folder.names;
+    for (const QString &name : names) {
+        const QString backup = folder.kind == FolderNames::Known ? freeName(backupName(name), taken) : backupName(name);
+        if (backup.isEmpty()) {
+            state.unchanged = names;
+            deleteFiles(parts, &state.leftOver);
+            return close(FtpOutcome::Failed, ftptext::kNoFreeName);
+        }
+        taken.insert(backup.toLower());
+        backups << backup;
+    }
+
     bool lost = false; // the server is gone: nothing more can be done now
     QString reason;
     qsizetype reached = -1;
@@ -779,7 +897,7 @@ FtpResult Session::replace()
     for (qsizetype i = 0; i < count && reason.isEmpty(); ++i) {
         reached = i;
         const QString &name = names[i];
-        switch (renameFile(name, backupName(name), &rc)) {
+        switch (renameFile(name, backups[i], &rc)) {
         case Renamed::Done:
             aside[i] = true;
             break;
@@ -803,7 +921,7 @@ FtpResult Session::replace()
             continue;
         }
         }
-        switch (renameFile(partName(name), name, &rc)) {
+        switch (renameFile(parts[i], name, &rc)) {
         case Renamed::Done:
             inPlace[i] = true;
             break;
@@ -826,11 +944,13 @@ FtpResult Session::replace()
     if (reason.isEmpty()) {
         // Every new file holds its name: the backups go.
         state.replaced = names;
-        QStringList backups;
+        QStringList made;
         for (qsizetype i = 0; i < count; ++i)
-            if (aside[i])
-                backups << backupName(names[i]);
-        deleteFiles(backups, &state.leftOver);
+            if (aside[i]) {
+                made << backups[i];
+                state.backups.insert(names[i], backups[i]);
+            }
+        deleteFiles(made, &state.leftOver);
         return close(FtpOutcome::Done, {});
     }
 
@@ -844,7 +964,7 @@ FtpResult Session::replace()
         }
         const QString &name = names[j];
         if (inPlace[j]) {
-            switch (renameFile(name, partName(name), &rc)) {
+            switch (renameFile(name, parts[j], &rc)) {
             case Renamed::Done:
             case Renamed::NotThere:
                 inPlace[j] = false;
@@ -858,14 +978,14 @@ FtpResult Session::replace()
             }
         }
         if (aside[j]) {
-            const Renamed back = renameFile(backupName(name), name, &rc);
+            const Renamed back = renameFile(backups[j], name, &rc);
             if (back == Renamed::Done)
                 aside[j] = false;
             else if (back == Renamed::Lost)
                 lost = unknown[j] = true;
         }
     }
-    QStringList parts;
+    QStringList notInPlace;
     for (qsizetype i = 0; i < count; ++i) {
         if (unknown[i])
             state.unknown << names[i];
@@ -875,15 +995,17 @@ FtpResult Session::replace()
             state.missing << names[i];
         else
             state.unchanged << names[i];
+        if (aside[i])
+            state.backups.insert(names[i], backups[i]);
         if (aside[i] && !unknown[i])
-            state.leftOver << backupName(names[i]);
+            state.leftOver << backups[i];
         if (!inPlace[i])
-            parts << partName(names[i]);
+            notInPlace << parts[i];
     }
     if (lost)
-        state.leftOver << parts; // nothing more can be done now
+        state.leftOver << notInPlace; // nothing more can be done now
     else
-        deleteFiles(parts, &state.leftOver);
+        deleteFiles(notInPlace, &state.leftOver);
     return close(reason == ftptext::kNoAnswer ? FtpOutcome::NoAnswer : FtpOutcome::Failed, reason);
 }
 

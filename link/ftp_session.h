@@ -7,6 +7,7 @@
 #include "link_message.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,7 @@ enum class FtpDirection {
     Upload,   // the tmp folder's file to the receiver, its size asked back
     Rename,   // RNFR/RNTO of each pair, in order, up to the first that fails
     Delete,   // DELE of each name; a name that is not there is passed over
-    Replace,  // each name's ".part" takes its place, reversibly (see FtpTask)
+    Replace,  // each uploaded temporary file takes its name, reversibly (see FtpTask)
 };
 
 // What the transfer indicator shows: the connecting picture while the
@@ -41,9 +42,20 @@ enum class FtpOutcome {
     NoAnswer,    // the server stopped answering (a reply never came)
 };
 
-// The names a file of the set goes by on the receiver while it is replaced.
-inline QString partName(const QString &name) { return name + QStringLiteral(".part"); }
-inline QString backupName(const QString &name) { return name + QStringLiteral(".old"); }
+// The names a file of the set goes by on the receiver while it is replaced,
+// in a form that no one else's file has: the new file until it takes its
+// name ("DVBS.dat.kestrovan-part"), and the receiver's own file until the
+// new one is in place ("DVBS.dat.kestrovan-old"). Where the folder's listing
+// holds the name already, the next free one of "...-2", "...-3" is taken.
+inline QString partName(const QString &name) { return name + QStringLiteral(".kestrovan-part"); }
+inline QString backupName(const QString &name) { return name + QStringLiteral(".kestrovan-old"); }
+// The n-th choice of a name, from 1: the name itself, then "name-2", "name-3".
+inline QString numberedName(const QString &first, int n)
+{
+    return n <= 1 ? first : first + QLatin1Char('-') + QString::number(n);
+}
+// How many numbered names are tried before a name counts as not free.
+inline constexpr int kNameChoices = 99;
 
 // Where the files of a Replace stand on the receiver when it ends.
 struct ReceiverFiles {
@@ -52,20 +64,34 @@ struct ReceiverFiles {
     QStringList missing;   // neither: the receiver's own file is only its backup
     QStringList unknown;   // the server stopped answering before this could be told
     QStringList leftOver;  // backups and temporary files still there
+    QMap<QString, QString> backups; // the name each file was moved aside to, where it was
+};
+
+// A file of a Replace: its name and the temporary name it was uploaded under.
+struct Replacement {
+    QString name;
+    QString part;
 };
 
 // One task of a session.
 struct FtpTask {
     FtpDirection direction = FtpDirection::Download;
-    QString fileName;   // Download, Upload: the file in the tmp folder
-    QString remoteName; // its name on the receiver; empty: fileName
+    QString fileName;    // Download, Upload: the file in the local folder
+    QString localFolder; // where that file is; empty: the tmp folder
+    QString remoteName;  // its name on the receiver; empty: fileName
+    // Upload: remoteName is only the first choice. Where the folder's listing
+    // holds a file of that name (whatever the case of its letters), the
+    // first numberedName() it does not hold is taken; FtpResult::written
+    // tells which.
+    bool freeName = false;
     QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
     QStringList deletes;                    // Delete: names in the remote directory
-    // Replace: for each name in turn, the receiver's file is renamed aside to
-    // its backup name and the uploaded partName() takes its name; when all
-    // are in place the backups are deleted. On a failure every file is put
-    // back as it was and the uploaded files are deleted.
-    QStringList replaces;
+    // Replace: for each file in turn, the receiver's file is renamed aside to
+    // a backup name the folder's listing does not hold (backupName(), then
+    // numbered) and the uploaded part takes its name; when all are in place
+    // the backups are deleted. On a failure every file is put back as it
+    // was and the parts are deleted. Nothing else is deleted or written over.
+    QList<Replacement> replaces;
     QString remoteDir = kRemoteDir;
 
     QString nameOnReceiver() const { return remoteName.isEmpty() ? fileName : remoteName; }
@@ -78,6 +104,7 @@ struct FtpResult {
     QString remotePath; // the path used on the receiver, once logged in
     std::optional<LinkMessage> message; // what to show, if anything
     bool sizeChecked = false; // the server told the file's size and it matched
+    QString written;          // Upload: the name it was written under, once the writing began
     int renamed = 0;          // Rename: the pairs renamed, from the first
     QStringList left;         // Delete: the names that are still there
     ReceiverFiles receiver;   // Replace: what the receiver holds now
@@ -111,12 +138,14 @@ inline const QString kIncomplete = QStringLiteral("Transfer incomplete");
 inline const QString kTooLarge = QStringLiteral("File too large");
 inline const QString kDiskFull = QStringLiteral("Disk full");
 inline const QString kUploadRefused = QStringLiteral("Upload refused");
+inline const QString kDownloadRefused = QStringLiteral("Download refused");
 inline const QString kRenameRefused = QStringLiteral("Rename refused");
 inline const QString kLocalDiskFull = QStringLiteral("Disk full on this computer");
 inline const QString kLocalReadOnly = QStringLiteral("Program folder is read-only");
 inline const QString kLocalFileError = QStringLiteral("Local file error");
 inline const QString kOtherError = QStringLiteral("Other error");
 inline const QString kNoAnswer = QStringLiteral("No answer from the server");
+inline const QString kNoFreeName = QStringLiteral("No free name for a temporary file");
 } // namespace ftptext
 
 FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks = {});

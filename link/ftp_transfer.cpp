@@ -35,8 +35,8 @@ bool FtpTransfer::start(const ConnectionSettings &settings, const FtpTask &task)
     job.settings = settings;
     job.limits = limits_;
     job.task = task;
-    job.localFolder = tmpFolder();
-    job.logFolder = job.localFolder;
+    job.logFolder = tmpFolder();
+    job.localFolder = task.localFolder.isEmpty() ? job.logFolder : task.localFolder;
     cancel_ = false;
 
     // The session's hooks run on its thread; what they report is queued to

@@ -27,7 +27,8 @@ public:
     // session runs.
     bool start(const ConnectionSettings &settings, const QString &fileName, FtpDirection direction,
                const QString &remoteDir = kRemoteDir);
-    // The same for any task: an upload to another name, renames, deletes.
+    // The same for any task: a file of another folder or to another name,
+    // renames, deletes.
     bool start(const ConnectionSettings &settings, const FtpTask &task);
 
     bool isBusy() const { return thread_ != nullptr; }

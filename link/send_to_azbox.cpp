@@ -4,6 +4,7 @@
 #include "program_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -47,6 +48,11 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     images_ = std::move(ordered);
     result_ = {};
     next_ = 0;
+    created_.clear();
+    copies_.clear();
+    copyFailure_.clear();
+    putBackQueue_.clear();
+    putBackFailure_.clear();
     running_ = true;
     emit busyChanged(true);
     QTimer::singleShot(0, this, &SendToAZBox::writeCopies);
@@ -83,11 +89,6 @@ void SendToAZBox::writeCopies()
     uploadNext();
 }
 
-QString SendToAZBox::remoteName(const QString &name) const
-{
-    return stage_ == Stage::Upload ? sendtext::partName(name) : name;
-}
-
 bool SendToAZBox::startTask(const FtpTask &task, Stage stage)
 {
     stage_ = stage;
@@ -104,8 +105,8 @@ void SendToAZBox::uploadNext()
         // Every file is there whole: now they take their names.
         FtpTask task;
         task.direction = FtpDirection::Replace;
-        for (const FileImage &image : images_)
-            task.replaces << image.name;
+        for (const SentFile &sent : result_.uploads)
+            task.replaces << Replacement{sent.name, sent.remoteName};
         if (!startTask(task, Stage::Replace))
             cleanUp(FtpResult{}, SendOutcome::RenameFailed);
         return;
@@ -115,7 +116,10 @@ void SendToAZBox::uploadNext()
     FtpTask task;
     task.direction = FtpDirection::Upload;
     task.fileName = name;
-    task.remoteName = remoteName(name);
+    if (stage_ == Stage::Upload) {
+        task.remoteName = partName(name);
+        task.freeName = true;
+    }
     if (startTask(task, stage_))
         return;
     // The worker is taken: the file is not sent, and so neither is the set.
@@ -142,11 +146,17 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
         break;
     case Stage::DirectCleanUp:
         // What could not be deleted is left over; the files themselves go
-        // up under their names now.
+        // up under their names once the receiver's own are kept here.
         result_.leftOver << leftAfterCleanUp(result);
-        stage_ = Stage::DirectUpload;
-        next_ = 0;
-        uploadNext();
+        startFetch();
+        break;
+    case Stage::Fetch:
+        emit statusClosed();
+        fetched(result);
+        break;
+    case Stage::PutBack:
+        emit statusClosed();
+        putBackDone(result);
         break;
     default:
         break; // not a transfer of this send
@@ -163,28 +173,170 @@ QStringList SendToAZBox::leftAfterCleanUp(const FtpResult &result) const
 void SendToAZBox::uploaded(const FtpResult &result)
 {
     const QString &name = images_[next_].name;
-    result_.uploads.push_back({name, remoteName(name), result.outcome});
+    const bool direct = stage_ == Stage::DirectUpload;
+    const QString planned = direct ? name : partName(name);
+    result_.uploads.push_back({name, result.written.isEmpty() ? planned : result.written, result.outcome});
+    // Only what this send wrote is ever deleted again.
+    if (!direct && !result.written.isEmpty())
+        created_ << result.written;
     if (result.ok()) {
-        if (stage_ == Stage::DirectUpload)
+        if (direct)
             result_.replaced << name;
         ++next_;
         uploadNext();
         return;
     }
-    if (stage_ == Stage::DirectUpload) {
-        // Written over in place: what the receiver holds of it is unknown.
-        if (result.outcome != FtpOutcome::NoSession)
+    if (direct) {
+        // Written over in place: what the receiver holds of it is unknown
+        // until its own bytes are back.
+        if (!result.written.isEmpty())
             result_.incomplete << name;
-        fail(SendOutcome::UploadFailed, withReceiverState(result));
+        startPutBack(result);
     } else {
         cleanUp(result, SendOutcome::UploadFailed);
     }
+}
+
+void SendToAZBox::startFetch()
+{
+    copiesFolder_ = QDir(tmpFolder()).filePath(sendtext::kCopiesFolder);
+    // A copy an earlier send left there must never go back: each name is
+    // cleared before it is fetched again.
+    bool ready = QDir().mkpath(copiesFolder_);
+    for (const FileImage &image : images_)
+        if (ready && QFileInfo::exists(QDir(copiesFolder_).filePath(image.name)))
+            ready = QFile::remove(QDir(copiesFolder_).filePath(image.name));
+    if (!ready) {
+        copyFailed({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
+                    QStringLiteral("The folder ") + QDir::toNativeSeparators(copiesFolder_)
+                        + QStringLiteral(" cannot take the copies of the AZBox's files.")},
+                   QStringLiteral("the AZBox's files"));
+        return;
+    }
+    next_ = 0;
+    fetchNext();
+}
+
+void SendToAZBox::fetchNext()
+{
+    if (next_ == images_.size()) {
+        stage_ = Stage::DirectUpload;
+        next_ = 0;
+        uploadNext();
+        return;
+    }
+    const QString &name = images_[next_].name;
+    emit statusText(name);
+    FtpTask task;
+    task.direction = FtpDirection::Download;
+    task.fileName = name;
+    task.localFolder = copiesFolder_;
+    if (startTask(task, Stage::Fetch))
+        return;
+    emit statusClosed();
+    FtpResult skipped;
+    skipped.fileName = name;
+    fetched(skipped);
+}
+
+void SendToAZBox::fetched(const FtpResult &result)
+{
+    const QString &name = images_[next_].name;
+    if (result.ok()) {
+        copies_ << name;
+    } else if (result.outcome != FtpOutcome::FileMissing) {
+        // A file the receiver has that cannot be kept here is not written over.
+        copyFailed(result.message.value_or(LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
+                                                       QStringLiteral("Unable To Complete Request.")}),
+                   QStringLiteral("a copy of the AZBox's ") + name);
+        return;
+    }
+    // A file the receiver does not have needs no copy: where the send
+    // fails, the one it wrote is deleted.
+    ++next_;
+    fetchNext();
+}
+
+void SendToAZBox::copyFailed(const LinkMessage &why, const QString &what)
+{
+    copyFailure_ = what;
+    LinkMessage m = why;
+    m.text += QStringLiteral("\r\n\r\n") + receiverState();
+    fail(SendOutcome::CopyFailed, m);
+}
+
+void SendToAZBox::startPutBack(const FtpResult &failure)
+{
+    directFailure_ = failure.message.value_or(LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
+                                                          QStringLiteral("Unable To Complete Request.")});
+    putBackQueue_.clear();
+    for (const FileImage &image : images_)
+        if (result_.replaced.contains(image.name) || result_.incomplete.contains(image.name))
+            putBackQueue_ << image.name;
+    if (!putBackQueue_.isEmpty())
+        FtpLog(tmpFolder()).write(sendtext::kPutBackLog);
+    putBackNext();
+}
+
+void SendToAZBox::putBackNext()
+{
+    if (putBackQueue_.isEmpty()) {
+        LinkMessage m = directFailure_;
+        m.text += QStringLiteral("\r\n\r\n") + receiverState();
+        fail(SendOutcome::UploadFailed, m);
+        return;
+    }
+    const QString &name = putBackQueue_.first();
+    emit statusText(name);
+    FtpTask task;
+    if (copies_.contains(name)) {
+        task.direction = FtpDirection::Upload;
+        task.fileName = name;
+        task.localFolder = copiesFolder_;
+    } else {
+        task.direction = FtpDirection::Delete;
+        task.deletes = QStringList{name};
+    }
+    if (startTask(task, Stage::PutBack))
+        return;
+    emit statusClosed();
+    FtpResult skipped;
+    skipped.fileName = name;
+    putBackDone(skipped);
+}
+
+void SendToAZBox::putBackDone(const FtpResult &result)
+{
+    const QString name = putBackQueue_.takeFirst();
+    const bool upload = copies_.contains(name);
+    if (result.ok() && (upload || result.left.isEmpty())) {
+        result_.replaced.removeAll(name);
+        result_.incomplete.removeAll(name);
+        result_.putBack << name;
+    } else {
+        if (putBackFailure_.isEmpty())
+            putBackFailure_ = result.message ? result.message->text
+                                             : QStringLiteral("The server did not delete ") + name + QLatin1Char('.');
+        if (upload && !result.written.isEmpty()) {
+            // Written over once more, and cut off again.
+            result_.replaced.removeAll(name);
+            if (!result_.incomplete.contains(name))
+                result_.incomplete << name;
+        } else if (!upload && result.outcome == FtpOutcome::Failed) {
+            // The server went while deleting: whether it did is not known.
+            result_.replaced.removeAll(name);
+            result_.incomplete.removeAll(name);
+            result_.unknown << name;
+        }
+    }
+    putBackNext();
 }
 
 void SendToAZBox::replaced(const FtpResult &result)
 {
     if (result.ok()) {
         result_.replaced = result.receiver.replaced;
+        result_.backups = result.receiver.backups;
         result_.leftOver << result.receiver.leftOver;
         startPause();
         return;
@@ -196,8 +348,7 @@ void SendToAZBox::replaced(const FtpResult &result)
         FtpLog(tmpFolder()).write(sendtext::kDirectLog);
         FtpTask task;
         task.direction = FtpDirection::Delete;
-        for (const FileImage &image : images_)
-            task.deletes << sendtext::partName(image.name);
+        task.deletes = created_;
         cleanUpNames_ = task.deletes;
         if (!startTask(task, Stage::DirectCleanUp))
             onTransferFinished({});
@@ -212,6 +363,7 @@ void SendToAZBox::replaced(const FtpResult &result)
     result_.replaced = r.replaced;
     result_.missing = r.missing;
     result_.unknown = r.unknown;
+    result_.backups = r.backups;
     result_.leftOver << r.leftOver;
     fail(SendOutcome::RenameFailed, withReceiverState(result));
 }
@@ -232,26 +384,40 @@ QString SendToAZBox::receiverState() const
     QStringList unchanged;
     for (const FileImage &image : images_)
         if (!result_.replaced.contains(image.name) && !result_.incomplete.contains(image.name)
-            && !result_.missing.contains(image.name) && !result_.unknown.contains(image.name))
+            && !result_.missing.contains(image.name) && !result_.unknown.contains(image.name)
+            && !result_.putBack.contains(image.name))
             unchanged << image.name;
     QStringList backups, temporaries;
     for (const QString &name : result_.leftOver)
-        (name.endsWith(QLatin1String(".old")) ? backups : temporaries) << name;
+        (std::find(result_.backups.cbegin(), result_.backups.cend(), name) != result_.backups.cend() ? backups
+                                                                                                       : temporaries)
+            << name;
 
     QStringList lines;
-    const bool changed = unchanged.size() != static_cast<qsizetype>(images_.size());
-    if (result_.direct)
-        lines << QStringLiteral("The server does not rename files: they were uploaded directly.");
-    if (!changed && !result_.direct) {
-        lines << sendtext::kUnchanged;
+    const bool changed = unchanged.size() + result_.putBack.size() != static_cast<qsizetype>(images_.size());
+    if (result_.direct) {
+        if (!copyFailure_.isEmpty())
+            lines << QStringLiteral("The server does not rename files, and ") + copyFailure_
+                         + QStringLiteral(" could not be fetched to put back if the send failed: nothing was sent.");
+        else if (changed || !result_.putBack.isEmpty())
+            lines << QStringLiteral("The server does not rename files: they were uploaded directly.");
+        else
+            lines << QStringLiteral("The server does not rename files.");
+        if (!putBackFailure_.isEmpty())
+            lines << QStringLiteral("Not every file could be put back: ") + putBackFailure_;
+    }
+    if (!changed) {
+        lines << (result_.putBack.isEmpty() ? sendtext::kUnchanged : sendtext::kPutBack);
     } else {
+        if (!result_.putBack.isEmpty())
+            lines << QStringLiteral("Put back as they were: ") + list(result_.putBack);
         if (!result_.replaced.isEmpty())
             lines << QStringLiteral("Replaced on the AZBox: ") + list(result_.replaced);
         for (const QString &name : result_.incomplete)
             lines << name + QStringLiteral(" on the AZBox may be incomplete.");
         for (const QString &name : result_.missing)
             lines << QStringLiteral("Missing on the AZBox: ") + name + QStringLiteral("; its old copy is ")
-                         + backupName(name) + QLatin1Char('.');
+                         + result_.backups.value(name) + QLatin1Char('.');
         if (!result_.unknown.isEmpty())
             lines << QStringLiteral("Not known, as the server stopped answering: ") + list(result_.unknown);
         if (!unchanged.isEmpty())
@@ -261,12 +427,22 @@ QString SendToAZBox::receiverState() const
         lines << QStringLiteral("Backups left on the AZBox: ") + list(backups);
     if (!temporaries.isEmpty())
         lines << QStringLiteral("Temporary files left on the AZBox: ") + list(temporaries);
-    if (changed)
-        lines << (backups.isEmpty() ? QStringLiteral("The AZBox was not told to reload: send the files again before "
-                                                     "restarting it.")
-                                    : QStringLiteral("The AZBox was not told to reload: send the files again, or "
-                                                     "give each backup its name back (\"x.old\" to \"x\"), before "
-                                                     "restarting it."));
+    if (changed && result_.direct) {
+        // Not even the receiver's own files could all go back.
+        if (!copies_.isEmpty())
+            lines << QStringLiteral("The AZBox's own files as they were before the send are in ")
+                         + QDir::toNativeSeparators(copiesFolder_) + QLatin1Char('.');
+        lines << QStringLiteral("The AZBox was not told to reload: do not restart it before a send has succeeded.");
+    } else if (changed && backups.isEmpty()) {
+        lines << QStringLiteral("The AZBox was not told to reload: send the files again before restarting it.");
+    } else if (changed) {
+        QStringList moves;
+        for (const QString &backup : backups)
+            moves << backup + QStringLiteral(" to ") + result_.backups.key(backup);
+        lines << QStringLiteral("The AZBox was not told to reload: send the files again, or give each backup its "
+                                "name back (")
+                     + moves.join(QStringLiteral(", ")) + QStringLiteral("), before restarting it.");
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -274,12 +450,10 @@ void SendToAZBox::cleanUp(const FtpResult &failure, SendOutcome outcome)
 {
     pendingFailure_ = failure;
     pendingOutcome_ = outcome;
-    // The temporary files the server may hold, the one that failed with them.
+    // The temporary files this send wrote, the one that failed with them.
     FtpTask task;
     task.direction = FtpDirection::Delete;
-    for (const SentFile &sent : result_.uploads)
-        if (sent.outcome != FtpOutcome::NoSession && sent.remoteName != sent.name)
-            task.deletes << sent.remoteName;
+    task.deletes = created_;
     task.deletes.removeDuplicates();
     cleanUpNames_ = task.deletes;
     if (task.deletes.isEmpty() || !startTask(task, Stage::CleanUp)) {

@@ -3,21 +3,28 @@
 // all_channel.dat, then a pause and the Telnet reload.
 //
 // The receiver is left with the whole new set or the set it had: each file
-// goes up under a temporary name ("DVBS.dat.part") and has its size checked,
-// and only when all of them arrived whole do they take their names, in the
-// same order, each receiver file moved aside to a backup ("DVBS.dat.old")
-// first. A failure before that deletes the temporary files; a failure while
-// they take their names puts every backup back. Either way the receiver's
-// files are as they were, and where that cannot be done the message names
-// what is new, what is old and what is left over. A server that refuses to
-// rename gets the files uploaded directly under their names instead, and
-// the session log says so. The reload is never sent after a failure.
+// goes up under a temporary name ("DVBS.dat.kestrovan-part") and has its
+// size checked, and only when all of them arrived whole do they take their
+// names, in the same order, each receiver file moved aside to a backup
+// ("DVBS.dat.kestrovan-old") first. Both names are ones no one else's file
+// has, and where the server lists the folder a name it holds is passed over
+// for a numbered one ("...-2"): the send writes over, and deletes, only
+// files it wrote itself. A failure before the renames deletes the temporary
+// files; a failure while they take their names puts every backup back.
+// Either way the receiver's files are as they were, and where that cannot
+// be done the message names what is new, what is old and what is left over.
+// A server that refuses to rename gets the files uploaded directly under
+// their names instead, and the session log says so: the receiver's own
+// files are fetched first into a folder of their own ("tmp/before-send"),
+// nothing is sent when they cannot be, and when an upload fails they are
+// uploaded back. The reload is never sent after a failure.
 #pragma once
 
 #include "ftp_transfer.h"
 #include "telnet_session.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -37,13 +44,15 @@ enum class SendOutcome {
     InvalidSettings, // a port, a login text or the prompt cannot be used; nothing was written or sent
     WriteFailed,     // a working copy could not be written; nothing was uploaded
     UploadFailed,    // an upload failed; the later ones and the reload were not made
+    CopyFailed,      // the server does not rename, and a copy of a receiver's file could not be fetched:
+                     // nothing was sent
     RenameFailed,    // every file arrived, but not every one could be put in place
     ReloadFailed,    // everything was uploaded, but the reload did not complete
 };
 
 struct SentFile {
     QString name;       // the file of the set
-    QString remoteName; // the name it was uploaded under
+    QString remoteName; // the name it was uploaded under (or was to be)
     FtpOutcome outcome = FtpOutcome::NoSession;
 };
 
@@ -55,17 +64,23 @@ struct SendResult {
     QStringList missing;                 // only the backup of the receiver's own file is left
     QStringList unknown;                 // the server stopped answering before this could be told
     QStringList leftOver;                // temporary files and backups left on the receiver
+    QMap<QString, QString> backups;      // the backup name each receiver file was moved aside to
     bool direct = false;                 // the server refused to rename: uploaded under the names
+    QStringList putBack;                 // uploaded directly, then given back the receiver's own bytes
     std::optional<TelnetResult> reload;  // when the reload was tried
     bool ok() const { return outcome == SendOutcome::Done; }
 };
 
 namespace sendtext {
-// The temporary name of a file on the receiver until the whole set is there.
-inline QString partName(const QString &name) { return kestrovan::partName(name); }
 inline const QString kUnchanged = QStringLiteral("The files on the AZBox were left as they were.");
+inline const QString kPutBack = QStringLiteral("The files on the AZBox were put back as they were.");
 inline const QString kDirectLog =
     QStringLiteral(" -> Rename refused by the server: the files are uploaded directly");
+inline const QString kPutBackLog =
+    QStringLiteral(" -> Direct upload failed: the AZBox's own files are uploaded back");
+// The folder in tmp that holds the receiver's own files, fetched before a
+// direct upload writes over them; apart from the working copies being sent.
+inline const QString kCopiesFolder = QStringLiteral("before-send");
 // After a reload that failed once the whole set was on the receiver.
 inline const QString kSentNotReloaded = QStringLiteral(
     "The files were sent: the new set is on the AZBox, but the AZBox was not told to reload it. Restart the "
@@ -105,13 +120,24 @@ signals:
     void finished(const kestrovan::SendResult &result);
 
 private:
-    enum class Stage { Idle, Upload, Replace, CleanUp, DirectCleanUp, DirectUpload, Pause, Reload };
+    enum class Stage { Idle, Upload, Replace, CleanUp, DirectCleanUp, Fetch, DirectUpload, PutBack, Pause, Reload };
 
     void writeCopies();
     void uploadNext();
     void onTransferFinished(const FtpResult &result);
     void uploaded(const FtpResult &result);
     void replaced(const FtpResult &result);
+    // Before a direct upload: the receiver's own files into the copies folder.
+    void startFetch();
+    void fetchNext();
+    void fetched(const FtpResult &result);
+    // Ends a send that could not keep a copy of each receiver file.
+    void copyFailed(const LinkMessage &why, const QString &what);
+    // After a failed direct upload: each file it wrote gets the receiver's
+    // own bytes back, or is deleted where the receiver had none.
+    void startPutBack(const FtpResult &failure);
+    void putBackNext();
+    void putBackDone(const FtpResult &result);
     void startPause();
     void pauseTick();
     void onReloadFinished(const TelnetResult &result);
@@ -121,7 +147,6 @@ private:
     bool startTask(const FtpTask &task, Stage stage);
     void fail(SendOutcome outcome, const LinkMessage &message);
     void end(SendOutcome outcome);
-    QString remoteName(const QString &name) const;
     // The failure's message with what the receiver holds now.
     LinkMessage withReceiverState(const FtpResult &failure) const;
     QString receiverState() const;
@@ -137,6 +162,13 @@ private:
     FtpResult pendingFailure_; // told once the clean-up is over
     SendOutcome pendingOutcome_ = SendOutcome::UploadFailed;
     QStringList cleanUpNames_; // the temporary files the clean-up deletes
+    QStringList created_;      // the temporary files this send wrote on the receiver
+    QString copiesFolder_;     // where the receiver's own files are fetched to
+    QStringList copies_;       // the receiver's files fetched whole by this send
+    QString copyFailure_;      // what could not be fetched: nothing was sent
+    QStringList putBackQueue_; // the files still to be put back
+    LinkMessage directFailure_; // the failed direct upload, told once the files are put back
+    QString putBackFailure_;   // why the first file could not be put back
     QTimer pause_;
     int pauseStep_ = 0;
     bool running_ = false;

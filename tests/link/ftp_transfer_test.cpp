@@ -184,6 +184,7 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         FtpOutcome outcome;
         LinkMessage message;
         QStringList log;
+        QStringList options = {}; // further options of the peer
     };
     const auto kestrovan = [](const char *text) {
         return LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"), QString::fromLatin1(text)};
@@ -259,6 +260,16 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
          kestrovan("Transfer interrupted - Unable To Complete Request."),
          {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Transfer interrupted - Unable To Complete Request."),
           QStringLiteral(" -> Session Close")}},
+        {"download refused, though the file is listed",
+         QStringLiteral("none"),
+         FtpDirection::Download,
+         QStringLiteral("azbox"),
+         true,
+         FtpOutcome::Failed,
+         kestrovan("Download refused - Unable To Complete Request."),
+         {QStringLiteral(" -> Session Start"), QStringLiteral(" -> Download refused - Unable To Complete Request."),
+          QStringLiteral(" -> Session Close")},
+         {QStringLiteral("--refuse-retr"), QStringLiteral("all_channel.dat")}},
         {"upload kept short, 226 all the same",
          QStringLiteral("truncate"),
          FtpDirection::Upload,
@@ -272,7 +283,7 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         peer.stop();
-        startPeer(c.fault);
+        startPeer(c.fault, c.options);
         settings.password = c.password;
         QFile::remove(log());
         const QString name = QStringLiteral("all_channel.dat");
@@ -295,10 +306,9 @@ TEST_F(FtpTransferTest, FailuresAreReportedAndLoggedAndLoseNothing)
         EXPECT_EQ(describe({got.message->icon, got.message->title, said}), describe(c.message));
         if (c.direction == FtpDirection::Download && c.outcome == FtpOutcome::Failed) {
             const bool half = c.fault == QLatin1String("cut") || c.fault == QLatin1String("cut-clean");
+            const QRegularExpression some(QStringLiteral("^all_channel\\.dat: \\d+ of 300000 bytes arrived\\.$"));
             EXPECT_TRUE(half ? arrived == QStringLiteral("all_channel.dat: 150000 of 300000 bytes arrived.")
-                             : QRegularExpression(QStringLiteral("^all_channel\\.dat: \\d+ of 300000 bytes arrived\\.$"))
-                                   .match(arrived)
-                                   .hasMatch())
+                             : some.match(arrived).hasMatch())
                 << arrived.toStdString();
         } else {
             EXPECT_EQ(arrived, QString());
@@ -570,6 +580,54 @@ TEST_F(FtpTransferTest, RenamesAndDeletesOnTheReceiver)
               (QStringList{QStringLiteral(" -> Session Start"),
                            QStringLiteral(" -> Rename refused - Unable To Complete Request."),
                            QStringLiteral(" -> Session Close")}));
+}
+
+// An upload under a temporary name never goes over a file the folder
+// holds, whatever its case: the first name the listing (MLSD or LIST) does
+// not hold is taken. A server without listings gets the first choice.
+TEST_F(FtpTransferTest, AnUploadToATemporaryNamePassesOverNamesTheFolderHolds)
+{
+    struct Case {
+        const char *listing;
+        QStringList users; // the user's own files in the folder
+        QString written;
+    };
+    const QString first = partName(QStringLiteral("DVBS.dat"));
+    const QStringList taken{first, QStringLiteral("dvbs.dat.KESTROVAN-PART-2")};
+    const QByteArray user = "the user's own file";
+    const QByteArray sent = pattern(30'000, 5);
+    writeFile(local(QStringLiteral("DVBS.dat")), sent);
+    for (const Case &c : {Case{"all", taken, QStringLiteral("DVBS.dat.kestrovan-part-3")},
+                          Case{"list", taken, QStringLiteral("DVBS.dat.kestrovan-part-3")},
+                          Case{"none", {QStringLiteral("dvbs.dat.KESTROVAN-PART-2")}, first}}) {
+        SCOPED_TRACE(c.listing);
+        peer.stop();
+        startPeer(QStringLiteral("none"), {QStringLiteral("--listing"), QString::fromLatin1(c.listing)});
+        for (const QString &name : QDir(root.filePath(QStringLiteral("DISK2"))).entryList(QDir::Files))
+            QFile::remove(disk2(name));
+        for (const QString &name : c.users)
+            writeFile(disk2(name), user);
+        QFile::remove(log());
+
+        FtpTask task;
+        task.direction = FtpDirection::Upload;
+        task.fileName = QStringLiteral("DVBS.dat");
+        task.remoteName = first;
+        task.freeName = true;
+        Recorder recorder(ftp);
+        ASSERT_TRUE(ftp.start(settings, task));
+        ASSERT_TRUE(recorder.wait());
+        ASSERT_TRUE(recorder.result.has_value());
+        EXPECT_TRUE(recorder.result->ok());
+        EXPECT_EQ(recorder.result->written, c.written);
+        EXPECT_EQ(readFile(disk2(c.written)), sent);
+        for (const QString &name : c.users)
+            EXPECT_EQ(readFile(disk2(name)), user) << name.toStdString();
+        EXPECT_EQ(QDir(root.filePath(QStringLiteral("DISK2"))).entryList(QDir::Files).size(), c.users.size() + 1);
+        EXPECT_TRUE(logEvents(log()).contains(QStringLiteral(" -> Local Filename: ")
+                                              + native(local(QStringLiteral("DVBS.dat")))
+                                              + QStringLiteral(" UPLOADED to /DISK2/") + c.written));
+    }
 }
 
 // Whatever the password field holds, the server gets one PASS line, and a

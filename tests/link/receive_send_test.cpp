@@ -181,14 +181,16 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
             QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat DOWNLOADED to ") + path("antenna_list.dat"),
             QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat DOWNLOADED to ") + path("DVBS.dat"),
             QStringLiteral(" -> Local Filename: ") + path("DVBS.dat")
-                + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.part"),
+                + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.kestrovan-part"),
             QStringLiteral(" -> Local Filename: ") + path("antenna_list.dat")
-                + QStringLiteral(" UPLOADED to /DISK2/antenna_list.dat.part"),
+                + QStringLiteral(" UPLOADED to /DISK2/antenna_list.dat.kestrovan-part"),
             QStringLiteral(" -> Local Filename: ") + path("all_channel.dat")
-                + QStringLiteral(" UPLOADED to /DISK2/all_channel.dat.part"),
-            QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part RENAMED to /DISK2/DVBS.dat"),
-            QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part RENAMED to /DISK2/antenna_list.dat"),
-            QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.part RENAMED to /DISK2/all_channel.dat")}));
+                + QStringLiteral(" UPLOADED to /DISK2/all_channel.dat.kestrovan-part"),
+            QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part RENAMED to /DISK2/DVBS.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part RENAMED to "
+                           "/DISK2/antenna_list.dat"),
+            QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part RENAMED to "
+                           "/DISK2/all_channel.dat")}));
     EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
               (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                            QStringLiteral("DVBS.dat")}));
@@ -339,15 +341,16 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
     EXPECT_EQ(transferLines(),
               (QStringList{QStringLiteral(" -> Local Filename: ")
                                + QDir::toNativeSeparators(local(QStringLiteral("DVBS.dat")))
-                               + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.part"),
+                               + QStringLiteral(" UPLOADED to /DISK2/DVBS.dat.kestrovan-part"),
                            QStringLiteral(" -> Transfer incomplete - Unable To Complete Request."),
-                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part DELETED"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part DELETED")}));
+                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part DELETED")}));
     EXPECT_FALSE(QFileInfo::exists(telnetRecord())) << "no reload";
 }
 
 // A server that refuses RNFR gets each file under its own name, as it
-// always did, and the log says so.
+// always did, and the log says so; the receiver's own files are fetched
+// into a folder of their own first.
 TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
 {
     startFtp(QStringLiteral("no-rename"));
@@ -365,19 +368,31 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
                            QStringLiteral("DVBS.dat")}));
     for (const FileImage &image : images)
         EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
+    for (const FileImage &image : originals)
+        EXPECT_EQ(readFile(local(QStringLiteral("before-send/") + image.name)), image.bytes)
+            << image.name.toStdString();
     const auto uploaded = [this](const QString &name, const QString &remote) -> QString {
         return QStringLiteral(" -> Local Filename: ") + QDir::toNativeSeparators(local(name))
             + QStringLiteral(" UPLOADED to /DISK2/") + remote;
     };
+    const auto fetched = [this](const QString &name) -> QString {
+        return QStringLiteral(" -> Remote Filename: /DISK2/") + name + QStringLiteral(" DOWNLOADED to ")
+            + QDir::toNativeSeparators(local(QStringLiteral("before-send/") + name));
+    };
     EXPECT_EQ(transferLines(),
-              (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.part")),
-                           uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat.part")),
-                           uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat.part")),
+              (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.kestrovan-part")),
+                           uploaded(QStringLiteral("antenna_list.dat"),
+                                    QStringLiteral("antenna_list.dat.kestrovan-part")),
+                           uploaded(QStringLiteral("all_channel.dat"),
+                                    QStringLiteral("all_channel.dat.kestrovan-part")),
                            QStringLiteral(" -> Rename refused - Unable To Complete Request."),
                            QStringLiteral(" -> Rename refused by the server: the files are uploaded directly"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.part DELETED"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.part DELETED"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part DELETED"),
+                           QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part DELETED"),
+                           fetched(QStringLiteral("DVBS.dat")),
+                           fetched(QStringLiteral("antenna_list.dat")),
+                           fetched(QStringLiteral("all_channel.dat")),
                            uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
                            uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
                            uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));

@@ -37,6 +37,15 @@ Further options, each a way a receiver's server can behave:
                           other downloads go whole
   --cut-at BYTES          a download fault strikes after BYTES bytes
                           instead of half the file
+  --stall-upload-once NAME the first upload of NAME is never read; later
+                          ones are
+  --cut-download NAME     a download of NAME stops half-way: the data
+                          connection is closed and the reply is 426
+  --refuse-retr NAME      a download of NAME is refused with 550, though
+                          SIZE and the listings show the file
+  --user-file NAME        the served "/DISK2" holds NAME, a file of the
+                          user's own: made at start when it is missing, its
+                          bytes naming it (may be repeated)
 
 --record FILE appends every command line the server receives to FILE, as
 the bytes that came, each followed by LF.
@@ -156,9 +165,11 @@ class PeerHandler(FTPHandler):
     rnto_reply = "550 Permission denied."
     refuse_dele = False
     stall_uploads = ()
+    stall_uploads_once = []  # names still to stall once; shared by the sessions
     stall_this_upload = False
-    cut_files = ()
+    cut_files = ()  # empty: every download takes the --fault; else only these
     cut_bytes = -1
+    refuse_retr = ()
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
@@ -218,12 +229,15 @@ class PeerHandler(FTPHandler):
         return super().ftp_RNFR(path)
 
     def ftp_RETR(self, file):
+        name = os.path.basename(file)
+        if name in self.refuse_retr:
+            return self.respond("550 Permission denied.")
         try:
             size = self.fs.getsize(file)
             self.cut_at = self.cut_bytes if self.cut_bytes >= 0 else size // 2
         except OSError:
             self.cut_at = -1
-        if self.cut_files and os.path.basename(file) not in self.cut_files:
+        if self.cut_files and name not in self.cut_files:
             self.cut_at = -1
         return super().ftp_RETR(file)
 
@@ -231,7 +245,10 @@ class PeerHandler(FTPHandler):
         # The upload's size is not known in advance: keep a fixed room that
         # the tests' files exceed.
         self.room = self.server.room
-        self.stall_this_upload = os.path.basename(file) in self.stall_uploads
+        name = os.path.basename(file)
+        self.stall_this_upload = name in self.stall_uploads or name in self.stall_uploads_once
+        if name in self.stall_uploads_once:
+            self.stall_uploads_once.remove(name)
         return super().ftp_STOR(file, mode)
 
 
@@ -258,7 +275,18 @@ def main():
     parser.add_argument("--stall-upload", action="append", default=[])
     parser.add_argument("--cut-file", action="append", default=[])
     parser.add_argument("--cut-at", type=int, default=-1)
+    parser.add_argument("--stall-upload-once", action="append", default=[])
+    parser.add_argument("--cut-download", action="append", default=[])
+    parser.add_argument("--refuse-retr", action="append", default=[])
+    parser.add_argument("--user-file", action="append", default=[])
     args = parser.parse_args()
+
+    for name in args.user_file:
+        path = os.path.join(args.root, "DISK2", name)
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(("The user's own " + name + "\n").encode() * 64)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     authorizer = RefusingAuthorizer() if args.fault == "refuse-login" else DummyAuthorizer()
@@ -290,12 +318,18 @@ def main():
     PeerHandler.rnto_reply = args.rnto_reply
     PeerHandler.refuse_dele = args.refuse_dele
     PeerHandler.stall_uploads = tuple(args.stall_upload)
-    PeerHandler.cut_files = tuple(args.cut_file)
+    PeerHandler.cut_files = tuple(args.cut_file + args.cut_download)
     PeerHandler.cut_bytes = args.cut_at
-    if args.stall_upload:
+    PeerHandler.stall_uploads_once = list(args.stall_upload_once)
+    PeerHandler.refuse_retr = tuple(args.refuse_retr)
+    if args.stall_upload or args.stall_upload_once:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")
         PeerHandler.dtp_handler = UploadStallingDTPHandler
+    if args.cut_download:
+        if PeerHandler.dtp_handler is not DTPHandler:
+            parser.error("--cut-download goes with no other data fault")
+        PeerHandler.dtp_handler = CuttingDTPHandler
 
     server = FTPServer(("127.0.0.1", 0), PeerHandler)
     server.room = args.room

@@ -69,18 +69,23 @@ protected:
         for (const auto &[name, bytes] : receiverFiles)
             test::writeFile(disk2(name), bytes);
     }
-    // The receiver's folder, each file with what it holds: "=old" the
-    // receiver's own bytes of that file, "=new" the bytes the send wrote
-    // (its working copy in tmp), "=other" anything else.
+    // The receiver's folder, each file with what it holds: "=user" a file
+    // the user keeps there, as it was; "=old" the receiver's own bytes of
+    // that file of the set, "=new" the bytes the send wrote (its working
+    // copy in tmp), "=other" anything else. The send's temporary files and
+    // backups count as the file they stand for.
     QStringList receiverFolder() const
     {
+        static const QRegularExpression sendsOwn(QStringLiteral("^(.+)\\.kestrovan-(part|old)(-\\d+)?$"));
         QStringList listing;
         for (const QString &name : QDir(disk2()).entryList(QDir::Files)) {
-            QString base = name;
-            for (const QString &suffix : {QStringLiteral(".old"), QStringLiteral(".part")})
-                if (base.endsWith(suffix))
-                    base.chop(suffix.size());
             const QByteArray bytes = test::readFile(disk2(name));
+            if (const auto user = userFiles.find(name); user != userFiles.end() && bytes == user->second) {
+                listing << name + QStringLiteral("=user");
+                continue;
+            }
+            const auto match = sendsOwn.match(name);
+            const QString base = match.hasMatch() ? match.captured(1) : name;
             const auto own = receiverFiles.find(base);
             const QString what = own != receiverFiles.end() && bytes == own->second ? QStringLiteral("old")
                                  : bytes == test::readFile(QDir(home.tmp()).filePath(base)) ? QStringLiteral("new")
@@ -118,8 +123,25 @@ protected:
             EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
     }
 
+    // Starts the FTP peer with the user's own files beside the set, and
+    // keeps what they hold.
+    void startFtpWithUserFiles(const QString &fault, QStringList options, const QStringList &names)
+    {
+        for (const QString &name : names)
+            options << QStringLiteral("--user-file") << name;
+        startFtp(fault, options);
+        userFiles.clear();
+        for (const QString &name : names)
+            userFiles[name] = test::readFile(disk2(name));
+    }
+    QString copiesFolder() const
+    {
+        return QDir::toNativeSeparators(QDir(home.tmp()).filePath(QStringLiteral("before-send")));
+    }
+
     test::Peer ftp, shell;
     std::map<QString, QByteArray> receiverFiles;
+    std::map<QString, QByteArray> userFiles;
 };
 
 // A shell that floods the console after the user name or after the
@@ -439,23 +461,23 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
           QStringLiteral("DVBS.dat=old")}},
         {"the backup cannot take its name back",
          {QStringLiteral("--refuse-rnto"), QStringLiteral("antenna_list.dat")},
-         QStringLiteral("Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.old.\r\n"
+         QStringLiteral("Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.kestrovan-old.\r\n"
                         "Left as they were: DVBS.dat, all_channel.dat.\r\n"
-                        "Backups left on the AZBox: antenna_list.dat.old.\r\n"
+                        "Backups left on the AZBox: antenna_list.dat.kestrovan-old.\r\n"
                         "The AZBox was not told to reload: send the files again, or give each backup its name back "
-                        "(\"x.old\" to \"x\"), before restarting it."),
-         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat.old=old"),
+                        "(antenna_list.dat.kestrovan-old to antenna_list.dat), before restarting it."),
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat.kestrovan-old=old"),
           QStringLiteral("DVBS.dat=old")}},
         {"the new file cannot be moved out of the way",
          {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat"), QStringLiteral("--refuse-rnto"),
-          QStringLiteral("DVBS.dat.part")},
+          QStringLiteral("DVBS.dat.kestrovan-part")},
          QStringLiteral("Replaced on the AZBox: DVBS.dat.\r\n"
                         "Left as they were: antenna_list.dat, all_channel.dat.\r\n"
-                        "Backups left on the AZBox: DVBS.dat.old.\r\n"
+                        "Backups left on the AZBox: DVBS.dat.kestrovan-old.\r\n"
                         "The AZBox was not told to reload: send the files again, or give each backup its name back "
-                        "(\"x.old\" to \"x\"), before restarting it."),
+                        "(DVBS.dat.kestrovan-old to DVBS.dat), before restarting it."),
          {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"), QStringLiteral("DVBS.dat=new"),
-          QStringLiteral("DVBS.dat.old=old")}},
+          QStringLiteral("DVBS.dat.kestrovan-old=old")}},
     };
     startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
@@ -476,10 +498,200 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
     }
 }
 
-// A server that neither renames nor deletes, and stalls the direct upload
-// of all_channel.dat: the message counts the files uploaded directly as
-// replaced, names the one cut off and the temporary files it kept.
-TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
+// A send never writes over or deletes a file it did not write: the user's
+// own files beside the set, whether named like the backups and temporary
+// files of other programs or like this one's own (in either case), are there
+// byte for byte after a whole send, a rolled-back one and a failed one,
+// and the message names the names the send really used.
+TEST_F(HostilePeers, TheUsersOwnFilesBesideTheSetOutliveEverySend)
+{
+    struct Case {
+        const char *what;
+        QString fault;
+        QStringList options;
+        QStringList userFiles;
+        QString told; // empty: nothing
+        QStringList setFiles; // the set's files as the send leaves them, and a backup it left beside them
+        bool reloaded;
+    };
+    const QStringList elsewhere{QStringLiteral("DVBS.dat.old"), QStringLiteral("all_channel.dat.part")};
+    const QStringList alike = elsewhere
+                              + QStringList{QStringLiteral("DVBS.dat.kestrovan-part"),
+                                            QStringLiteral("ANTENNA_LIST.DAT.KESTROVAN-OLD")};
+    const QStringList sent{QStringLiteral("all_channel.dat=new"), QStringLiteral("antenna_list.dat=new"),
+                           QStringLiteral("DVBS.dat=new")};
+    const QStringList kept{QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+                           QStringLiteral("DVBS.dat=old")};
+    const QString unchanged = QStringLiteral("The files on the AZBox were left as they were.");
+    const std::vector<Case> cases = {
+        {"a whole send, listed by MLSD", QStringLiteral("none"), {}, alike, {}, sent, true},
+        {"a whole send, listed by LIST",
+         QStringLiteral("none"),
+         {QStringLiteral("--listing"), QStringLiteral("list")},
+         alike,
+         {},
+         sent,
+         true},
+        {"a whole send to a server without listings",
+         QStringLiteral("none"),
+         {QStringLiteral("--listing"), QStringLiteral("none")},
+         elsewhere,
+         {},
+         sent,
+         true},
+        {"a whole send to a server that does not rename", QStringLiteral("no-rename"), {}, alike, {}, sent, true},
+        {"a send rolled back",
+         QStringLiteral("none"),
+         {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat")},
+         alike,
+         QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n") + unchanged,
+         kept,
+         false},
+        {"a failed upload",
+         QStringLiteral("truncate"),
+         {},
+         alike,
+         QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n") + unchanged,
+         kept,
+         false},
+        {"a rollback that leaves a backup",
+         QStringLiteral("none"),
+         {QStringLiteral("--refuse-rnto"), QStringLiteral("antenna_list.dat")},
+         alike,
+         QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n"
+                        "Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.kestrovan-old-2.\r\n"
+                        "Left as they were: DVBS.dat, all_channel.dat.\r\n"
+                        "Backups left on the AZBox: antenna_list.dat.kestrovan-old-2.\r\n"
+                        "The AZBox was not told to reload: send the files again, or give each backup its name back "
+                        "(antenna_list.dat.kestrovan-old-2 to antenna_list.dat), before restarting it."),
+         {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat.kestrovan-old-2=old"),
+          QStringLiteral("DVBS.dat=old")},
+         false},
+    };
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetReceiver();
+        QFile::remove(record());
+        prompter->messages.clear();
+        startFtpWithUserFiles(c.fault, c.options, c.userFiles);
+        click(ids::sendButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        QStringList folder = c.setFiles;
+        for (const QString &name : c.userFiles)
+            folder << name + QStringLiteral("=user");
+        folder.sort(Qt::CaseInsensitive);
+        QStringList found = receiverFolder();
+        found.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(found, folder);
+        for (const auto &[name, bytes] : userFiles)
+            EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
+        EXPECT_EQ(test::readFile(record()).contains("REBOOT"), c.reloaded);
+        EXPECT_TRUE(enabled(ids::sendButton));
+    }
+}
+
+// A server that does not rename and cuts the direct upload of
+// all_channel.dat off once: the receiver's own files, fetched before the
+// first direct upload, go back under the names already written over, a
+// file the receiver did not have is deleted again, and the user is told
+// so. No reload follows.
+TEST_F(HostilePeers, AFailedDirectUploadPutsTheReceiversFilesBack)
+{
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    for (const bool withAntenna : {true, false}) {
+        SCOPED_TRACE(withAntenna ? "the receiver holds the whole set" : "the receiver has no antenna_list.dat");
+        resetReceiver();
+        if (!withAntenna)
+            QFile::remove(disk2(QStringLiteral("antenna_list.dat")));
+        QFile::remove(record());
+        prompter->messages.clear();
+        startFtp(QStringLiteral("no-rename"),
+                 {QStringLiteral("--stall-upload-once"), QStringLiteral("all_channel.dat")});
+        click(ids::sendButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(),
+                  QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
+                                             "The server does not rename files: they were uploaded directly.\r\n"
+                                             "The files on the AZBox were put back as they were.")});
+        EXPECT_EQ(receiverFolder(),
+                  withAntenna ? (QStringList{QStringLiteral("all_channel.dat=old"),
+                                             QStringLiteral("antenna_list.dat=old"), QStringLiteral("DVBS.dat=old")})
+                              : (QStringList{QStringLiteral("all_channel.dat=old"), QStringLiteral("DVBS.dat=old")}));
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        EXPECT_TRUE(enabled(ids::sendButton));
+    }
+}
+
+// Where a receiver's file cannot be fetched before the direct upload (cut
+// off, refused though listed, or no folder to keep it in), nothing is sent
+// and the message says which and why.
+TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
+{
+    struct Case {
+        const char *what;
+        QStringList options;
+        bool blockFolder;
+        QString told;
+    };
+    const QString lead = QStringLiteral("The server does not rename files, and ");
+    const QString tail = QStringLiteral(" could not be fetched to put back if the send failed: nothing was sent.\r\n"
+                                        "The files on the AZBox were left as they were.");
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    // The failed fetch says, as a receive does, what came of the file.
+    const auto arrived = [this](const QString &name, qsizetype bytes) -> QString {
+        return name + QStringLiteral(": ") + QString::number(bytes) + QStringLiteral(" of ")
+               + QString::number(receiverFiles.at(name).size()) + QStringLiteral(" bytes arrived.\r\n\r\n");
+    };
+    const std::vector<Case> cases = {
+        {"a fetch cut off",
+         {QStringLiteral("--cut-download"), QStringLiteral("antenna_list.dat")},
+         false,
+         QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n")
+             + arrived(QStringLiteral("antenna_list.dat"),
+                       receiverFiles.at(QStringLiteral("antenna_list.dat")).size() / 2)
+             + lead + QStringLiteral("a copy of the AZBox's antenna_list.dat") + tail},
+        {"a fetch refused",
+         {QStringLiteral("--refuse-retr"), QStringLiteral("DVBS.dat")},
+         false,
+         QStringLiteral("Kestrovan|Download refused - Unable To Complete Request.\r\n\r\n")
+             + arrived(QStringLiteral("DVBS.dat"), 0) + lead + QStringLiteral("a copy of the AZBox's DVBS.dat")
+             + tail},
+        {"no folder for the copies",
+         {},
+         true,
+         QStringLiteral("Kestrovan|The folder ") + copiesFolder()
+             + QStringLiteral(" cannot take the copies of the AZBox's files.\r\n\r\n") + lead
+             + QStringLiteral("the AZBox's files") + tail},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetReceiver();
+        QFile::remove(record());
+        prompter->messages.clear();
+        const QString blocker = QDir(home.tmp()).filePath(QStringLiteral("before-send"));
+        QDir(blocker).removeRecursively();
+        if (c.blockFolder)
+            test::writeFile(blocker, "a file where the folder would be");
+        startFtp(QStringLiteral("no-rename"), c.options);
+        click(ids::sendButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(messageTexts(), QStringList{c.told});
+        expectReceiverUntouched();
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        QFile::remove(blocker);
+    }
+}
+
+// A server that neither renames nor deletes, and stalls every upload of
+// all_channel.dat: putting the receiver's files back fails for that one
+// too, and the message names what the receiver holds, where its own files
+// are kept, and not to restart it before a send has succeeded.
+TEST_F(HostilePeers, AFailedPutBackTellsWhatTheReceiverHolds)
 {
     startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
@@ -490,16 +702,26 @@ TEST_F(HostilePeers, TheDirectUploadFallbackTellsWhatItReplaced)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
-                          "The server does not rename files: they were uploaded directly.\r\n"
-                          "Replaced on the AZBox: DVBS.dat, antenna_list.dat.\r\n"
-                          "all_channel.dat on the AZBox may be incomplete.\r\n"
-                          "Temporary files left on the AZBox: DVBS.dat.part, antenna_list.dat.part, "
-                          "all_channel.dat.part.\r\n"
-                          "The AZBox was not told to reload: send the files again before restarting it.")});
+                                         "The server does not rename files: they were uploaded directly.\r\n"
+                                         "Not every file could be put back: Transfer interrupted - Unable To "
+                                         "Complete Request.\r\n"
+                                         "Put back as they were: DVBS.dat, antenna_list.dat.\r\n"
+                                         "all_channel.dat on the AZBox may be incomplete.\r\n"
+                                         "Temporary files left on the AZBox: DVBS.dat.kestrovan-part, "
+                                         "antenna_list.dat.kestrovan-part, all_channel.dat.kestrovan-part.\r\n"
+                                         "The AZBox's own files as they were before the send are in ")
+                          + copiesFolder()
+                          + QStringLiteral(".\r\nThe AZBox was not told to reload: do not restart it before a send "
+                                           "has succeeded.")});
     EXPECT_EQ(receiverFolder(),
-              (QStringList{QStringLiteral("all_channel.dat=other"), QStringLiteral("all_channel.dat.part=new"),
-                           QStringLiteral("antenna_list.dat=new"), QStringLiteral("antenna_list.dat.part=new"),
-                           QStringLiteral("DVBS.dat=new"), QStringLiteral("DVBS.dat.part=new")}));
+              (QStringList{QStringLiteral("all_channel.dat=other"),
+                           QStringLiteral("all_channel.dat.kestrovan-part=new"),
+                           QStringLiteral("antenna_list.dat=old"),
+                           QStringLiteral("antenna_list.dat.kestrovan-part=new"), QStringLiteral("DVBS.dat=old"),
+                           QStringLiteral("DVBS.dat.kestrovan-part=new")}));
+    for (const auto &[name, bytes] : receiverFiles)
+        EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("before-send/") + name)), bytes)
+            << name.toStdString();
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
 }
 
