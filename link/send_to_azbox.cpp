@@ -95,6 +95,16 @@ bool SendToAZBox::startTask(const FtpTask &task, Stage stage)
     return ftp_.start(settings_, task);
 }
 
+void SendToAZBox::startFileTask(const FtpTask &task, Stage stage, const QString &name)
+{
+    if (startTask(task, stage))
+        return;
+    // The worker is taken: the file is not moved, as if its session failed.
+    FtpResult skipped;
+    skipped.fileName = name;
+    onTransferFinished(skipped);
+}
+
 void SendToAZBox::uploadNext()
 {
     if (next_ == images_.size()) {
@@ -120,13 +130,8 @@ void SendToAZBox::uploadNext()
         task.remoteName = partName(name);
         task.freeName = true;
     }
-    if (startTask(task, stage_))
-        return;
-    // The worker is taken: the file is not sent, and so neither is the set.
-    emit statusClosed();
-    FtpResult skipped;
-    skipped.fileName = name;
-    uploaded(skipped);
+    // Where the worker is taken, the file is not sent, and so neither is the set.
+    startFileTask(task, stage_, name);
 }
 
 void SendToAZBox::onTransferFinished(const FtpResult &result)
@@ -231,12 +236,7 @@ void SendToAZBox::fetchNext()
     task.direction = FtpDirection::Download;
     task.fileName = name;
     task.localFolder = copiesFolder_;
-    if (startTask(task, Stage::Fetch))
-        return;
-    emit statusClosed();
-    FtpResult skipped;
-    skipped.fileName = name;
-    fetched(skipped);
+    startFileTask(task, Stage::Fetch, name);
 }
 
 void SendToAZBox::fetched(const FtpResult &result)
@@ -297,12 +297,7 @@ void SendToAZBox::putBackNext()
         task.direction = FtpDirection::Delete;
         task.deletes = QStringList{name};
     }
-    if (startTask(task, Stage::PutBack))
-        return;
-    emit statusClosed();
-    FtpResult skipped;
-    skipped.fileName = name;
-    putBackDone(skipped);
+    startFileTask(task, Stage::PutBack, name);
 }
 
 void SendToAZBox::putBackDone(const FtpResult &result)

@@ -145,6 +145,9 @@ private:
     void cleanUp(const FtpResult &failure, SendOutcome outcome);
     QStringList leftAfterCleanUp(const FtpResult &result) const;
     bool startTask(const FtpTask &task, Stage stage);
+    // Starts a task that moves one file; where the worker is taken, the
+    // file's stage goes on as if its session had failed.
+    void startFileTask(const FtpTask &task, Stage stage, const QString &name);
     void fail(SendOutcome outcome, const LinkMessage &message);
     void end(SendOutcome outcome);
     // The failure's message with what the receiver holds now.
