@@ -11,6 +11,13 @@
 
 namespace kestrovan {
 
+namespace {
+
+// Where the receiver's own files are fetched before a direct upload.
+QString copiesFolderPath() { return QDir(tmpFolder()).filePath(sendtext::kCopiesFolder); }
+
+} // namespace
+
 const QStringList &SendToAZBox::uploadOrder()
 {
     static const QStringList names{QStringLiteral("DVBS.dat"), QStringLiteral("antenna_list.dat"),
@@ -204,16 +211,16 @@ void SendToAZBox::uploaded(const FtpResult &result)
 
 void SendToAZBox::startFetch()
 {
-    copiesFolder_ = QDir(tmpFolder()).filePath(sendtext::kCopiesFolder);
+    const QString copiesFolder = copiesFolderPath();
     // A copy an earlier send left there must never go back: each name is
     // cleared before it is fetched again.
-    bool ready = QDir().mkpath(copiesFolder_);
+    bool ready = QDir().mkpath(copiesFolder);
     for (const FileImage &image : images_)
-        if (ready && QFileInfo::exists(QDir(copiesFolder_).filePath(image.name)))
-            ready = QFile::remove(QDir(copiesFolder_).filePath(image.name));
+        if (ready && QFileInfo::exists(QDir(copiesFolder).filePath(image.name)))
+            ready = QFile::remove(QDir(copiesFolder).filePath(image.name));
     if (!ready) {
         copyFailed({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                    QStringLiteral("The folder ") + QDir::toNativeSeparators(copiesFolder_)
+                    QStringLiteral("The folder ") + QDir::toNativeSeparators(copiesFolder)
                         + QStringLiteral(" cannot take the copies of the AZBox's files.")},
                    QStringLiteral("the AZBox's files"));
         return;
@@ -235,7 +242,7 @@ void SendToAZBox::fetchNext()
     FtpTask task;
     task.direction = FtpDirection::Download;
     task.fileName = name;
-    task.localFolder = copiesFolder_;
+    task.localFolder = copiesFolderPath();
     startFileTask(task, Stage::Fetch, name);
 }
 
@@ -292,7 +299,7 @@ void SendToAZBox::putBackNext()
     if (copies_.contains(name)) {
         task.direction = FtpDirection::Upload;
         task.fileName = name;
-        task.localFolder = copiesFolder_;
+        task.localFolder = copiesFolderPath();
     } else {
         task.direction = FtpDirection::Delete;
         task.deletes = QStringList{name};
@@ -426,7 +433,7 @@ QString SendToAZBox::receiverState() const
         // Not even the receiver's own files could all go back.
         if (!copies_.isEmpty())
             lines << QStringLiteral("The AZBox's own files as they were before the send are in ")
-                         + QDir::toNativeSeparators(copiesFolder_) + QLatin1Char('.');
+                         + QDir::toNativeSeparators(copiesFolderPath()) + QLatin1Char('.');
         lines << QStringLiteral("The AZBox was not told to reload: do not restart it before a send has succeeded.");
     } else if (changed && backups.isEmpty()) {
         lines << QStringLiteral("The AZBox was not told to reload: send the files again before restarting it.");

@@ -166,7 +166,6 @@ private:
     SendOutcome pendingOutcome_ = SendOutcome::UploadFailed;
     QStringList cleanUpNames_; // the temporary files the clean-up deletes
     QStringList created_;      // the temporary files this send wrote on the receiver
-    QString copiesFolder_;     // where the receiver's own files are fetched to
     QStringList copies_;       // the receiver's files fetched whole by this send
     QString copyFailure_;      // what could not be fetched: nothing was sent
     QStringList putBackQueue_; // the files still to be put back
