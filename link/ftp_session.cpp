@@ -324,6 +324,17 @@ QString arrivedText(const QString &name, qint64 arrived, qint64 told)
            + QStringLiteral(" arrived; the AZBox does not tell the file's size.");
 }
 
+// The line under a local folder's failure: which folder, and what is
+// wrong with it.
+QString localFolderText(const QString &reason, const QString &folder)
+{
+    const QString path = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    return reason == ftptext::kLocalDiskFull ? QStringLiteral("The disk of the folder ") + path
+                                                   + QStringLiteral(" is full.")
+                                             : QStringLiteral("The folder ") + path
+                                                   + QStringLiteral(" cannot be written.");
+}
+
 // A file's size as the server tells it.
 struct RemoteSize {
     enum Kind {
@@ -714,6 +725,12 @@ FtpResult Session::download()
 
 FtpResult Session::downloadFailed(FtpOutcome outcome, const QString &reason, qint64 arrived, qint64 told)
 {
+    // The fault is on this computer, not the receiver's: what arrived does
+    // not matter, the folder that took nothing does.
+    if (reason == ftptext::kLocalReadOnly || reason == ftptext::kLocalDiskFull) {
+        result_.localFolderFailed = true;
+        return downloadFailed(outcome, reason, localFolderText(reason, job_.localFolder));
+    }
     return downloadFailed(outcome, reason, arrivedText(job_.task.nameOnReceiver(), arrived, told));
 }
 

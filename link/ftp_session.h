@@ -104,6 +104,9 @@ struct FtpResult {
     QString remotePath; // the path used on the receiver, once logged in
     std::optional<LinkMessage> message; // what to show, if anything
     bool sizeChecked = false; // the server told the file's size and it matched
+    // Download: the local folder took no file (read-only, or its disk full),
+    // which any other file would meet as well.
+    bool localFolderFailed = false;
     QString written;          // Upload: the name it was written under, once the writing began
     int renamed = 0;          // Rename: the pairs renamed, from the first
     QStringList left;         // Delete: the names that are still there

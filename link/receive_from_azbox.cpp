@@ -141,10 +141,11 @@ void ReceiveFromAZBox::next()
     const auto index = static_cast<qsizetype>(result_.files.size());
     // A server that cannot be reached, refuses the login or stopped
     // answering is not asked for the other files: that is told once, and
-    // costs one wait.
+    // costs one wait. A tmp folder that took no file would take no other.
     const bool stopped = index > 0
                          && (result_.files.back().outcome == FtpOutcome::NoAnswer
-                             || result_.files.back().outcome == FtpOutcome::NoSession);
+                             || result_.files.back().outcome == FtpOutcome::NoSession
+                             || result_.files.back().localFolderFailed);
     if (index == fileNames().size() || stopped) {
         running_ = false;
         emit busyChanged(false);
@@ -169,7 +170,8 @@ void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
         return;
     waiting_ = false;
     emit statusClosed();
-    result_.files.push_back({result.fileName, result.localPath, result.outcome, result.sizeChecked});
+    result_.files.push_back(
+        {result.fileName, result.localPath, result.outcome, result.sizeChecked, result.localFolderFailed});
     if (result.outcome == FtpOutcome::FileMissing)
         emit message({LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                       result.fileName + QStringLiteral(" - Empty file !!!")});

@@ -1,7 +1,8 @@
 // Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
 // fetched in turn from "/DISK2" into the tmp folder, one FTP session each; a
 // server that cannot be reached, refuses the login or stops answering ends
-// the receive at that file.
+// the receive at that file, and so does a tmp folder that takes no file
+// (read-only, or its disk full).
 // The files are not parsed here: the result says which arrived whole, and
 // the caller loads those and replaces its set only when the load succeeds.
 #pragma once
@@ -20,6 +21,7 @@ struct ReceivedFile {
     QString localPath;  // in the tmp folder; as it was before when not arrived
     FtpOutcome outcome = FtpOutcome::NoSession;
     bool sizeChecked = false; // arrived, and the server's size agreed
+    bool localFolderFailed = false; // the tmp folder took nothing: no other file would go in
     bool arrived() const { return outcome == FtpOutcome::Done; }
 };
 

@@ -63,14 +63,17 @@ TEST(AllChannel, WalkGivesEveryRecordWithItsOffsetAndKey)
 TEST(AllChannel, KeysFollowTheTransponderRule)
 {
     // Give every record a link that differs from the next service's address,
-    // so each key shows where it was taken from.
+    // and the lone service's transponder a first address that differs from
+    // its last, so each key shows where it was taken from.
     const auto set = keySet();
     auto image = fx::buildAllChannel(set);
     auto walk = allch::walkSatelliteStream(image);
     for (std::size_t k = 0; k < walk.services.size(); ++k)
         image.put32(walk.services[k].offset, 0x7000 + static_cast<std::uint32_t>(k));
+    image.put32(walk.transponders[0].offset + 16, 0x6000);
     walk = allch::walkSatelliteStream(image);
     const auto &tps = walk.transponders;
+    ASSERT_NE(tps[0].firstAddress, tps[0].lastAddress);
     std::vector<std::uint32_t> flags;
     for (const auto &s : walk.services)
         flags.push_back(s.flag);

@@ -97,6 +97,29 @@ TEST(Antenna, BadCountsGiveAPartialParse)
     EXPECT_FALSE(s.problem.empty());
 }
 
+// The receiver holds 256 antenna records: a file of exactly that many reads
+// whole, and one that announces more is read up to them.
+TEST(Antenna, ExactlyTwoHundredFiftySixRecords)
+{
+    struct Case {
+        std::size_t announced;
+        std::size_t read;
+        bool whole;
+    };
+    for (const Case c : {Case{255, 255, true}, Case{256, 256, true}, Case{257, 256, false}}) {
+        SCOPED_TRACE(c.announced);
+        fx::Set set;
+        set.satellites.resize(c.announced);
+        const auto s = antenna::parse(fx::buildAntenna(set));
+        EXPECT_EQ(s.problem.empty(), c.whole) << s.problem;
+        EXPECT_EQ(s.storedCount, c.announced);
+        ASSERT_EQ(s.records.size(), c.read);
+        // The builder numbers each record in its first field.
+        for (std::size_t i = 0; i < c.read; ++i)
+            EXPECT_EQ(s.records[i].netIndex, i) << i;
+    }
+}
+
 TEST(Antenna, DisplayOfRecords)
 {
     using codes::text;

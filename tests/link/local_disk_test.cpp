@@ -4,16 +4,20 @@
 // not allowed it is skipped.
 #include "tests/support/peers.h"
 
+#include "link/program_folder.h"
 #include "link/receiver_link.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace kestrovan {
 namespace {
@@ -56,41 +60,64 @@ Told runIn(const QString &home, quint16 ftpPort)
     return told;
 }
 
+// Inside the mount namespace: the program folders to run against, each a
+// tmpfs of its own: one of 1 MiB, one read-only, and one whose tmp folder is
+// read-only. Outside: none.
+std::optional<QStringList> namespaceFolders()
+{
+    const QString inside = qEnvironmentVariable(kInside);
+    if (inside.isEmpty())
+        return std::nullopt;
+    return inside.split(QLatin1Char('\n'));
+}
+
+// Runs the current test again in a mount namespace of its own, which makes
+// the folders above; skips it where such namespaces are not allowed.
+void runInNamespace()
+{
+    QTemporaryDir folders;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
+                                            QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), folders.path()});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no tmpfs in a mount namespace of its own here (unshare -rm)";
+    const QString small = folders.filePath(QStringLiteral("small"));
+    const QString readOnly = folders.filePath(QStringLiteral("read-only"));
+    const QString readOnlyTmp = folders.filePath(QStringLiteral("read-only-tmp"));
+    for (const QString &folder : {small, readOnly, readOnlyTmp})
+        QDir().mkpath(folder);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name =
+        QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInside), QStringList{small, readOnly, readOnlyTmp}.join(QLatin1Char('\n')));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"),
+              {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && mount -t tmpfs -o ro tmpfs \"$2\" && "
+                              "mount -t tmpfs tmpfs \"$3\" && mkdir \"$3/tmp\" && "
+                              "mount -t tmpfs -o ro tmpfs \"$3/tmp\" && exec \"$4\" --gtest_filter=\"$5\""),
+               QStringLiteral("sh"), small, readOnly, readOnlyTmp, QCoreApplication::applicationFilePath(), name});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray output = run.readAll();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
 {
     if (const QString why = ftpPeerMissing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString inside = qEnvironmentVariable(kInside);
-    if (inside.isEmpty()) {
-        QTemporaryDir folders;
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("mount"), QStringLiteral("-t"),
-                                                QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), folders.path()});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-            GTEST_SKIP() << "no tmpfs in a mount namespace of its own here (unshare -rm)";
-        const QString small = folders.filePath(QStringLiteral("small"));
-        const QString readOnly = folders.filePath(QStringLiteral("read-only"));
-        QDir().mkpath(small);
-        QDir().mkpath(readOnly);
-        QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kInside), small + QLatin1Char('\n') + readOnly);
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QStringLiteral("unshare"),
-                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                   QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && mount -t tmpfs -o ro tmpfs \"$2\" && "
-                                  "exec \"$3\" --gtest_filter=LocalDisk.*"),
-                   QStringLiteral("sh"), small, readOnly, QCoreApplication::applicationFilePath()});
-        ASSERT_TRUE(run.waitForFinished(60000));
-        const QByteArray output = run.readAll();
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
         return;
     }
 
-    const QStringList folders = inside.split(QLatin1Char('\n'));
-    ASSERT_EQ(folders.size(), 2);
+    const QStringList &folders = *inside;
+    ASSERT_EQ(folders.size(), 3);
     QTemporaryDir root;
     QDir(root.path()).mkdir(QStringLiteral("DISK2"));
     writeFile(root.filePath(QStringLiteral("DISK2/all_channel.dat")), pattern(1'700'000));
@@ -101,13 +128,12 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     const Told full = runIn(folders[0], peer.port());
     ASSERT_TRUE(full.download && full.download->message);
     EXPECT_EQ(full.download->outcome, FtpOutcome::Failed);
-    // Under the reason, the file and how much of it came before the disk
-    // was full.
-    const QString said = full.download->message->text;
-    EXPECT_TRUE(said.startsWith(
-        QStringLiteral("Disk full on this computer - Unable To Complete Request.\r\n\r\nall_channel.dat: ")))
-        << said.toStdString();
-    EXPECT_TRUE(said.endsWith(QStringLiteral(" of 1700000 bytes arrived."))) << said.toStdString();
+    // Under the reason, the folder at fault: the bytes that arrived are
+    // not the receiver's doing.
+    EXPECT_EQ(full.download->message->text,
+              QStringLiteral("Disk full on this computer - Unable To Complete Request.\r\n\r\nThe disk of the folder ")
+                  + QDir::toNativeSeparators(folders[0] + QStringLiteral("/tmp")) + QStringLiteral(" is full."));
+    EXPECT_TRUE(full.download->localFolderFailed);
     EXPECT_EQ(QDir(folders[0] + QStringLiteral("/tmp")).entryList(QDir::Files),
               (QStringList{QStringLiteral("ErrLog.txt"), QStringLiteral("FTPLog.txt")}))
         << "nothing half-written is left";
@@ -119,12 +145,80 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     const Told readOnly = runIn(folders[1], peer.port());
     ASSERT_TRUE(readOnly.download && readOnly.download->message);
     EXPECT_EQ(readOnly.download->message->text,
-              QStringLiteral("Program folder is read-only - Unable To Complete Request.\r\n\r\n"
-                             "all_channel.dat: 0 of 1700000 bytes arrived."));
+              QStringLiteral("Program folder is read-only - Unable To Complete Request.\r\n\r\nThe folder ")
+                  + QDir::toNativeSeparators(folders[1] + QStringLiteral("/tmp")) + QStringLiteral(" cannot be written."));
+    EXPECT_TRUE(readOnly.download->localFolderFailed);
     EXPECT_EQ(readOnly.sendMessages,
               QStringList{QStringLiteral("Kestrovan|The folder is read-only.\r\n\r\n")
                           + QDir::toNativeSeparators(folders[1] + QStringLiteral("/tmp/all_channel.dat"))});
     EXPECT_TRUE(readFile(root.filePath(QStringLiteral("DISK2/all_channel.dat"))) == pattern(1'700'000));
+}
+
+// A tmp folder that takes no file would take none of the others: the receive
+// says so once, naming the folder, and asks the receiver for no other file.
+TEST(LocalDisk, AReceiveStopsAtTheFirstFileTheFolderCannotTake)
+{
+    if (const QString why = ftpPeerMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return;
+    }
+
+    const QStringList &folders = *inside;
+    ASSERT_EQ(folders.size(), 3);
+    QTemporaryDir root;
+    QDir(root.path()).mkdir(QStringLiteral("DISK2"));
+    // all_channel.dat does not fit in 1 MiB; the others would.
+    writeFile(root.filePath(QStringLiteral("DISK2/all_channel.dat")), pattern(1'700'000));
+    writeFile(root.filePath(QStringLiteral("DISK2/antenna_list.dat")), pattern(1'000));
+    writeFile(root.filePath(QStringLiteral("DISK2/DVBS.dat")), pattern(2'000));
+    const QString readOnly = QStringLiteral("Program folder is read-only - Unable To Complete Request.\r\n\r\n");
+    struct Case {
+        const char *what;
+        QString home;
+        QString message;
+    };
+    auto tmp = [](const QString &home) { return QDir::toNativeSeparators(home + QStringLiteral("/tmp")); };
+    const std::vector<Case> cases = {
+        {"a full disk", folders[0],
+         QStringLiteral("Kestrovan|Disk full on this computer - Unable To Complete Request.\r\n\r\nThe disk of "
+                        "the folder ")
+             + tmp(folders[0]) + QStringLiteral(" is full.")},
+        {"a read-only program folder", folders[1],
+         QStringLiteral("Kestrovan|") + readOnly + QStringLiteral("The folder ") + tmp(folders[1])
+             + QStringLiteral(" cannot be written.")},
+        {"a read-only tmp folder", folders[2],
+         QStringLiteral("Kestrovan|") + readOnly + QStringLiteral("The folder ") + tmp(folders[2])
+             + QStringLiteral(" cannot be written.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        const QString commands = work.filePath(QStringLiteral("commands"));
+        Peer peer;
+        ASSERT_TRUE(startFtpPeer(peer, root.path(), QStringLiteral("none"), {QStringLiteral("--record"), commands}))
+            << peer.error().toStdString();
+        qputenv("KESTROVAN_HOME", c.home.toLocal8Bit());
+        ReceiverLink link;
+        link.setLimits(testLimits());
+        QStringList messages;
+        std::optional<ReceiveResult> received;
+        QObject::connect(&link, &ReceiverLink::message, &link,
+                         [&](const LinkMessage &m) { messages << describe(m); });
+        QObject::connect(&link, &ReceiverLink::receiveFinished, &link,
+                         [&](const ReceiveResult &r) { received = r; });
+        ASSERT_TRUE(link.receive(settingsFor(peer.port())));
+        ASSERT_TRUE(waitUntil([&] { return received.has_value(); }, 30000));
+        EXPECT_EQ(messages, QStringList{c.message});
+        // One session, for all_channel.dat.
+        peer.stop();
+        EXPECT_EQ(readFile(commands).count("USER "), 1) << readFile(commands).toStdString();
+        EXPECT_EQ(received->files.size(), 1u);
+        EXPECT_FALSE(received->arrived(QStringLiteral("all_channel.dat")));
+        EXPECT_FALSE(QFileInfo::exists(QDir(tmpFolder()).filePath(QStringLiteral("all_channel.dat"))));
+    }
 }
 
 } // namespace

@@ -55,11 +55,11 @@ class TelnetSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { telnet.setLimits(testLimits()); }
 
-    void startScript(const QString &mode)
+    void startScript(const QString &mode, const QStringList &options = {})
     {
         if (const QString why = ftpPeerMissing(); why.contains(QStringLiteral("no /usr/bin/python3")))
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(startScriptPeer(peer, mode, record())) << peer.error().toStdString();
+        ASSERT_TRUE(startScriptPeer(peer, mode, record(), options)) << peer.error().toStdString();
         settings = settingsFor(21, peer.port());
     }
     void startBusybox()
@@ -340,6 +340,24 @@ TEST_F(TelnetSessionTest, WaitsEndWithAFailureAndTheSocketClosed)
         EXPECT_EQ(recorder.events.mid(recorder.events.size() - 2),
                   (QStringList{QStringLiteral("closed"), QStringLiteral("finished")}));
     }
+}
+
+// Each wait has a time of its own: a slow receiver that answers every step
+// in time is waited for to the end, however long the whole exchange takes.
+TEST_F(TelnetSessionTest, EachWaitHasItsOwnTime)
+{
+    // Four answers, each 1.2 s late: within 2.5 s each, not in all.
+    LinkLimits limits = testLimits();
+    limits.answerMs = 2500;
+    telnet.setLimits(limits);
+    startScript(QStringLiteral("plain"), {QStringLiteral("--step-delay"), QStringLiteral("1.2")});
+    Recorder recorder(telnet);
+    EXPECT_TRUE(telnet.reload(settings));
+    ASSERT_TRUE(recorder.wait(30000)) << "the session ends";
+    EXPECT_EQ(recorder.result->outcome, TelnetOutcome::Done);
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(peerSawClose());
+    EXPECT_EQ(recorded(), QByteArray("root\nazbox\nvfd_display -td210 REBOOT\r\n<closed>"));
 }
 
 TEST_F(TelnetSessionTest, AConnectionClosedBeforeThePromptIsAFailure)

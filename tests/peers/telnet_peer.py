@@ -6,7 +6,10 @@ and serves one connection after another until it is killed. Every byte it
 receives is appended to --record, and "<closed>" when the client closes.
 
 Each reply is sent in the pieces given, with a pause between them, so that
-the client gets them as separate arrivals.
+the client gets them as separate arrivals. With --step-delay, each reply
+comes that many seconds late: in the plain mode, those are the four the
+client waits for in turn (the login prompt, the password prompt, the prompt
+after the login and the prompt after the command).
 
 Modes:
   split           "login:", "Password:" and the prompt each split in pieces
@@ -34,6 +37,7 @@ import sys
 import time
 
 PAUSE = 0.08
+STEP_DELAY = 0.0
 
 
 FLOOD = b"Welcome to the flood, line after line\r\n" * 1600
@@ -46,6 +50,7 @@ def flood(conn):
 
 
 def send(conn, *pieces):
+    time.sleep(STEP_DELAY)
     for piece in pieces:
         conn.sendall(piece)
         time.sleep(PAUSE)
@@ -150,7 +155,11 @@ def main():
     parser.add_argument("--record", required=True)
     parser.add_argument("--prompt", default="[~]$ ")
     parser.add_argument("--password", default="azbox")
+    parser.add_argument("--step-delay", type=float, default=0.0,
+                        help="seconds each reply the client waits for comes late")
     args = parser.parse_args()
+    global STEP_DELAY
+    STEP_DELAY = args.step_delay
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
