@@ -264,7 +264,13 @@ FolderListing readListing(const QByteArray &text, ListingForm form)
 {
     FolderListing listing;
     int unreadable = 0;
-    for (QByteArray line : text.split('\n')) {
+    QList<QByteArray> lines = text.split('\n');
+    // Every line ends with its line end: text after the last one is a line
+    // cut short, which may name a file by part of its name.
+    if (!lines.constLast().isEmpty())
+        ++unreadable;
+    lines.removeLast();
+    for (QByteArray &line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())

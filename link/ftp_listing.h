@@ -49,7 +49,7 @@ struct FolderListing {
     bool whole = false;
 };
 
-// The listing's bytes, lines ended by LF or CR LF, read in the given form.
+// The listing's bytes, each line ended by LF or CR LF, read in the given form.
 FolderListing readListing(const QByteArray &text, ListingForm form);
 
 } // namespace kestrovan
