@@ -14,7 +14,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -330,7 +329,7 @@ QString arrivedText(const QString &name, qint64 arrived, qint64 told)
 struct RemoteSize {
     enum Kind {
         Known,   // size holds it
-        Unknown, // not told: the file is listed without a size, or no listing tells
+        Unknown, // the server tells no sizes
         Missing, // the server's listing does not hold the file
         Lost,    // the connection failed while asking (rc says how)
     };
@@ -521,15 +520,18 @@ RemoteSize Session::listedSize(const QString &name)
             return {RemoteSize::Lost, -1, listing.rc};
         if (listing.rc != CURLE_OK || !listing.read.usable)
             continue; // no listing in this form
-        const auto entry = std::find_if(listing.read.entries.cbegin(), listing.read.entries.cend(),
-                                        [&name](const ListedEntry &e) { return e.name == name; });
-        if (entry != listing.read.entries.cend()) {
-            if (entry->kind == ListedEntry::Kind::File && entry->size >= 0)
-                return {RemoteSize::Known, entry->size, listing.rc};
-            listed = true; // the other form may tell its size
-        } else if (listing.read.whole && !listed) {
-            return {RemoteSize::Missing, -1, listing.rc};
+        bool here = false;
+        for (const ListedEntry &entry : listing.read.entries) {
+            if (entry.name != name)
+                continue;
+            if (entry.kind == ListedEntry::Kind::File && entry.size >= 0)
+                return {RemoteSize::Known, entry.size, listing.rc};
+            here = true;
         }
+        // A listing read in whole that does not hold the file: it is not there.
+        if (!here && !listed && listing.read.whole)
+            return {RemoteSize::Missing, -1, listing.rc};
+        listed = listed || here; // the other form may tell its size
     }
     return {};
 }
