@@ -269,6 +269,9 @@ TEST_F(ListingSessionTest, ADownloadWhereSizeIsRefusedFindsTheFileInTheListingAs
          {QStringLiteral("--listing"), QStringLiteral("mlsd"), QStringLiteral("--mlsd-text"),
           listingFile("no-size", "type=file;modify=20240101120000; DVBS.dat\r\n")},
          false},
+        {"MLSD tells no size, LIST does", false,
+         {QStringLiteral("--mlsd-text"), listingFile("no-size", "type=file;modify=20240101120000; DVBS.dat\r\n")},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
