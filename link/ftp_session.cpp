@@ -1,6 +1,7 @@
 #include "ftp_session.h"
 
 #include "text/name_text.h"
+#include "ftp_listing.h"
 #include "ftp_log.h"
 #include "program_folder.h"
 
@@ -348,89 +349,10 @@ struct RemoteSize {
     CURLcode rc = CURLE_OK;
 };
 
-bool isNumber(const QString &text)
-{
-    bool ok = false;
-    text.toLongLong(&ok);
-    return ok && !text.startsWith(QLatin1Char('-')) && !text.startsWith(QLatin1Char('+'));
-}
-
-// One entry of a folder's listing.
-struct ListedEntry {
-    QString name;     // empty for a line that names nothing ("total 12")
-    qint64 size = -1; // a plain file's size, else -1
-};
-
-// One line of an MLSD listing: "fact=value;...; name". False when the line
-// is not of that form.
-bool readMlsdLine(const QString &line, ListedEntry *entry)
-{
-    const auto blank = line.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
-        return false;
-    entry->name = line.mid(blank + 1);
-    entry->size = -1;
-    QString type;
-    qint64 told = -1;
-    for (const QString &fact : line.left(blank).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const auto equals = fact.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = fact.left(equals).toLower();
-        const QString value = fact.mid(equals + 1);
-        if (key == QLatin1String("type"))
-            type = value.toLower();
-        else if (key == QLatin1String("size") && isNumber(value))
-            told = value.toLongLong();
-    }
-    if (type == QLatin1String("file"))
-        entry->size = told;
-    return true;
-}
-
-// One line of a LIST listing, in the Unix form ("-rw-r--r-- 1 user group
-// 1234 Jan 01 12:00 name") or the DOS form ("01-01-24 12:00PM 1234 name").
-bool readListLine(const QString &line, ListedEntry *entry)
-{
-    entry->name.clear();
-    entry->size = -1;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
-    if (fields.size() == 2 && fields[0] == QLatin1String("total"))
-        return true;
-    static const QRegularExpression unixMode(QStringLiteral("^[-dlcbps][-rwxsStTl]{9}[+@.]?$"));
-    static const QRegularExpression dosDate(QStringLiteral("^\\d{2}-\\d{2}-\\d{2,4}$"));
-    int sizeField = -1;
-    int nameField = -1;
-    if (fields.size() >= 9 && unixMode.match(fields[0]).hasMatch() && isNumber(fields[4])) {
-        sizeField = 4;
-        nameField = 8;
-    } else if (fields.size() >= 4 && dosDate.match(fields[0]).hasMatch()
-               && (isNumber(fields[2]) || fields[2] == QLatin1String("<DIR>"))) {
-        sizeField = 2;
-        nameField = 3;
-    } else {
-        return false;
-    }
-    // The name is the rest of the line after the fields before it.
-    qsizetype at = 0;
-    for (int i = 0; i < nameField; ++i) {
-        at = line.indexOf(fields[i], at) + fields[i].size();
-        while (at < line.size() && line[at].isSpace())
-            ++at;
-    }
-    entry->name = line.mid(at);
-    const bool plainFile = sizeField == 4 ? fields[0].startsWith(QLatin1Char('-')) : isNumber(fields[2]);
-    if (plainFile)
-        entry->size = fields[sizeField].toLongLong();
-    return true;
-}
-
 // A listing of the remote directory in one form.
 struct Listing {
-    CURLcode rc = CURLE_OK;     // how the listing went
-    QList<ListedEntry> entries; // the lines understood
-    bool whole = false;         // every line was understood
+    CURLcode rc = CURLE_OK; // how the listing went
+    FolderListing read;     // what its lines tell
 };
 
 // The names a folder holds, as its listings tell them.
@@ -592,37 +514,35 @@ Listing Session::list(bool mlsd)
     Listing listing;
     prepare(curl_, Kind::Listing, &transfer_, mlsd ? "MLSD" : nullptr);
     listing.rc = perform(curl_, url(dirPrefix_), &transfer_);
-    if (listing.rc != CURLE_OK)
-        return listing;
-    listing.whole = true;
-    for (QByteArray line : transfer_.listing.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        ListedEntry entry;
-        if ((mlsd ? readMlsdLine : readListLine)(QString::fromLatin1(line), &entry))
-            listing.entries << entry;
-        else
-            listing.whole = false;
-    }
+    if (listing.rc == CURLE_OK)
+        listing.read = readListing(transfer_.listing, mlsd ? ListingForm::Mlsd : ListingForm::List);
     return listing;
 }
 
 RemoteSize Session::listedSize(const QString &name)
 {
+    // A name either listing holds is there, though perhaps of no size it
+    // tells (a link, a line without one); it is missing only where a whole
+    // listing does not hold it.
+    bool listed = false;
     for (const bool mlsd : {true, false}) {
         const Listing listing = list(mlsd);
         if (connectionLost(listing.rc))
             return {RemoteSize::Lost, -1, listing.rc};
-        if (listing.rc != CURLE_OK)
-            continue; // not answered in this form
-        for (const ListedEntry &entry : listing.entries)
-            if (entry.name == name && entry.size >= 0)
+        if (listing.rc != CURLE_OK || !listing.read.usable)
+            continue; // no listing in this form
+        bool here = false;
+        for (const ListedEntry &entry : listing.read.entries) {
+            if (entry.name != name)
+                continue;
+            if (entry.kind == ListedEntry::Kind::File && entry.size >= 0)
                 return {RemoteSize::Known, entry.size, listing.rc};
+            here = true;
+        }
         // A listing read in whole that does not hold the file: it is not there.
-        if (listing.whole)
+        if (!here && !listed && listing.read.whole)
             return {RemoteSize::Missing, -1, listing.rc};
+        listed = listed || here; // the other form may tell its size
     }
     return {};
 }
@@ -636,13 +556,12 @@ FolderNames Session::folderNames()
         const Listing listing = list(mlsd);
         if (connectionLost(listing.rc))
             return {FolderNames::Lost, {}, listing.rc};
-        if (listing.rc != CURLE_OK)
+        if (listing.rc != CURLE_OK || !listing.read.usable)
             continue;
         folder.kind = FolderNames::Known;
-        for (const ListedEntry &entry : listing.entries)
-            if (!entry.name.isEmpty())
-                folder.names.insert(entry.name.toLower());
-        if (listing.whole)
+        for (const ListedEntry &entry : listing.read.entries)
+            folder.names.insert(entry.name.toLower());
+        if (listing.read.whole)
             break;
     }
     return folder;

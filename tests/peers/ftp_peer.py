@@ -26,6 +26,9 @@ Further options, each a way a receiver's server can behave:
   --listing WHICH         the listings the server answers: all, mlsd (MLSD
                           and MLST), list (LIST and NLST) or none; the
                           others get 502
+  --list-text FILE        LIST is answered with the bytes of FILE, read at
+                          each LIST, whatever the folder holds
+  --mlsd-text FILE        MLSD is answered with the bytes of FILE likewise
   --mute COMMAND          COMMAND is never answered (may be repeated)
   --refuse-rnto NAME      every RNTO to NAME is refused with --rnto-reply
   --refuse-rnto-once NAME the first RNTO to NAME is refused with --rnto-reply
@@ -159,6 +162,8 @@ class PeerHandler(FTPHandler):
     no_rename = False
     size_reply = None
     listing = "all"
+    list_text = None
+    mlsd_text = None
     mute = ()
     refuse_rnto = ()
     refuse_rnto_once = []  # names still to refuse once; shared by the sessions
@@ -179,6 +184,8 @@ class PeerHandler(FTPHandler):
     def ftp_MLSD(self, path):
         if self.listing not in ("all", "mlsd"):
             return self.respond(NOT_IMPLEMENTED)
+        if self.mlsd_text:
+            return self.push_text(self.mlsd_text, "MLSD", path)
         return super().ftp_MLSD(path)
 
     def ftp_MLST(self, path):
@@ -189,7 +196,14 @@ class PeerHandler(FTPHandler):
     def ftp_LIST(self, path):
         if self.listing not in ("all", "list"):
             return self.respond(NOT_IMPLEMENTED)
+        if self.list_text:
+            return self.push_text(self.list_text, "LIST", path)
         return super().ftp_LIST(path)
+
+    def push_text(self, text_file, cmd, path):
+        with open(text_file, "rb") as f:
+            self.push_dtp_data(f.read(), cmd=cmd)
+        return path
 
     def ftp_NLST(self, path):
         if self.listing not in ("all", "list"):
@@ -267,6 +281,8 @@ def main():
     parser.add_argument("--record", help="file that receives every command line")
     parser.add_argument("--size-reply")
     parser.add_argument("--listing", default="all", choices=["all", "mlsd", "list", "none"])
+    parser.add_argument("--list-text")
+    parser.add_argument("--mlsd-text")
     parser.add_argument("--mute", action="append", default=[])
     parser.add_argument("--refuse-rnto", action="append", default=[])
     parser.add_argument("--refuse-rnto-once", action="append", default=[])
@@ -312,6 +328,8 @@ def main():
     PeerHandler.record = args.record
     PeerHandler.size_reply = args.size_reply
     PeerHandler.listing = args.listing
+    PeerHandler.list_text = args.list_text
+    PeerHandler.mlsd_text = args.mlsd_text
     PeerHandler.mute = tuple(c.upper() for c in args.mute)
     PeerHandler.refuse_rnto = tuple(args.refuse_rnto)
     PeerHandler.refuse_rnto_once = list(args.refuse_rnto_once)
