@@ -187,11 +187,11 @@ TEST_F(SaveSyncTest, EveryFileIsOnTheDiskBeforeItIsRenamedIntoPlace)
     }
 }
 
-// A file written whole by itself (a profile, a received file) is synced
-// before it replaces the one there.
+// A file written whole by itself (as the developer page writes DVBS.dat
+// and antenna_list.dat) is synced before it replaces the one there.
 TEST_F(SaveSyncTest, AWholeFileIsOnTheDiskBeforeItReplacesTheOldOne)
 {
-    const QString target = path(QStringLiteral("Profiles.ini"));
+    const QString target = path(QStringLiteral("DVBS.dat"));
     test::writeFile(target, "the old one");
     const ByteImage image(std::vector<std::uint8_t>(70000, 0x5a));
     QString error;
