@@ -1,5 +1,6 @@
 #include "file_set.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +9,10 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -117,20 +120,38 @@ bool isUnfinishedSaveFile(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
-// A lock on a folder, held until it goes out of scope. A save holds its
-// folder shared while it runs; the open removes what saves left only while
-// it holds the folder alone, so it never takes the files of a save that
-// another Kestrovan is making into the folder right now. A lock ends with
-// its process: a killed save holds nothing.
+std::atomic<std::chrono::milliseconds> waitLimit{std::chrono::milliseconds(5000)};
+
+// A folder held alone, until the lock goes out of scope. A save holds its
+// folder so while it runs, and so does an open while it completes a
+// record, removes what saves left and reads its files; whoever finds the
+// folder held waits up to the limit for it. The lock is on the folder's own
+// open description, so two locks conflict whether they are taken by two
+// processes or by one; a lock ends with its process, so a killed save
+// holds nothing.
 class FolderLock {
 public:
-    FolderLock(const QString &folder, int operation)
+    explicit FolderLock(const QString &folder)
         : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        int result = -1;
-        while (fd_ >= 0 && (result = ::flock(fd_, operation)) != 0 && errno == EINTR) {
+        if (fd_ < 0)
+            return; // what follows tells why the folder cannot be used
+        const QDeadlineTimer deadline(waitLimit.load());
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno == EINTR)
+                continue;
+            // A folder that takes no locks at all is held by nobody.
+            if (errno != EWOULDBLOCK)
+                return;
+            if (deadline.hasExpired()) {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(20),
+                                                                          deadline.remainingTimeAsDuration()));
         }
-        busy_ = fd_ >= 0 && result != 0 && errno == EWOULDBLOCK;
     }
     ~FolderLock()
     {
@@ -139,8 +160,7 @@ public:
     }
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
-    // Another process holds the folder. Where the folder takes no locks at
-    // all, nobody does.
+    // Someone else held the folder for longer than the wait limit.
     bool busy() const { return busy_; }
 
 private:
@@ -224,14 +244,31 @@ OpenResult loadFiles(const QString &folder, const QStringList &files)
 
 void setSaveMomentWatcher(void (*watcher)(SaveMoment)) { saveMomentWatcher = watcher; }
 
-SaveCompletion completeInterruptedSave(const QString &folder)
+void setFolderWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
+
+std::chrono::milliseconds folderWaitLimit() { return waitLimit; }
+
+namespace {
+
+// What an open says when another save into the folder (or an open of it)
+// holds it past the wait limit.
+SaveCompletion saveRunning(const QString &folder)
+{
+    return {{},
+            {QStringLiteral("Kestrovan"),
+             QStringLiteral("A save into this folder, or another open of it, is running right now. Nothing was "
+                            "opened, and what was loaded before stays; open the folder again once it has finished."
+                            "\r\n\r\n")
+                 + native(folder)}};
+}
+
+// completeInterruptedSave with the folder held alone.
+SaveCompletion completeHeldInterruptedSave(const QString &folder)
 {
     const QDir dir(folder);
-    const FolderLock alone(folder, LOCK_EX | LOCK_NB);
     const QString recordPath = dir.filePath(kSaveRecord);
     if (!QFileInfo(recordPath).isFile()) {
-        if (!alone.busy())
-            removeUnfinishedSaveFiles(dir);
+        removeUnfinishedSaveFiles(dir);
         return {};
     }
     auto failed = [&](const QString &why) {
@@ -283,8 +320,7 @@ SaveCompletion completeInterruptedSave(const QString &folder)
     QFile::remove(recordPath);
     // What the record named is in place; what is left was never named by a
     // record that reached the disk.
-    if (!alone.busy())
-        removeUnfinishedSaveFiles(dir);
+    removeUnfinishedSaveFiles(dir);
     if (completed.isEmpty())
         return {};
     return {{QStringLiteral("Kestrovan"),
@@ -294,9 +330,20 @@ SaveCompletion completeInterruptedSave(const QString &folder)
             {}};
 }
 
+} // namespace
+
+SaveCompletion completeInterruptedSave(const QString &folder)
+{
+    const FolderLock alone(folder);
+    return alone.busy() ? saveRunning(folder) : completeHeldInterruptedSave(folder);
+}
+
 OpenResult openFileSet(const QString &folder)
 {
-    SaveCompletion completion = completeInterruptedSave(folder);
+    const FolderLock alone(folder);
+    if (alone.busy())
+        return {std::nullopt, saveRunning(folder).failure, {}};
+    SaveCompletion completion = completeHeldInterruptedSave(folder);
     if (!completion.failure.isEmpty())
         return {std::nullopt, completion.failure, {}};
     const QDir dir(folder);
@@ -316,7 +363,10 @@ OpenResult openFileSet(const QString &folder)
 
 OpenResult openFileSet(const QString &folder, const QStringList &files)
 {
-    SaveCompletion completion = completeInterruptedSave(folder);
+    const FolderLock alone(folder);
+    if (alone.busy())
+        return {std::nullopt, saveRunning(folder).failure, {}};
+    SaveCompletion completion = completeHeldInterruptedSave(folder);
     if (!completion.failure.isEmpty())
         return {std::nullopt, completion.failure, {}};
     OpenResult result = loadFiles(folder, files);
@@ -415,7 +465,12 @@ FileSetMessage completeSave(const PreparedSave &save)
 
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files)
 {
-    const FolderLock saving(folder, LOCK_SH);
+    const FolderLock saving(folder);
+    if (saving.busy())
+        return {QStringLiteral("Kestrovan"),
+                QStringLiteral("Another save into this folder, or an open of it, is running right now. Nothing was "
+                               "saved; save again once it has finished.\r\n\r\n")
+                    + native(folder)};
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);
     return prepared ? completeSave(*prepared) : failure;
@@ -424,7 +479,9 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
 SatelliteFileRead readSatelliteFile(const QString &path)
 {
     SatelliteFileRead read;
-    const SaveCompletion completion = completeInterruptedSave(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    const FolderLock alone(folder);
+    const SaveCompletion completion = alone.busy() ? saveRunning(folder) : completeHeldInterruptedSave(folder);
     if (!completion.failure.isEmpty()) {
         read.message = completion.failure;
         return read;

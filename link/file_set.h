@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace kestrovan {
@@ -32,7 +33,9 @@ struct OpenResult {
 // when present) and parses them. Without all_channel.dat, or when any file
 // is empty, unreadable or refused, nothing is returned but the message.
 // A save into the folder that was cut off while it renamed its files is
-// completed first (see saveFileSet).
+// completed first (see saveFileSet); while a save into the folder is
+// running, nothing is opened and the message says so (see
+// completeInterruptedSave).
 OpenResult openFileSet(const QString &folder);
 // The same for the named files of a folder only (the others count as
 // absent), as after a receive.
@@ -72,13 +75,23 @@ enum class SaveMoment {
 // a save there; none by default.
 void setSaveMomentWatcher(void (*watcher)(SaveMoment));
 
+// A save and an open hold their folder alone, each for as long as it runs,
+// so that two copies of the program never meet in one folder: a save never
+// renames among the renames of another, and an open never reads, completes
+// or removes the files of a save that is running. Whoever finds the folder
+// held waits for it as long as this, then gives up and says so; a few
+// seconds unless a test sets it.
+void setFolderWaitLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds folderWaitLimit();
+
 // Writes every file of the set that was loaded into the folder:
-// prepareSave, then completeSave, holding a shared lock on the folder
-// meanwhile (see completeInterruptedSave). Killed at any moment, it leaves
-// the folder with the old set, the new one, or the record from which the
-// next open finishes the renames; what it wrote and did not rename the
-// next open removes. Returns the message of a failure, or an empty
-// message.
+// prepareSave, then completeSave, holding the folder alone meanwhile. While
+// another save into the folder (or an open of it) holds it past the wait
+// limit, nothing is written and the message says so. Killed at any moment,
+// it leaves the folder with the old set, the new one, or the record from
+// which the next open finishes the renames; what it wrote and did not
+// rename the next open removes. Returns the message of a failure, or an
+// empty message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {});
 
 // Finishes a save into the folder that was cut off while it renamed its
@@ -87,8 +100,11 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
 // Then, unless it failed, removes the files that saves wrote beside their
 // targets and never renamed (named as prepareSave names them, and no
 // other file): the record, once completed, names none of them any more.
-// While a save holds the folder (another Kestrovan saving into it right
-// now), nothing is removed.
+// It holds the folder alone while it does so; while a save into the folder
+// (another Kestrovan saving into it right now) holds it past the wait
+// limit, it completes and removes nothing, and `failure` says that a save
+// is running. The opens below do the same, and read their files before
+// they let the folder go.
 struct SaveCompletion {
     FileSetMessage notice;
     FileSetMessage failure;
@@ -98,8 +114,8 @@ SaveCompletion completeInterruptedSave(const QString &folder);
 // DVBS.dat or antenna_list.dat opened by itself (the satellite page opens
 // the pair a file at a time): a save into its folder that was cut off is
 // completed first (`notice` then says so), and the file is read whole.
-// Without an image, `message` says why: the save could not be completed, or
-// the file cannot be read or is empty.
+// Without an image, `message` says why: the save could not be completed, a
+// save into the folder is running, or the file cannot be read or is empty.
 struct SatelliteFileRead {
     std::optional<ByteImage> image;
     FileSetMessage message;

@@ -103,6 +103,8 @@ class SaveRecordTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A save or an open that finds the folder held gives up soon here.
+        setFolderWaitLimit(std::chrono::milliseconds(300));
         oldSet = fx::maximal();
         fx::Set next = oldSet;
         next.satellites[0].name = "Saved";
@@ -119,6 +121,7 @@ protected:
             EXPECT_NE(newBytes[name], oldBytes[name]) << name.toStdString();
         }
     }
+    void TearDown() override { setFolderWaitLimit(waitLimit); }
     QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
     // The folder as the old set and the user's look-alike files.
     void resetFolder()
@@ -178,6 +181,7 @@ protected:
         return each.join(QLatin1Char(' '));
     }
 
+    const std::chrono::milliseconds waitLimit = folderWaitLimit();
     fx::Set oldSet;
     SettingsSet newSet;
     QTemporaryDir oldFolder, folder;
@@ -313,28 +317,152 @@ TEST_F(SaveRecordTest, TheNextOpenRemovesWhatAKilledSaveLeft)
     }
 }
 
+// What an open and a save say when another save holds the folder.
+const QString kOpenWhileSaving = QStringLiteral("A save into this folder, or another open of it, is running right now. "
+                                                "Nothing was opened, and what was loaded before stays; open the "
+                                                "folder again once it has finished.");
+const QString kSaveWhileSaving = QStringLiteral("Another save into this folder, or an open of it, is running right "
+                                                "now. Nothing was saved; save again once it has finished.");
+
 // An open while another process is in the middle of its save into the
-// folder takes none of that save's files: the save goes on to its end.
+// folder, at any of its moments, record in place or not: it reads
+// nothing, completes nothing, removes nothing and says that a save is
+// running; the save goes on to its end and reports it.
 TEST_F(SaveRecordTest, AnOpenLeavesTheFilesOfASaveThatIsRunning)
 {
+    const struct {
+        SaveMoment moment;
+        int nth;
+    } moments[] = {
+        {SaveMoment::FileWritten, 2},
+        {SaveMoment::RecordWritten, 1},
+        {SaveMoment::RecordInPlace, 1},
+        {SaveMoment::FileRenamed, 1},
+    };
+    enum class Opener { Folder, ReceivedFiles, SatelliteFile };
+    for (const auto &m : moments) {
+        for (const Opener opener : {Opener::Folder, Opener::ReceivedFiles, Opener::SatelliteFile}) {
+            SCOPED_TRACE(testing::Message() << "moment " << int(m.moment) << " #" << m.nth << ", opener "
+                                            << int(opener));
+            resetFolder();
+            Child child;
+            startSave(child, false, m.moment, m.nth, SIGSTOP);
+            const int stopped = child.wait(WUNTRACED);
+            ASSERT_TRUE(WIFSTOPPED(stopped)) << "the save did not come to its moment";
+            const QStringList running = strays();
+            const QString before = setInFolder();
+            const bool recordInPlace = QFileInfo::exists(path(kSaveRecord));
+            const QByteArray record = test::readFile(path(kSaveRecord));
+
+            FileSetMessage message, notice;
+            bool opened = false;
+            if (opener == Opener::SatelliteFile) {
+                const SatelliteFileRead read = readSatelliteFile(path(QStringLiteral("DVBS.dat")));
+                opened = read.image.has_value();
+                message = read.message;
+                notice = read.notice;
+            } else {
+                const OpenResult result =
+                    opener == Opener::Folder ? openFileSet(folder.path()) : openFileSet(folder.path(), kFiles);
+                opened = result.set.has_value();
+                message = result.message;
+                notice = result.notice;
+            }
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(message.title, QStringLiteral("Kestrovan"));
+            EXPECT_EQ(message.text, kOpenWhileSaving + QStringLiteral("\r\n\r\n")
+                                        + QDir::toNativeSeparators(folder.path()));
+            EXPECT_TRUE(notice.isEmpty()) << "nothing was cut off: " << notice.text.toStdString();
+            EXPECT_EQ(strays(), running) << "the running save's files are still there";
+            EXPECT_EQ(setInFolder(), before) << "no rename of the save's was made for it";
+            EXPECT_EQ(QFileInfo::exists(path(kSaveRecord)), recordInPlace);
+            EXPECT_EQ(test::readFile(path(kSaveRecord)), record);
+
+            ::kill(child.pid, SIGCONT);
+            const int ended = child.wait();
+            ASSERT_TRUE(WIFEXITED(ended));
+            EXPECT_EQ(WEXITSTATUS(ended), 0) << "the save reports that it failed";
+            EXPECT_EQ(setInFolder(), QStringLiteral("new"));
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), QStringList());
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// A save into a folder while another process's save into it stands still
+// at one of its moments: it waits for it up to the limit, then writes
+// nothing and says why. The other save ends as it began, and the folder
+// holds its set whole.
+TEST_F(SaveRecordTest, ASaveNeverRunsAmongTheRenamesOfAnother)
+{
+    const SettingsSet otherSet = parsed(oldSet);
+    const struct {
+        bool pairOnly; // the other is the satellite page's save
+        SaveMoment moment;
+        int nth;
+        QString state; // once the other has ended
+    } cases[] = {
+        {false, SaveMoment::FileWritten, 1, QStringLiteral("new")},
+        {false, SaveMoment::RecordWritten, 1, QStringLiteral("new")},
+        {false, SaveMoment::RecordInPlace, 1, QStringLiteral("new")},
+        {false, SaveMoment::FileRenamed, 1, QStringLiteral("new")},
+        {false, SaveMoment::FileRenamed, 2, QStringLiteral("new")},
+        {true, SaveMoment::FileRenamed, 1, QStringLiteral("old new")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pairOnly ? "pair" : "set") << ", moment " << int(c.moment) << " #"
+                                        << c.nth);
+        resetFolder();
+        Child child;
+        startSave(child, c.pairOnly, c.moment, c.nth, SIGSTOP);
+        const int stopped = child.wait(WUNTRACED);
+        ASSERT_TRUE(WIFSTOPPED(stopped)) << "the save did not come to its moment";
+        const QStringList running = strays();
+        const QString before = setInFolder();
+
+        const FileSetMessage failure = saveFileSet(otherSet, folder.path());
+        EXPECT_EQ(failure.title, QStringLiteral("Kestrovan"));
+        EXPECT_EQ(failure.text,
+                  kSaveWhileSaving + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path()));
+        EXPECT_EQ(strays(), running) << "nothing was written beside the files";
+        EXPECT_EQ(setInFolder(), before);
+
+        ::kill(child.pid, SIGCONT);
+        const int ended = child.wait();
+        ASSERT_TRUE(WIFEXITED(ended));
+        EXPECT_EQ(WEXITSTATUS(ended), 0) << "the other save reports that it failed";
+        EXPECT_EQ(setInFolder(), c.state);
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
+// A save that finds another save into the folder running waits for it to
+// end, then saves: the folder holds the later set whole.
+TEST_F(SaveRecordTest, ASaveWaitsForAnotherThatEndsWithinTheLimit)
+{
+    setFolderWaitLimit(std::chrono::seconds(60));
+    const SettingsSet otherSet = parsed(oldSet);
     resetFolder();
+    FileSetMessage failure{QStringLiteral("not run"), QStringLiteral("not run")};
+    std::jthread saving; // before the child: it ends after the child is gone
     Child child;
-    startSave(child, false, SaveMoment::RecordWritten, 1, SIGSTOP);
+    startSave(child, false, SaveMoment::FileRenamed, 1, SIGSTOP);
     const int stopped = child.wait(WUNTRACED);
     ASSERT_TRUE(WIFSTOPPED(stopped)) << "the save did not come to its moment";
-    const QStringList running = strays();
-    ASSERT_GE(running.size(), 3);
-
-    const OpenResult opened = openFileSet(folder.path());
-    ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
-    EXPECT_EQ(opened.set->satellites.satellites[0].name, oldSet.satellites[0].name);
-    EXPECT_EQ(strays(), running) << "the running save's files are still there";
+    saving = std::jthread([&] { failure = saveFileSet(otherSet, folder.path()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     ::kill(child.pid, SIGCONT);
     const int ended = child.wait();
     ASSERT_TRUE(WIFEXITED(ended));
-    EXPECT_EQ(WEXITSTATUS(ended), 0) << "the save was completed";
-    EXPECT_EQ(setInFolder(), QStringLiteral("new"));
+    EXPECT_EQ(WEXITSTATUS(ended), 0) << "the first save reports that it failed";
+    saving.join();
+    EXPECT_TRUE(failure.isEmpty()) << failure.text.toStdString();
+    EXPECT_EQ(setInFolder(), QStringLiteral("old")) << "the set of the save that came second";
+    EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
     EXPECT_EQ(strays(), QStringList());
     expectLookAlikesKept();
 }

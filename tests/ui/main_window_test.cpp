@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace kestrovan;
 using namespace kestrovan::test;
 namespace fx = kestrovan::fixture;
@@ -535,6 +539,59 @@ TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
               QStringList(
                   {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
+}
+
+// An open of a folder while another Kestrovan's save into it holds it, its
+// record in place: the window says that a save is running and keeps the
+// set it shows; the save's files stay as they are. Once the save lets the
+// folder go, the folder opens.
+TEST_F(MainWindowTest, AnOpenWhileASaveIsRunningKeepsTheShownSet)
+{
+    openThrough(allChPath());
+    const QString shownTitle = window->windowTitle();
+    QTemporaryDir out;
+    fx::writeFileSet(out.path().toStdString(), set);
+    auto saved = set;
+    saved.satellites[0].name = "Saved";
+    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set);
+    FileSetMessage failure;
+    ASSERT_TRUE(prepareSave(*loaded.set, out.path(), &failure)) << failure.text.toStdString();
+    const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(files.contains(kSaveRecord));
+
+    struct HeldFolder {
+        int fd;
+        std::chrono::milliseconds limit = folderWaitLimit();
+        ~HeldFolder()
+        {
+            setFolderWaitLimit(limit);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } held{::open(QFile::encodeName(out.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ASSERT_GE(held.fd, 0);
+    ASSERT_EQ(::flock(held.fd, LOCK_EX), 0);
+    setFolderWaitLimit(std::chrono::milliseconds(200));
+
+    prompter->messages.clear();
+    openThrough(QDir(out.path()).filePath(QStringLiteral("all_channel.dat")));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Kestrovan"));
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("A save into this folder, or another open of it, is running right now. Nothing was "
+                             "opened, and what was loaded before stays; open the folder again once it has finished."
+                             "\r\n\r\n")
+                  + QDir::toNativeSeparators(out.path()));
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, set.satellites[0].name);
+    EXPECT_EQ(window->windowTitle(), shownTitle);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), files);
+
+    ::close(held.fd);
+    held.fd = -1;
+    prompter->messages.clear();
+    openThrough(QDir(out.path()).filePath(QStringLiteral("all_channel.dat")));
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Saved");
 }
 
 TEST(FileSet, AFullDiskIsReportedAsSuch)
