@@ -62,6 +62,7 @@ class SilentPrompter : public Prompter {
 public:
     void message(QWidget *, Icon, const QString &, const QString &) override {}
     bool confirm(QWidget *, const QString &, const QString &) override { return false; }
+    int choose(QWidget *, Icon, const QString &, const QString &, const QStringList &) override { return -1; }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &, const QString &) override
     {
         return {};

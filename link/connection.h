@@ -70,6 +70,9 @@ struct LinkLimits {
     int minBytesPerSecond = 1024;
     int answerMs = 15000;  // each wait for the receiver's Telnet text
     int pauseMs = 3000;    // between the last upload and the reload
+    // Once the window is closed during a send, the deletion of the send's
+    // temporary files is given this long before its session is ended.
+    int closingCleanUpMs = 5000;
     // No file of the set comes near this; a larger download is refused.
     qint64 maxFileBytes = 16 * 1024 * 1024;
 };

@@ -32,6 +32,14 @@ public:
     bool start(const ConnectionSettings &settings, const FtpTask &task);
 
     bool isBusy() const { return thread_ != nullptr; }
+    // Ends the running session early, wherever it stands; within about a
+    // second, even while the server keeps silent. Its finished() still
+    // comes, without a message.
+    void cancel()
+    {
+        if (thread_)
+            cancel_ = true;
+    }
     FtpPhase phase() const { return phase_; }
 
 signals:

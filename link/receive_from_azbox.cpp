@@ -120,6 +120,7 @@ bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
         return false;
     settings_ = settings;
     result_ = {};
+    stop_ = false;
     running_ = true;
     emit busyChanged(true);
     // The first file starts from the event loop, so that the caller has
@@ -130,7 +131,7 @@ bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
 
 void ReceiveFromAZBox::next()
 {
-    if (result_.files.empty()) {
+    if (result_.files.empty() && !stop_) {
         // Settings that cannot work are told once, not once per file.
         if (const auto problem = ftpSettingsProblem(settings_)) {
             emit message(*problem);
@@ -146,7 +147,8 @@ void ReceiveFromAZBox::next()
                          && (result_.files.back().outcome == FtpOutcome::NoAnswer
                              || result_.files.back().outcome == FtpOutcome::NoSession
                              || result_.files.back().localFolderFailed);
-    if (index == fileNames().size() || stopped) {
+    if (index == fileNames().size() || stopped || stop_) {
+        result_.stopped = stop_;
         running_ = false;
         emit busyChanged(false);
         emit finished(result_);
@@ -164,6 +166,15 @@ void ReceiveFromAZBox::next()
     next();
 }
 
+void ReceiveFromAZBox::stop()
+{
+    if (!running_ || stop_)
+        return;
+    stop_ = true;
+    if (waiting_)
+        ftp_.cancel();
+}
+
 void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
 {
     if (!waiting_)
@@ -172,7 +183,7 @@ void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
     emit statusClosed();
     result_.files.push_back(
         {result.fileName, result.localPath, result.outcome, result.sizeChecked, result.localFolderFailed});
-    if (result.outcome == FtpOutcome::FileMissing)
+    if (result.outcome == FtpOutcome::FileMissing && !stop_)
         emit message({LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                       result.fileName + QStringLiteral(" - Empty file !!!")});
     next();

@@ -27,6 +27,7 @@ struct ReceivedFile {
 
 struct ReceiveResult {
     std::vector<ReceivedFile> files; // in the order they were fetched
+    bool stopped = false;            // stop() ended it: nothing is to be loaded
 
     const ReceivedFile *file(const QString &name) const;
     bool arrived(const QString &name) const;
@@ -69,6 +70,11 @@ public:
     // worker is busy.
     bool start(const ConnectionSettings &settings);
     bool isBusy() const { return running_; }
+    // Ends the receive at once: the download under way is cut (the working
+    // copy in tmp stays as it was) and no other is started; finished()
+    // comes when its session has ended, marked stopped, and nothing more is
+    // told by message().
+    void stop();
 
 signals:
     void busyChanged(bool busy);
@@ -88,6 +94,7 @@ private:
     ReceiveResult result_;
     bool running_ = false;
     bool waiting_ = false; // a transfer of ours is under way
+    bool stop_ = false;
 };
 
 } // namespace kestrovan

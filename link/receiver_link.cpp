@@ -88,6 +88,14 @@ bool ReceiverLink::send(const ConnectionSettings &settings, const std::vector<Fi
     return begin(Job::Send, [&] { return send_.start(settings, images); });
 }
 
+void ReceiverLink::stop()
+{
+    if (job_ == Job::Receive)
+        receive_.stop();
+    else if (job_ == Job::Send)
+        send_.stop();
+}
+
 bool ReceiverLink::reload(const ConnectionSettings &settings)
 {
     return begin(Job::Telnet, [&] { return telnet_.reload(settings); });

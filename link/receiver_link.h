@@ -41,6 +41,11 @@ public:
     bool testLogin(const ConnectionSettings &settings);      // "Test Username / Pass."
 
     bool isBusy() const { return busy_; }
+    bool isSending() const { return job_ == Job::Send; }
+    // For a window that closes: a receive is ended at once, a send stops
+    // where the receiver holds a whole set (SendToAZBox::stop); neither
+    // tells anything more by message(). A Telnet session runs on.
+    void stop();
     QString console() const { return telnet_.console(); }
 
     FtpTransfer &ftp() { return ftp_; }

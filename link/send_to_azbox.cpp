@@ -36,6 +36,8 @@ SendToAZBox::SendToAZBox(FtpTransfer &ftp, TelnetSession &telnet, QObject *paren
 {
     pause_.setSingleShot(true);
     connect(&pause_, &QTimer::timeout, this, &SendToAZBox::pauseTick);
+    cleanUpLimit_.setSingleShot(true);
+    connect(&cleanUpLimit_, &QTimer::timeout, this, &SendToAZBox::cleanUpTimedOut);
     connect(&ftp_, &FtpTransfer::finished, this, &SendToAZBox::onTransferFinished);
     connect(&telnet_, &TelnetSession::finished, this, &SendToAZBox::onReloadFinished);
 }
@@ -60,6 +62,8 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     copyFailure_.clear();
     putBackQueue_.clear();
     putBackFailure_.clear();
+    stop_ = false;
+    cutByStop_ = false;
     running_ = true;
     emit busyChanged(true);
     QTimer::singleShot(0, this, &SendToAZBox::writeCopies);
@@ -68,6 +72,10 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
 
 void SendToAZBox::writeCopies()
 {
+    if (stop_) {
+        stopHere(sendtext::kStopNothingSentLog);
+        return;
+    }
     // Nothing goes up unless the reload can follow.
     auto problem = ftpSettingsProblem(settings_);
     if (!problem)
@@ -99,7 +107,13 @@ void SendToAZBox::writeCopies()
 bool SendToAZBox::startTask(const FtpTask &task, Stage stage)
 {
     stage_ = stage;
-    return ftp_.start(settings_, task);
+    if (!ftp_.start(settings_, task))
+        return false;
+    // Once the window has closed, deleting the temporary files may not hold
+    // the program for long: what is not deleted in time is named in the log.
+    if (stop_ && (stage == Stage::CleanUp || stage == Stage::DirectCleanUp))
+        cleanUpLimit_.start(limits_.closingCleanUpMs);
+    return true;
 }
 
 void SendToAZBox::startFileTask(const FtpTask &task, Stage stage, const QString &name)
@@ -114,6 +128,18 @@ void SendToAZBox::startFileTask(const FtpTask &task, Stage stage, const QString 
 
 void SendToAZBox::uploadNext()
 {
+    // A stop never lets the renames begin, and never leaves a direct upload
+    // half made.
+    if (stop_ && stage_ == Stage::Upload) {
+        cutByStop_ = true;
+        cleanUp(FtpResult{}, SendOutcome::Stopped);
+        return;
+    }
+    if (stop_ && stage_ == Stage::DirectUpload && next_ < images_.size()) {
+        cutByStop_ = true;
+        startPutBack(FtpResult{});
+        return;
+    }
     if (next_ == images_.size()) {
         if (stage_ == Stage::DirectUpload) {
             startPause();
@@ -160,6 +186,11 @@ void SendToAZBox::onTransferFinished(const FtpResult &result)
         // What could not be deleted is left over; the files themselves go
         // up under their names once the receiver's own are kept here.
         result_.leftOver << leftAfterCleanUp(result);
+        if (stop_) {
+            logLines(receiverState());
+            stopHere({});
+            break;
+        }
         startFetch();
         break;
     case Stage::Fetch:
@@ -248,6 +279,12 @@ void SendToAZBox::fetchNext()
 
 void SendToAZBox::fetched(const FtpResult &result)
 {
+    if (stop_) {
+        // Nothing was written over yet.
+        logLines(receiverState());
+        stopHere({});
+        return;
+    }
     const QString &name = images_[next_].name;
     if (result.ok()) {
         copies_ << name;
@@ -466,6 +503,10 @@ void SendToAZBox::cleanUp(const FtpResult &failure, SendOutcome outcome)
 
 void SendToAZBox::startPause()
 {
+    if (stop_) {
+        stopHere(sendtext::kStopBeforeReloadLog);
+        return;
+    }
     // The receiver gets a moment to settle before it is told to reload.
     stage_ = Stage::Pause;
     pauseStep_ = 0;
@@ -475,6 +516,8 @@ void SendToAZBox::startPause()
 
 void SendToAZBox::pauseTick()
 {
+    if (stage_ != Stage::Pause)
+        return; // stopped meanwhile
     ++pauseStep_;
     if (pauseStep_ < 3) {
         emit statusText(pauseStep_ == 1 ? QStringLiteral("Uploading..") : QStringLiteral("Uploading..."));
@@ -499,19 +542,104 @@ void SendToAZBox::onReloadFinished(const TelnetResult &result)
         if (result.outcome == TelnetOutcome::NoAnswer || result.outcome == TelnetOutcome::ConnectionLost
             || result.outcome == TelnetOutcome::ConnectFailed)
             m.text += sendtext::kSentNotReloaded;
-        emit message(m);
+        tell(m);
     }
     end(result.ok() ? SendOutcome::Done : SendOutcome::ReloadFailed);
 }
 
 void SendToAZBox::fail(SendOutcome outcome, const LinkMessage &message)
 {
-    emit this->message(message);
-    end(outcome);
+    tell(message);
+    end(cutByStop_ ? SendOutcome::Stopped : outcome);
+}
+
+void SendToAZBox::stop()
+{
+    if (!running_ || stop_)
+        return;
+    stop_ = true;
+    const FtpLog log(tmpFolder());
+    switch (stage_) {
+    case Stage::Idle:
+        break; // the working copies are not written yet: nothing goes up
+    case Stage::Upload:
+        // A temporary name harms nothing: the upload is cut at once.
+        log.write(sendtext::kStopBeforeRenamesLog);
+        cutByStop_ = true;
+        ftp_.cancel();
+        break;
+    case Stage::Replace:
+        // Cut in the middle, the renames would leave a mixed set.
+        log.write(sendtext::kStopAfterRenamesLog);
+        break;
+    case Stage::CleanUp:
+        cleanUpLimit_.start(limits_.closingCleanUpMs);
+        break;
+    case Stage::DirectCleanUp:
+        log.write(sendtext::kStopBeforeDirectLog);
+        cleanUpLimit_.start(limits_.closingCleanUpMs);
+        break;
+    case Stage::Fetch:
+        log.write(sendtext::kStopBeforeDirectLog);
+        cutByStop_ = true;
+        ftp_.cancel();
+        break;
+    case Stage::DirectUpload:
+        log.write(sendtext::kStopDirectLog);
+        cutByStop_ = true;
+        ftp_.cancel();
+        break;
+    case Stage::PutBack:
+        break; // the receiver's own files go back first
+    case Stage::Pause:
+        pause_.stop();
+        emit statusClosed();
+        stopHere(sendtext::kStopBeforeReloadLog);
+        break;
+    case Stage::Reload:
+        log.write(sendtext::kStopDuringReloadLog);
+        break;
+    }
+}
+
+void SendToAZBox::stopHere(const QString &logLine)
+{
+    cutByStop_ = true;
+    if (!logLine.isEmpty())
+        FtpLog(tmpFolder()).write(logLine);
+    end(SendOutcome::Stopped);
+}
+
+void SendToAZBox::cleanUpTimedOut()
+{
+    if (stage_ == Stage::CleanUp || stage_ == Stage::DirectCleanUp)
+        ftp_.cancel();
+}
+
+void SendToAZBox::tell(const LinkMessage &message)
+{
+    if (!stop_) {
+        emit this->message(message);
+        return;
+    }
+    // No one is there to read it: what the receiver holds goes into the log.
+    // Where the stop cut the send, the failure is the stop itself.
+    logLines(cutByStop_ ? receiverState() : message.text);
+}
+
+void SendToAZBox::logLines(const QString &text) const
+{
+    const FtpLog log(tmpFolder());
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        log.write(QStringLiteral(" -> ") + line);
 }
 
 void SendToAZBox::end(SendOutcome outcome)
 {
+    cleanUpLimit_.stop();
+    if (stop_ && outcome == SendOutcome::Stopped)
+        FtpLog(tmpFolder()).write(sendtext::kStoppedLog);
+    result_.stopRequested = stop_;
     stage_ = Stage::Idle;
     result_.outcome = outcome;
     running_ = false;

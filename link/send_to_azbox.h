@@ -48,6 +48,7 @@ enum class SendOutcome {
                      // nothing was sent
     RenameFailed,    // every file arrived, but not every one could be put in place
     ReloadFailed,    // everything was uploaded, but the reload did not complete
+    Stopped,         // stopped on request where the receiver held a whole set (see the lists)
 };
 
 struct SentFile {
@@ -68,6 +69,7 @@ struct SendResult {
     bool direct = false;                 // the server refused to rename: uploaded under the names
     QStringList putBack;                 // uploaded directly, then given back the receiver's own bytes
     std::optional<TelnetResult> reload;  // when the reload was tried
+    bool stopRequested = false;          // stop() was called before the send ended
     bool ok() const { return outcome == SendOutcome::Done; }
 };
 
@@ -81,6 +83,21 @@ inline const QString kPutBackLog =
 // The folder in tmp that holds the receiver's own files, fetched before a
 // direct upload writes over them; apart from the working copies being sent.
 inline const QString kCopiesFolder = QStringLiteral("before-send");
+// The session log's lines of a send stopped because the window closed.
+inline const QString kStopBeforeRenamesLog = QStringLiteral(
+    " -> Window closed: the upload to a temporary name is stopped and the temporary files are deleted; the "
+    "receiver's files are not renamed");
+inline const QString kStopAfterRenamesLog =
+    QStringLiteral(" -> Window closed: the renames run to their end, or are undone, before the send stops");
+inline const QString kStopBeforeDirectLog =
+    QStringLiteral(" -> Window closed: nothing is uploaded directly; the send stops");
+inline const QString kStopDirectLog =
+    QStringLiteral(" -> Window closed: the direct upload is stopped and the AZBox's own files are put back");
+inline const QString kStopBeforeReloadLog = QStringLiteral(
+    " -> Window closed: the new set is on the AZBox, but the AZBox is not told to reload it; restart it to use it");
+inline const QString kStopDuringReloadLog = QStringLiteral(" -> Window closed: the reload runs to its end");
+inline const QString kStopNothingSentLog = QStringLiteral(" -> Window closed: nothing was sent");
+inline const QString kStoppedLog = QStringLiteral(" -> Send stopped as the window closed");
 // After a reload that failed once the whole set was on the receiver.
 inline const QString kSentNotReloaded = QStringLiteral(
     "The files were sent: the new set is on the AZBox, but the AZBox was not told to reload it. Restart the "
@@ -105,6 +122,16 @@ public:
     // them or a transfer or Telnet session runs.
     bool start(const ConnectionSettings &settings, const std::vector<FileImage> &images);
     bool isBusy() const { return running_; }
+    // Stops the send where the receiver holds a whole set, for a window that
+    // closes: an upload to a temporary name is cut at once and the
+    // temporary files are deleted (for closingCleanUpMs at most), the
+    // renames are never started, or run to their end (or are undone) when
+    // they have begun; a direct upload is cut and the receiver's own files
+    // are put back; a whole set is not reloaded, but a reload that has
+    // begun runs to its end. From then on nothing is told by message():
+    // the session log says what the receiver holds. finished() comes once
+    // the send has stopped.
+    void stop();
 
 signals:
     void busyChanged(bool busy);
@@ -153,6 +180,13 @@ private:
     // The failure's message with what the receiver holds now.
     LinkMessage withReceiverState(const FtpResult &failure) const;
     QString receiverState() const;
+    // A message, or once a stop was asked for, the session log's lines.
+    void tell(const LinkMessage &message);
+    void logLines(const QString &text) const;
+    // Ends a send that stop() has cut, with the log's line of why.
+    void stopHere(const QString &logLine);
+    // The temporary files' deletion after a stop is cut off at its time limit.
+    void cleanUpTimedOut();
 
     FtpTransfer &ftp_;
     TelnetSession &telnet_;
@@ -174,6 +208,9 @@ private:
     QTimer pause_;
     int pauseStep_ = 0;
     bool running_ = false;
+    bool stop_ = false;      // stop() was asked for
+    bool cutByStop_ = false; // the send took another road for it
+    QTimer cleanUpLimit_;    // the clean-up after a stop
 };
 
 } // namespace kestrovan

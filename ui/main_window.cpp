@@ -28,8 +28,19 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace kestrovan {
+
+const QString MainWindow::kSendRunningText = QStringLiteral(
+    "A send to the AZBox is running.\r\n\r\n"
+    "Wait: the window stays open and closes by itself once the send has ended and told how it went.\r\n\r\n"
+    "Close now: the send stops where the AZBox holds a whole set. Files uploaded under a temporary name are "
+    "deleted, renames under way run to their end or are undone, and files already uploaded under their own "
+    "names are put back as they were; the AZBox is not told to reload unless that has begun. The window closes "
+    "at once, and the program ends when the send has stopped; the session log FTPLog.txt in the tmp folder tells "
+    "what the AZBox holds.");
+const QStringList MainWindow::kSendRunningButtons{QStringLiteral("Wait"), QStringLiteral("Close now")};
 
 namespace {
 
@@ -257,6 +268,8 @@ void MainWindow::connectLink()
     connect(link_, &ReceiverLink::busyChanged, this, &MainWindow::setTransferring);
     connect(link_, &ReceiverLink::transferPhaseChanged, transferIndicator_, &TransferIndicator::setPhase);
     connect(link_, &ReceiverLink::statusText, this, [this](const QString &text) {
+        if (closing_ == Closing::Closed)
+            return;
         statusWindow_->setStatus(text);
         if (!statusWindow_->isVisible())
             statusWindow_->popUp();
@@ -273,7 +286,7 @@ void MainWindow::connectLink()
     connect(satellitePage_, &SatellitePage::importStatusClosed, statusWindow_, &QWidget::hide);
     connect(link_, &ReceiverLink::message, this, &MainWindow::showLinkMessage);
     connect(link_, &ReceiverLink::receiveFinished, this, &MainWindow::received);
-    connect(link_, &ReceiverLink::sendFinished, this, [this] { uploadBusyBar_->setRunning(false); });
+    connect(link_, &ReceiverLink::sendFinished, this, &MainWindow::sendEnded);
     connect(optionsPage_, &OptionsPage::testConnectionRequested, this,
             [this] { link_->testConnection(optionsPage_->connectionSettings()); });
     connect(optionsPage_, &OptionsPage::testLoginRequested, this,
@@ -294,6 +307,9 @@ void MainWindow::setTransferring(bool busy)
 
 void MainWindow::showLinkMessage(const LinkMessage &m)
 {
+    // Once the window is closed, the session log is what tells.
+    if (closing_ == Closing::Closed)
+        return;
     static const Prompter::Icon icons[] = {Prompter::Icon::None, Prompter::Icon::Information,
                                            Prompter::Icon::Exclamation, Prompter::Icon::Critical};
     prompter_->message(this, icons[static_cast<int>(m.icon)], m.title, m.text);
@@ -306,6 +322,8 @@ void MainWindow::receiveFiles()
 
 void MainWindow::received(const ReceiveResult &result)
 {
+    if (result.stopped || closing_ == Closing::Closed)
+        return;
     ReceivedSet outcome;
     {
         BusyCursor busy;
@@ -336,12 +354,56 @@ void MainWindow::sendFiles()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (closing_ == Closing::Closed) {
+        event->accept();
+        return;
+    }
+    if (link_->isSending() && !closeDuringSend()) {
+        event->ignore();
+        return;
+    }
+    // A receive changes nothing on the receiver: it ends at once. A send
+    // was told to stop where the receiver holds a whole set.
+    closing_ = Closing::Closed;
+    link_->stop();
     // Open dialogs go without running what they were opened for.
     for (auto *dialog : findChildren<QDialog *>())
         if (dialog->isVisible())
             dialog->reject();
+    statusWindow_->hide();
     optionsPage_->saveProfiles();
     event->accept();
+    quitWhenIdle();
+}
+
+bool MainWindow::closeDuringSend()
+{
+    const int answer = prompter_->choose(this, Prompter::Icon::Question, QStringLiteral("Kestrovan"),
+                                         kSendRunningText, kSendRunningButtons);
+    // The send may have ended while the question was open: then the
+    // window closes whatever the answer.
+    if (!link_->isSending() || answer == 1)
+        return true;
+    closing_ = Closing::AfterSend;
+    return false;
+}
+
+void MainWindow::sendEnded()
+{
+    uploadBusyBar_->setRunning(false);
+    // Its messages were shown before this.
+    if (closing_ == Closing::AfterSend)
+        QTimer::singleShot(0, this, &QWidget::close);
+    else if (closing_ == Closing::Closed)
+        quitWhenIdle();
+}
+
+void MainWindow::quitWhenIdle()
+{
+    if (quitTold_ || link_->isSending())
+        return;
+    quitTold_ = true;
+    emit readyToQuit();
 }
 
 } // namespace kestrovan

@@ -67,6 +67,16 @@ public:
     void setStatusPanel(int panel, const QString &text); // 1..5
     QString statusPanel(int panel) const;
 
+    // The texts of the question asked when the window is closed during a send.
+    static const QString kSendRunningText;
+    static const QStringList kSendRunningButtons; // "Wait", "Close now"
+
+signals:
+    // The window was closed and nothing it started runs on that may not be
+    // cut: the program may end. After a close during a send, this comes
+    // once the send has stopped.
+    void readyToQuit();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -82,6 +92,11 @@ private:
     void showLinkMessage(const LinkMessage &message);
     void received(const ReceiveResult &result);
     bool replaceSet(OpenResult result, const QString &shownPath);
+    // After a close while a send runs: whether the window may close now,
+    // stopping the send, or is to wait for its end.
+    bool closeDuringSend();
+    void sendEnded();
+    void quitWhenIdle();
 
     std::unique_ptr<Prompter> prompter_;
     Document document_;
@@ -97,6 +112,11 @@ private:
     DeveloperPage *developerPage_ = nullptr;
     // The actions that load, save or transfer: off while a transfer runs.
     QList<QObject *> transferControls_;
+    // Where a close of the window stands: none asked for, waiting for the
+    // send to end, or closed (a send still stopping).
+    enum class Closing { No, AfterSend, Closed };
+    Closing closing_ = Closing::No;
+    bool quitTold_ = false;
 };
 
 } // namespace kestrovan

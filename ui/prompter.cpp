@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kestrovan {
 
@@ -44,6 +45,21 @@ bool DialogPrompter::confirm(QWidget *parent, const QString &title, const QStrin
 {
     QMessageBox box(QMessageBox::Question, title, lines(text), QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+int DialogPrompter::choose(QWidget *parent, Icon icon, const QString &title, const QString &text,
+                           const QStringList &buttons)
+{
+    QMessageBox box(boxIcon(icon), title, lines(text), QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (const QString &button : buttons)
+        added << box.addButton(button, QMessageBox::ActionRole);
+    if (!added.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton *>(added.first()));
+        box.setEscapeButton(added.first());
+    }
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 QString DialogPrompter::openFileName(QWidget *parent, const QString &title, const QString &folder,

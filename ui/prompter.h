@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,10 @@ public:
     virtual void message(QWidget *parent, Icon icon, const QString &title, const QString &text) = 0;
     // A box with Yes and No; true for Yes.
     virtual bool confirm(QWidget *parent, const QString &title, const QString &text) = 0;
+    // A box with the given buttons, the first one the default; the index of
+    // the button chosen, or -1 when the box was closed without a choice.
+    virtual int choose(QWidget *parent, Icon icon, const QString &title, const QString &text,
+                       const QStringList &buttons) = 0;
     // The chosen path, or an empty text when the user cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter, const QString &fileName) = 0;
@@ -34,6 +39,8 @@ class DialogPrompter : public Prompter {
 public:
     void message(QWidget *parent, Icon icon, const QString &title, const QString &text) override;
     bool confirm(QWidget *parent, const QString &title, const QString &text) override;
+    int choose(QWidget *parent, Icon icon, const QString &title, const QString &text,
+               const QStringList &buttons) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                          const QString &filter, const QString &fileName) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &folder,

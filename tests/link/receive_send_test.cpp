@@ -7,6 +7,7 @@
 #include "link/receiver_link.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -511,6 +512,68 @@ TEST_F(ReceiveSendTest, OneJobAtATime)
     EXPECT_EQ(recorder.messages.last(),
               QStringLiteral("Information|Successfully connected to the AZBox on IP address 127.0.0.1 (port")
                   + QString::number(telnetPeer.port()) + QStringLiteral(")\r\n\r\n"));
+}
+
+// A send asked to stop (the window closing) at each point of its road: it
+// ends where the receiver holds a whole set, the old one or the new one,
+// with nothing of its own left there, tells nothing by message and says in
+// the session log what it did. A reload that has begun runs to its end.
+TEST_F(ReceiveSendTest, ASendStopsWhereTheReceiverHoldsAWholeSet)
+{
+    struct Case {
+        const char *what;
+        QString fault;
+        QString at;     // the status text after which the stop comes; empty: at once
+        int occurrence; // of that text
+        SendOutcome outcome;
+        bool newSet;
+        bool reloaded;
+        QString logLine;
+    };
+    const std::vector<Case> cases = {
+        {"before anything is written", QStringLiteral("none"), {}, 0, SendOutcome::Stopped, false, false,
+         sendtext::kStopNothingSentLog},
+        {"during the upload to a temporary name", QStringLiteral("none"), QStringLiteral("antenna_list.dat"), 1,
+         SendOutcome::Stopped, false, false, sendtext::kStopBeforeRenamesLog},
+        {"while the receiver's files are fetched", QStringLiteral("no-rename"), QStringLiteral("DVBS.dat"), 2,
+         SendOutcome::Stopped, false, false, sendtext::kStopBeforeDirectLog},
+        {"in the pause before the reload", QStringLiteral("none"), QStringLiteral("Uploading."), 1,
+         SendOutcome::Stopped, true, false, sendtext::kStopBeforeReloadLog},
+        {"during the reload", QStringLiteral("none"), QStringLiteral("Conecting..."), 1, SendOutcome::Done, true, true,
+         sendtext::kStopDuringReloadLog},
+    };
+    startScript(QStringLiteral("split"));
+    const std::vector<FileImage> images = edited(originals);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ftpPeer.stop();
+        startFtp(c.fault);
+        for (const FileImage &image : originals)
+            writeFile(disk2(image.name), image.bytes);
+        QFile::remove(telnetRecord());
+        QFile::remove(local(QStringLiteral("FTPLog.txt")));
+        Recorder recorder(link);
+        int seen = 0;
+        QObject::connect(&link, &ReceiverLink::statusText, &recorder.context, [&](const QString &text) {
+            // As a close comes: from the event loop.
+            if (text == c.at && ++seen == c.occurrence)
+                QTimer::singleShot(0, &link, [&] { link.stop(); });
+        });
+        ASSERT_TRUE(link.send(settings(), images));
+        if (c.at.isEmpty())
+            link.stop();
+        ASSERT_TRUE(recorder.waitSent());
+        EXPECT_EQ(recorder.sent->outcome, c.outcome);
+        EXPECT_TRUE(recorder.sent->stopRequested);
+        EXPECT_TRUE(recorder.messages.isEmpty());
+        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files), kSetFiles);
+        for (const FileImage &image : c.newSet ? images : originals)
+            EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
+        EXPECT_EQ(readFile(telnetRecord()).contains("REBOOT"), c.reloaded);
+        const QStringList log = logEvents(local(QStringLiteral("FTPLog.txt")));
+        EXPECT_TRUE(log.contains(c.logLine)) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.contains(sendtext::kStoppedLog), c.outcome == SendOutcome::Stopped);
+    }
 }
 
 } // namespace

@@ -46,6 +46,8 @@ Further options, each a way a receiver's server can behave:
                           connection is closed and the reply is 426
   --refuse-retr NAME      a download of NAME is refused with 550, though
                           SIZE and the listings show the file
+  --slow-rnto SECONDS     every RNTO is answered (and made) only after
+                          SECONDS
   --user-file NAME        the served "/DISK2" holds NAME, a file of the
                           user's own: made at start when it is missing, its
                           bytes naming it (may be repeated)
@@ -175,6 +177,7 @@ class PeerHandler(FTPHandler):
     cut_files = ()  # empty: every download takes the --fault; else only these
     cut_bytes = -1
     refuse_retr = ()
+    slow_rnto = 0.0
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
@@ -211,6 +214,13 @@ class PeerHandler(FTPHandler):
         return super().ftp_NLST(path)
 
     def ftp_RNTO(self, path):
+        if self.slow_rnto > 0:
+            # Later, from the loop: the server goes on serving meanwhile.
+            self.call_later(self.slow_rnto, self.rename_to, path)
+            return
+        return self.rename_to(path)
+
+    def rename_to(self, path):
         name = os.path.basename(path)
         if self._rnfr and (name in self.refuse_rnto or name in self.refuse_rnto_once):
             if name in self.refuse_rnto_once:
@@ -295,6 +305,7 @@ def main():
     parser.add_argument("--cut-download", action="append", default=[])
     parser.add_argument("--refuse-retr", action="append", default=[])
     parser.add_argument("--user-file", action="append", default=[])
+    parser.add_argument("--slow-rnto", type=float, default=0.0)
     args = parser.parse_args()
 
     for name in args.user_file:
@@ -340,6 +351,7 @@ def main():
     PeerHandler.cut_bytes = args.cut_at
     PeerHandler.stall_uploads_once = list(args.stall_upload_once)
     PeerHandler.refuse_retr = tuple(args.refuse_retr)
+    PeerHandler.slow_rnto = args.slow_rnto
     if args.stall_upload or args.stall_upload_once:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")

@@ -173,6 +173,7 @@ LinkLimits testLimits()
     limits.stallMs = 1000;
     limits.answerMs = 1500;
     limits.pauseMs = 300;
+    limits.closingCleanUpMs = 2000;
     return limits;
 }
 

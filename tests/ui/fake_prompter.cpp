@@ -1,20 +1,33 @@
 #include "fake_prompter.h"
 
+#include <QWidget>
+
 namespace kestrovan::test {
 
-void FakePrompter::message(QWidget *, Icon icon, const QString &title, const QString &text)
+void FakePrompter::message(QWidget *parent, Icon icon, const QString &title, const QString &text)
 {
-    messages.push_back({icon, title, text});
+    messages.push_back({icon, title, text, parent && parent->window()->isVisible(), {}});
 }
 
-bool FakePrompter::confirm(QWidget *, const QString &title, const QString &text)
+bool FakePrompter::confirm(QWidget *parent, const QString &title, const QString &text)
 {
-    questions.push_back({Icon::Question, title, text});
+    questions.push_back({Icon::Question, title, text, parent && parent->window()->isVisible(), {}});
     if (answers.empty())
         return false;
     const bool a = answers.front();
     answers.pop_front();
     return a;
+}
+
+int FakePrompter::choose(QWidget *parent, Icon icon, const QString &title, const QString &text,
+                        const QStringList &buttons)
+{
+    questions.push_back({icon, title, text, parent && parent->window()->isVisible(), buttons});
+    if (choices.empty())
+        return -1;
+    const int c = choices.front();
+    choices.pop_front();
+    return c;
 }
 
 namespace {

@@ -16,16 +16,21 @@ public:
         Icon icon;
         QString title;
         QString text;
+        bool parentShown = false; // the window it was asked over was on the screen
+        QStringList buttons;      // choose(): the buttons offered
     };
     std::vector<Box> messages;
     std::vector<Box> questions;
     QStringList dialogTitles;
     std::deque<bool> answers; // for confirm(); No when empty
+    std::deque<int> choices;  // for choose(); -1 (closed without a choice) when empty
     std::deque<QString> paths; // for the file dialogs; cancel when empty
     std::deque<std::optional<QColor>> colors;
 
     void message(QWidget *, Icon icon, const QString &title, const QString &text) override;
     bool confirm(QWidget *, const QString &title, const QString &text) override;
+    int choose(QWidget *parent, Icon icon, const QString &title, const QString &text,
+               const QStringList &buttons) override;
     QString openFileName(QWidget *, const QString &title, const QString &folder, const QString &filter,
                          const QString &fileName) override;
     QString saveFileName(QWidget *, const QString &title, const QString &folder, const QString &filter,

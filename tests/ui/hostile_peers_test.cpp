@@ -5,6 +5,8 @@
 #include "link_window.h"
 #include "ui/control_ids.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -139,7 +141,39 @@ protected:
         return QDir::toNativeSeparators(QDir(home.tmp()).filePath(QStringLiteral("before-send")));
     }
 
+    // Limits under which a silent server holds a session for as long as a
+    // real one would.
+    void patientLimits()
+    {
+        LinkLimits limits = test::testLimits();
+        limits.stallMs = 30000;
+        window->receiverLink()->setLimits(limits);
+    }
+    // Closes the window as the user does, by its close box or by Exit in the
+    // File menu, answering the question with the given choice (0 "Wait",
+    // 1 "Close now"); the window tells when the program may end.
+    void closeWindow(int choice, bool byExit = false)
+    {
+        QObject::connect(window.get(), &MainWindow::readyToQuit, window.get(), [this] { ++readyToQuit; });
+        prompter->choices.push_back(choice);
+        if (byExit)
+            window->findChild<QAction *>(ids::exitAction)->trigger();
+        else
+            window->close();
+    }
+    QString commands() const { return work.filePath(QStringLiteral("commands")); }
+    // Waits until the FTP peer has received the command line.
+    bool peerGot(const QByteArray &line)
+    {
+        return test::waitUntil([&] { return test::readFile(commands()).contains(QByteArray(line + '\n')); }, 20000);
+    }
+    QString ftpLog() const
+    {
+        return QString::fromLatin1(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("FTPLog.txt"))));
+    }
+
     test::Peer ftp, shell;
+    int readyToQuit = 0;
     std::map<QString, QByteArray> receiverFiles;
     std::map<QString, QByteArray> userFiles;
 };
@@ -755,6 +789,150 @@ TEST_F(HostilePeers, AFailedReloadAfterAWholeSendSaysTheFilesArrived)
                                QStringLiteral("DVBS.dat=new")}));
         EXPECT_FALSE(prompter->messages.back().text.contains(QStringLiteral("azbox"))) << "no password";
     }
+}
+
+// The window closed while the renames of a send run: "Close now" lets them
+// run to their end, so that the receiver holds the whole new set, neither a
+// backup nor a temporary file left, and no reload follows; "Wait" (asked
+// by the close box or by Exit) keeps the window until the send has ended
+// and told its outcome, and then closes it.
+TEST_F(HostilePeers, AWindowClosedDuringTheRenamesLeavesAWholeSet)
+{
+    struct Case {
+        const char *what;
+        int choice;
+        bool byExit;
+        bool reloadAnswers;
+    };
+    const QStringList sent{QStringLiteral("all_channel.dat=new"), QStringLiteral("antenna_list.dat=new"),
+                           QStringLiteral("DVBS.dat=new")};
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    for (const Case &c : {Case{"close now", 1, false, true}, Case{"wait, by the close box", 0, false, false},
+                          Case{"wait, by Exit", 0, true, true}}) {
+        SCOPED_TRACE(c.what);
+        openWindow();
+        patientLimits();
+        resetReceiver();
+        QFile::remove(record());
+        QFile::remove(commands());
+        readyToQuit = 0;
+        startFtp(QStringLiteral("none"),
+                 {QStringLiteral("--slow-rnto"), QStringLiteral("0.4"), QStringLiteral("--record"), commands()});
+        setField(ids::telnetPort, QString::number(c.reloadAnswers ? shell.port() : test::closedPort()));
+        ASSERT_TRUE(window->loadFolder(home.tmp(), home.tmp()));
+        click(ids::sendButton);
+        ASSERT_TRUE(peerGot("RNFR /DISK2/DVBS.dat"));
+        closeWindow(c.choice, c.byExit);
+
+        ASSERT_EQ(prompter->questions.size(), 1u);
+        EXPECT_EQ(prompter->questions[0].title, QStringLiteral("Kestrovan"));
+        EXPECT_TRUE(prompter->questions[0].text.startsWith(QStringLiteral("A send to the AZBox is running.")));
+        EXPECT_EQ(prompter->questions[0].buttons, (QStringList{QStringLiteral("Wait"), QStringLiteral("Close now")}));
+        EXPECT_EQ(window->isVisible(), c.choice == 0) << "closed at once, or kept until the send ends";
+        EXPECT_TRUE(window->receiverLink()->isBusy());
+        ASSERT_TRUE(test::waitUntil([this] { return readyToQuit > 0; }, 60000));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->receiverLink()->isBusy());
+        EXPECT_EQ(readyToQuit, 1);
+        EXPECT_EQ(receiverFolder(), sent);
+        if (c.choice == 1) {
+            EXPECT_TRUE(prompter->messages.empty());
+            EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "a stopped send does not reload";
+            const QString log = ftpLog();
+            EXPECT_TRUE(log.contains(sendtext::kStopAfterRenamesLog)) << log.toStdString();
+            EXPECT_TRUE(log.contains(sendtext::kStopBeforeReloadLog)) << log.toStdString();
+        } else if (c.reloadAnswers) {
+            EXPECT_TRUE(prompter->messages.empty());
+            EXPECT_TRUE(test::readFile(record()).contains("REBOOT"));
+        } else {
+            // The outcome is told while the window is still there.
+            ASSERT_EQ(prompter->messages.size(), 1u);
+            EXPECT_TRUE(prompter->messages[0].text.endsWith(sendtext::kSentNotReloaded));
+            EXPECT_TRUE(prompter->messages[0].parentShown);
+        }
+    }
+}
+
+// The window closed, "Close now", while a server that does not rename
+// stalls the direct upload of all_channel.dat: the upload is cut, and the
+// receiver's own files, fetched before, go back byte for byte. Nothing is
+// shown and nothing reloaded; the session log says what happened.
+TEST_F(HostilePeers, AWindowClosedDuringADirectUploadPutsTheReceiversFilesBack)
+{
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    patientLimits();
+    resetReceiver();
+    QFile::remove(record());
+    startFtp(QStringLiteral("no-rename"), {QStringLiteral("--stall-upload-once"), QStringLiteral("all_channel.dat"),
+                                           QStringLiteral("--record"), commands()});
+    click(ids::sendButton);
+    ASSERT_TRUE(peerGot("STOR all_channel.dat"));
+    closeWindow(1);
+    EXPECT_FALSE(window->isVisible());
+    QElapsedTimer stopping;
+    stopping.start();
+    ASSERT_TRUE(test::waitUntil([this] { return readyToQuit > 0; }, 20000));
+    EXPECT_LT(stopping.elapsed(), 15000) << "not held until the stall time";
+    EXPECT_TRUE(prompter->messages.empty());
+    expectReceiverUntouched();
+    EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+    const QString log = ftpLog();
+    EXPECT_TRUE(log.contains(sendtext::kStopDirectLog)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" -> The files on the AZBox were put back as they were.")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(sendtext::kStoppedLog)) << log.toStdString();
+}
+
+// A send cut in its upload to a temporary name by a server that answers
+// neither the upload nor the deletes: once the window is closed, the
+// program may end within seconds, not the 30 seconds the server is given,
+// the renames never begin, and the log names what is left on the receiver.
+TEST_F(HostilePeers, AfterASendStoppedAgainstASilentServerTheProgramEndsWithinSeconds)
+{
+    receiveThenChangeTheReceiversSet();
+    patientLimits();
+    resetReceiver();
+    startFtp(QStringLiteral("none"), {QStringLiteral("--mute"), QStringLiteral("STOR"), QStringLiteral("--mute"),
+                                      QStringLiteral("DELE"), QStringLiteral("--record"), commands()});
+    click(ids::sendButton);
+    ASSERT_TRUE(peerGot("STOR DVBS.dat.kestrovan-part"));
+    QElapsedTimer ending;
+    ending.start();
+    closeWindow(1);
+    ASSERT_TRUE(test::waitUntil([this] { return readyToQuit > 0; }, 20000));
+    window.reset();
+    EXPECT_LT(ending.elapsed(), 10000);
+    EXPECT_FALSE(test::readFile(commands()).contains("RNFR"));
+    expectReceiverUntouched();
+    const QString log = ftpLog();
+    EXPECT_TRUE(log.contains(sendtext::kStopBeforeRenamesLog)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" -> Temporary files left on the AZBox: DVBS.dat.kestrovan-part.")))
+        << log.toStdString();
+}
+
+// A receive changes nothing on the receiver: closing the window ends it at
+// once, without a question, and nothing of it is loaded or shown.
+TEST_F(HostilePeers, AWindowClosedDuringAReceiveEndsItAtOnce)
+{
+    startFtp(QStringLiteral("none"));
+    click(ids::receiveButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+    patientLimits();
+    fx::writeFileSet(disk2().toStdString(), fx::maximal());
+    startFtp(QStringLiteral("trickle"), {QStringLiteral("--record"), commands()});
+    click(ids::receiveButton);
+    ASSERT_TRUE(peerGot("RETR all_channel.dat"));
+    closeWindow(1);
+    EXPECT_TRUE(prompter->questions.empty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readyToQuit, 1);
+    EXPECT_TRUE(test::waitUntil([this] { return !window->receiverLink()->isBusy(); }, 5000));
+    EXPECT_FALSE(test::readFile(commands()).contains("RETR antenna_list.dat"));
+    EXPECT_TRUE(prompter->messages.empty());
+    EXPECT_EQ(services(), 5);
 }
 
 } // namespace
