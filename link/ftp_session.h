@@ -65,6 +65,9 @@ struct ReceiverFiles {
     QStringList unknown;   // the server stopped answering before this could be told
     QStringList leftOver;  // backups and temporary files still there
     QMap<QString, QString> backups; // the name each file was moved aside to, where it was
+    // The rename the replacement failed at, where one failed: from, to.
+    QString failedFrom;
+    QString failedTo;
 };
 
 // A file of a Replace: its name and the temporary name it was uploaded under.
@@ -104,6 +107,10 @@ struct FtpResult {
     QString remotePath; // the path used on the receiver, once logged in
     std::optional<LinkMessage> message; // what to show, if anything
     bool sizeChecked = false; // the server told the file's size and it matched
+    // Download, FileMissing: a whole listing of the folder shows that the
+    // file is not there. A refused RETR alone, where neither SIZE nor a
+    // listing told anything, leaves it open whether the file is there.
+    bool listedMissing = false;
     QString written;          // Upload: the name it was written under, once the writing began
     int renamed = 0;          // Rename: the pairs renamed, from the first
     QStringList left;         // Delete: the names that are still there
