@@ -461,8 +461,8 @@ public:
 private:
     enum class Renamed {
         Done,
-        NotThere, // RNFR: no such file
-        Refused,  // RNFR: the server does not rename
+        NotThere, // RNFR: 550, mostly no such file
+        Refused,  // RNFR: refused for good otherwise; the server does not rename
         Failed,   // refused otherwise (RNTO refused, for one)
         Lost,     // no reply: the connection failed
     };
@@ -809,10 +809,14 @@ Session::Renamed Session::renameFile(const QString &from, const QString &to, CUR
     // 350 is RNFR's "ready for the new name": then RNTO was refused.
     if (*rc != CURLE_QUOTE_ERROR || transfer_.replies.contains(350))
         return Renamed::Failed;
+    // 550 may be "no such file" as well as "not allowed": the caller knows
+    // which, from what it knows of the file.
     if (reply == 550)
         return Renamed::NotThere;
-    // Not understood, not implemented: the server does not rename.
-    return reply == 500 || reply == 502 || reply == 504 ? Renamed::Refused : Renamed::Failed;
+    // Refused for good in any other way (not understood, not implemented,
+    // not allowed): the server does not rename. A passing refusal (4xx)
+    // says nothing of the kind.
+    return reply >= 500 ? Renamed::Refused : Renamed::Failed;
 }
 
 bool Session::deleteFiles(const QStringList &names, QStringList *left)

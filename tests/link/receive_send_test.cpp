@@ -350,7 +350,8 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
 }
 
 // A server that refuses RNFR, whether as not implemented (502) or as not
-// allowed (550, as servers configured not to rename answer), gets each file
+// allowed (550, as servers configured not to rename answer, or any other
+// refusal for good), gets each file
 // under its own name, and the log says so without reading like a failure;
 // the receiver's own files are fetched into a folder of their own first,
 // which goes when the send succeeded.
@@ -366,8 +367,8 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
         return QStringLiteral(" -> Remote Filename: /DISK2/") + name + QStringLiteral(" DOWNLOADED to ")
             + QDir::toNativeSeparators(local(QStringLiteral("before-send/") + name));
     };
-    for (const char *refusal : {"502 Command not implemented.", "550 Permission denied.",
-                                "550 Rename/move failure", "550 DVBS.dat: Operation not permitted"}) {
+    for (const char *refusal : {"502 Command not implemented.", "550 Permission denied.", "550 Rename/move failure",
+                                "550 DVBS.dat: Operation not permitted", "553 Renaming is not allowed here."}) {
         SCOPED_TRACE(refusal);
         ftpPeer.stop();
         ASSERT_TRUE(startFtpPeer(ftpPeer, root.path(), QStringLiteral("no-rename"),
