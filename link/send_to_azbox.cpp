@@ -4,7 +4,6 @@
 #include "program_folder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -399,7 +398,7 @@ LinkMessage SendToAZBox::withFailedFile(const LinkMessage &message) const
 
 bool SendToAZBox::receiverChanged() const
 {
-    // Every file is either left as it was or put back as it was.
+    // A file put back counts as left as it was.
     for (const FileImage &image : images_)
         if (result_.replaced.contains(image.name) || result_.incomplete.contains(image.name)
             || result_.missing.contains(image.name) || result_.unknown.contains(image.name))
