@@ -662,7 +662,7 @@ FtpResult Session::download()
     }
     if (told.kind == RemoteSize::Missing) {
         result_.listedMissing = true;
-        return close(FtpOutcome::FileMissing, ftptext::kFileNotFound);
+        return close(FtpOutcome::FileMissing, job_.task.absentIsFine ? QString() : ftptext::kFileNotFound);
     }
     const qint64 size = told.kind == RemoteSize::Known ? told.size : -1;
     if (told.kind == RemoteSize::Known && told.size > job_.limits.maxFileBytes)

@@ -87,6 +87,10 @@ struct FtpTask {
     // first numberedName() it does not hold is taken; FtpResult::written
     // tells which.
     bool freeName = false;
+    // Download: a file that the folder's listing shows is not there is no
+    // failure (the send's copies of the receiver's files): it is neither
+    // told nor logged as one. FtpResult::listedMissing tells it.
+    bool absentIsFine = false;
     QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
     QStringList deletes;                    // Delete: names in the remote directory
     // Replace: for each file in turn, the receiver's file is renamed aside to

@@ -248,6 +248,7 @@ void SendToAZBox::fetchNext()
     task.direction = FtpDirection::Download;
     task.fileName = name;
     task.localFolder = copiesFolder_;
+    task.absentIsFine = true; // then it needs no copy
     startFileTask(task, Stage::Fetch, name);
 }
 

@@ -367,15 +367,24 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
         return QStringLiteral(" -> Remote Filename: /DISK2/") + name + QStringLiteral(" DOWNLOADED to ")
             + QDir::toNativeSeparators(local(QStringLiteral("before-send/") + name));
     };
-    for (const char *refusal : {"502 Command not implemented.", "550 Permission denied.", "550 Rename/move failure",
-                                "550 DVBS.dat: Operation not permitted", "553 Renaming is not allowed here."}) {
-        SCOPED_TRACE(refusal);
+    struct Case {
+        const char *refusal;
+        bool withDvbs; // whether the receiver has DVBS.dat, the first file to rename
+    };
+    for (const Case &c : {Case{"502 Command not implemented.", true}, Case{"550 Permission denied.", true},
+                          Case{"550 Rename/move failure", true}, Case{"550 DVBS.dat: Operation not permitted", true},
+                          Case{"553 Renaming is not allowed here.", true},
+                          // Then only the temporary file, uploaded and checked, tells that 550 is no "not there".
+                          Case{"550 Permission denied.", false}}) {
+        SCOPED_TRACE(std::string(c.refusal) + (c.withDvbs ? "" : ", without DVBS.dat"));
         ftpPeer.stop();
         ASSERT_TRUE(startFtpPeer(ftpPeer, root.path(), QStringLiteral("no-rename"),
-                                 {QStringLiteral("--rnfr-reply"), QString::fromLatin1(refusal)}))
+                                 {QStringLiteral("--rnfr-reply"), QString::fromLatin1(c.refusal)}))
             << ftpPeer.error().toStdString();
         for (const FileImage &image : originals)
             writeFile(disk2(image.name), image.bytes);
+        if (!c.withDvbs)
+            QFile::remove(disk2(QStringLiteral("DVBS.dat")));
         QFile::remove(local(QStringLiteral("FTPLog.txt")));
         Recorder recorder(link);
         ASSERT_TRUE(link.send(settings(), images));
@@ -389,6 +398,8 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
                                QStringLiteral("DVBS.dat")}));
         for (const FileImage &image : images)
             EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
+        // Nothing in the log reads like a failure; a file the receiver does
+        // not have is passed over without a word.
         EXPECT_EQ(transferLines(),
                   (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.kestrovan-part")),
                                uploaded(QStringLiteral("antenna_list.dat"),
@@ -398,13 +409,12 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
                                QStringLiteral(" -> Rename refused by the server: the files are uploaded directly"),
                                QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part DELETED"),
                                QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part DELETED"),
-                               QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part DELETED"),
-                               fetched(QStringLiteral("DVBS.dat")),
-                               fetched(QStringLiteral("antenna_list.dat")),
-                               fetched(QStringLiteral("all_channel.dat")),
-                               uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
-                               uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
-                               uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));
+                               QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part DELETED")}
+                   + (c.withDvbs ? QStringList{fetched(QStringLiteral("DVBS.dat"))} : QStringList{})
+                   + QStringList{fetched(QStringLiteral("antenna_list.dat")), fetched(QStringLiteral("all_channel.dat")),
+                                 uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
+                                 uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
+                                 uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));
         EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("before-send"))))
             << "no message named the copies: they went with the send";
         ASSERT_TRUE(result.reload.has_value());
