@@ -394,8 +394,8 @@ public:
 private:
     enum class Renamed {
         Done,
-        NotThere, // RNFR: no such file
-        Refused,  // RNFR: the server does not rename
+        NotThere, // RNFR: 550, mostly no such file
+        Refused,  // RNFR: refused for good otherwise; the server does not rename
         Failed,   // refused otherwise (RNTO refused, for one)
         Lost,     // no reply: the connection failed
     };
@@ -590,8 +590,10 @@ FtpResult Session::download()
                                              job_.localFolder);
         return downloadFailed(outcomeOf(reason), reason, 0, -1);
     }
-    if (told.kind == RemoteSize::Missing)
-        return close(FtpOutcome::FileMissing, ftptext::kFileNotFound);
+    if (told.kind == RemoteSize::Missing) {
+        result_.listedMissing = true;
+        return close(FtpOutcome::FileMissing, job_.task.absentIsFine ? QString() : ftptext::kFileNotFound);
+    }
     const qint64 size = told.kind == RemoteSize::Known ? told.size : -1;
     if (told.kind == RemoteSize::Known && told.size > job_.limits.maxFileBytes)
         return downloadFailed(FtpOutcome::Failed, ftptext::kTooLarge,
@@ -743,10 +745,14 @@ Session::Renamed Session::renameFile(const QString &from, const QString &to, CUR
     // 350 is RNFR's "ready for the new name": then RNTO was refused.
     if (*rc != CURLE_QUOTE_ERROR || transfer_.replies.contains(350))
         return Renamed::Failed;
+    // 550 may be "no such file" as well as "not allowed": the caller knows
+    // which, from what it knows of the file.
     if (reply == 550)
         return Renamed::NotThere;
-    // Not understood, not implemented: the server does not rename.
-    return reply == 500 || reply == 502 || reply == 504 ? Renamed::Refused : Renamed::Failed;
+    // Refused for good in any other way (not understood, not implemented,
+    // not allowed): the server does not rename. A passing refusal (4xx)
+    // says nothing of the kind.
+    return reply >= 500 ? Renamed::Refused : Renamed::Failed;
 }
 
 bool Session::deleteFiles(const QStringList &names, QStringList *left)
@@ -830,10 +836,24 @@ FtpResult Session::replace()
     QString reason;
     qsizetype reached = -1;
     CURLcode rc = CURLE_OK;
+    // A server that does not rename, before anything has changed: that is
+    // no failure, and the files go up another way.
+    const auto refused = [this] { return close(FtpOutcome::Refused, {}); };
+    const auto failedAt = [&](const QString &from, const QString &to, const QString &why) {
+        reason = why;
+        state.failedFrom = from;
+        state.failedTo = to;
+    };
     for (qsizetype i = 0; i < count && reason.isEmpty(); ++i) {
         reached = i;
         const QString &name = names[i];
-        switch (renameFile(name, backups[i], &rc)) {
+        Renamed movedAside = renameFile(name, backups[i], &rc);
+        // Servers that do not rename answer RNFR with 550 as well as 502: a
+        // 550 to a file the listing shows means the same.
+        if (movedAside == Renamed::NotThere && folder.kind == FolderNames::Known
+            && folder.names.contains(name.toLower()))
+            movedAside = Renamed::Refused;
+        switch (movedAside) {
         case Renamed::Done:
             aside[i] = true;
             break;
@@ -841,14 +861,14 @@ FtpResult Session::replace()
             break;
         case Renamed::Refused:
             if (i == 0) // nothing has changed yet
-                return close(FtpOutcome::Refused, ftptext::kRenameRefused);
-            reason = ftptext::kRenameRefused;
+                return refused();
+            failedAt(name, backups[i], ftptext::kRenameRefused);
             continue;
         case Renamed::Failed:
-            reason = ftptext::kRenameRefused;
+            failedAt(name, backups[i], ftptext::kRenameRefused);
             continue;
         case Renamed::Lost: {
-            reason = failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder);
+            failedAt(name, backups[i], failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder));
             // Whether the rename was made before the connection failed.
             const RemoteSize still = remoteSize(name);
             aside[i] = still.kind == RemoteSize::Missing;
@@ -861,17 +881,19 @@ FtpResult Session::replace()
         case Renamed::Done:
             inPlace[i] = true;
             break;
+        // The part was uploaded and its size checked: a 550 to it, too,
+        // means that the server does not rename.
+        case Renamed::NotThere:
         case Renamed::Refused:
             if (i == 0 && !aside[i])
-                return close(FtpOutcome::Refused, ftptext::kRenameRefused);
-            reason = ftptext::kRenameRefused;
+                return refused();
+            failedAt(parts[i], name, ftptext::kRenameRefused);
             break;
-        case Renamed::NotThere:
         case Renamed::Failed:
-            reason = ftptext::kRenameRefused;
+            failedAt(parts[i], name, ftptext::kRenameRefused);
             break;
         case Renamed::Lost:
-            reason = failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder);
+            failedAt(parts[i], name, failureReason(rc, 0, FtpDirection::Replace, transfer_, job_.localFolder));
             inPlace[i] = true; // perhaps: the rollback finds out
             break;
         }

@@ -65,6 +65,9 @@ struct ReceiverFiles {
     QStringList unknown;   // the server stopped answering before this could be told
     QStringList leftOver;  // backups and temporary files still there
     QMap<QString, QString> backups; // the name each file was moved aside to, where it was
+    // The rename the replacement failed at, where one failed: from, to.
+    QString failedFrom;
+    QString failedTo;
 };
 
 // A file of a Replace: its name and the temporary name it was uploaded under.
@@ -84,6 +87,10 @@ struct FtpTask {
     // first numberedName() it does not hold is taken; FtpResult::written
     // tells which.
     bool freeName = false;
+    // Download: a file that the folder's listing shows is not there is no
+    // failure (the send's copies of the receiver's files): it is neither
+    // told nor logged as one. FtpResult::listedMissing tells it.
+    bool absentIsFine = false;
     QList<QPair<QString, QString>> renames; // Rename: from, to, in the remote directory
     QStringList deletes;                    // Delete: names in the remote directory
     // Replace: for each file in turn, the receiver's file is renamed aside to
@@ -107,6 +114,10 @@ struct FtpResult {
     // Download: the local folder took no file (read-only, or its disk full),
     // which any other file would meet as well.
     bool localFolderFailed = false;
+    // Download, FileMissing: a whole listing of the folder shows that the
+    // file is not there. A refused RETR alone, where neither SIZE nor a
+    // listing told anything, leaves it open whether the file is there.
+    bool listedMissing = false;
     QString written;          // Upload: the name it was written under, once the writing began
     int renamed = 0;          // Rename: the pairs renamed, from the first
     QStringList left;         // Delete: the names that are still there

@@ -4,19 +4,11 @@
 #include "program_folder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 
 namespace kestrovan {
-
-namespace {
-
-// Where the receiver's own files are fetched before a direct upload.
-QString copiesFolderPath() { return QDir(tmpFolder()).filePath(sendtext::kCopiesFolder); }
-
-} // namespace
 
 const QStringList &SendToAZBox::uploadOrder()
 {
@@ -59,6 +51,8 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     next_ = 0;
     created_.clear();
     copies_.clear();
+    copiesFolder_.clear();
+    failedFile_.clear();
     copyFailure_.clear();
     putBackQueue_.clear();
     putBackFailure_.clear();
@@ -229,6 +223,9 @@ void SendToAZBox::uploaded(const FtpResult &result)
         uploadNext();
         return;
     }
+    // Once logged in, the failure is this file's.
+    if (result.outcome != FtpOutcome::NoSession)
+        failedFile_ = QStringLiteral("The upload of ") + name + QStringLiteral(" failed.");
     if (direct) {
         // Written over in place: what the receiver holds of it is unknown
         // until its own bytes are back.
@@ -242,17 +239,25 @@ void SendToAZBox::uploaded(const FtpResult &result)
 
 void SendToAZBox::startFetch()
 {
-    const QString copiesFolder = copiesFolderPath();
-    // A copy an earlier send left there must never go back: each name is
-    // cleared before it is fetched again.
-    bool ready = QDir().mkpath(copiesFolder);
-    for (const FileImage &image : images_)
-        if (ready && QFileInfo::exists(QDir(copiesFolder).filePath(image.name)))
-            ready = QFile::remove(QDir(copiesFolder).filePath(image.name));
-    if (!ready) {
-        copyFailed({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"),
-                    QStringLiteral("The folder ") + QDir::toNativeSeparators(copiesFolder)
-                        + QStringLiteral(" cannot take the copies of the AZBox's files.")},
+    // A folder of copies that an earlier send left may be the one its
+    // message pointed the user to: each send fetches into a new folder of
+    // its own, the first free one, and never into another.
+    const QDir tmp(tmpFolder());
+    QString unusable;
+    for (int n = 1; n <= kNameChoices && copiesFolder_.isEmpty() && unusable.isEmpty(); ++n) {
+        const QString name = numberedName(sendtext::kCopiesFolder, n);
+        if (tmp.mkdir(name))
+            copiesFolder_ = tmp.filePath(name);
+        else if (!tmp.exists(name))
+            unusable = tmp.filePath(name);
+    }
+    if (copiesFolder_.isEmpty()) {
+        const QString why = unusable.isEmpty()
+                                ? QStringLiteral("There is no free folder in ") + QDir::toNativeSeparators(tmp.path())
+                                      + QStringLiteral(" for the copies of the AZBox's files.")
+                                : QStringLiteral("The folder ") + QDir::toNativeSeparators(unusable)
+                                      + QStringLiteral(" cannot take the copies of the AZBox's files.");
+        copyFailed({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), why},
                    QStringLiteral("the AZBox's files"));
         return;
     }
@@ -273,7 +278,8 @@ void SendToAZBox::fetchNext()
     FtpTask task;
     task.direction = FtpDirection::Download;
     task.fileName = name;
-    task.localFolder = copiesFolderPath();
+    task.localFolder = copiesFolder_;
+    task.absentIsFine = true; // then it needs no copy
     startFileTask(task, Stage::Fetch, name);
 }
 
@@ -288,8 +294,10 @@ void SendToAZBox::fetched(const FtpResult &result)
     const QString &name = images_[next_].name;
     if (result.ok()) {
         copies_ << name;
-    } else if (result.outcome != FtpOutcome::FileMissing) {
-        // A file the receiver has that cannot be kept here is not written over.
+    } else if (result.outcome != FtpOutcome::FileMissing || !result.listedMissing) {
+        // A file the receiver has, or may have, that cannot be kept here is
+        // not written over: only a listing tells for sure that it is not
+        // there, a refused download does not.
         copyFailed(result.message.value_or(LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                                                        QStringLiteral("Unable To Complete Request.")}),
                    QStringLiteral("a copy of the AZBox's ") + name);
@@ -325,7 +333,7 @@ void SendToAZBox::startPutBack(const FtpResult &failure)
 void SendToAZBox::putBackNext()
 {
     if (putBackQueue_.isEmpty()) {
-        LinkMessage m = directFailure_;
+        LinkMessage m = withFailedFile(directFailure_);
         m.text += QStringLiteral("\r\n\r\n") + receiverState();
         fail(SendOutcome::UploadFailed, m);
         return;
@@ -336,7 +344,7 @@ void SendToAZBox::putBackNext()
     if (copies_.contains(name)) {
         task.direction = FtpDirection::Upload;
         task.fileName = name;
-        task.localFolder = copiesFolderPath();
+        task.localFolder = copiesFolder_;
     } else {
         task.direction = FtpDirection::Delete;
         task.deletes = QStringList{name};
@@ -399,6 +407,9 @@ void SendToAZBox::replaced(const FtpResult &result)
         return;
     }
     const ReceiverFiles &r = result.receiver;
+    if (!r.failedFrom.isEmpty())
+        failedFile_ = QStringLiteral("Renaming ") + r.failedFrom + QStringLiteral(" to ") + r.failedTo
+                      + QStringLiteral(" failed.");
     result_.replaced = r.replaced;
     result_.missing = r.missing;
     result_.unknown = r.unknown;
@@ -409,11 +420,31 @@ void SendToAZBox::replaced(const FtpResult &result)
 
 LinkMessage SendToAZBox::withReceiverState(const FtpResult &failure) const
 {
-    LinkMessage m = failure.message.value_or(LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
-                                                         QStringLiteral("Unable To Complete Request.")});
+    LinkMessage m = withFailedFile(failure.message.value_or(
+        LinkMessage{LinkMessage::Icon::None, QStringLiteral("Kestrovan"), QStringLiteral("Unable To Complete Request.")}));
     m.text += QStringLiteral("\r\n\r\n") + receiverState();
     return m;
 }
+
+LinkMessage SendToAZBox::withFailedFile(const LinkMessage &message) const
+{
+    LinkMessage m = message;
+    if (!failedFile_.isEmpty())
+        m.text += QStringLiteral("\r\n\r\n") + failedFile_;
+    return m;
+}
+
+bool SendToAZBox::receiverChanged() const
+{
+    // A file put back counts as left as it was.
+    for (const FileImage &image : images_)
+        if (result_.replaced.contains(image.name) || result_.incomplete.contains(image.name)
+            || result_.missing.contains(image.name) || result_.unknown.contains(image.name))
+            return true;
+    return false;
+}
+
+bool SendToAZBox::copiesNamed() const { return result_.direct && receiverChanged() && !copies_.isEmpty(); }
 
 QString SendToAZBox::receiverState() const
 {
@@ -433,7 +464,7 @@ QString SendToAZBox::receiverState() const
             << name;
 
     QStringList lines;
-    const bool changed = unchanged.size() + result_.putBack.size() != static_cast<qsizetype>(images_.size());
+    const bool changed = receiverChanged();
     if (result_.direct) {
         if (!copyFailure_.isEmpty())
             lines << QStringLiteral("The server does not rename files, and ") + copyFailure_
@@ -468,9 +499,9 @@ QString SendToAZBox::receiverState() const
         lines << QStringLiteral("Temporary files left on the AZBox: ") + list(temporaries);
     if (changed && result_.direct) {
         // Not even the receiver's own files could all go back.
-        if (!copies_.isEmpty())
+        if (copiesNamed())
             lines << QStringLiteral("The AZBox's own files as they were before the send are in ")
-                         + QDir::toNativeSeparators(copiesFolderPath()) + QLatin1Char('.');
+                         + QDir::toNativeSeparators(copiesFolder_) + QLatin1Char('.');
         lines << QStringLiteral("The AZBox was not told to reload: do not restart it before a send has succeeded.");
     } else if (changed && backups.isEmpty()) {
         lines << QStringLiteral("The AZBox was not told to reload: send the files again before restarting it.");
@@ -640,6 +671,11 @@ void SendToAZBox::end(SendOutcome outcome)
     if (stop_ && outcome == SendOutcome::Stopped)
         FtpLog(tmpFolder()).write(sendtext::kStoppedLog);
     result_.stopRequested = stop_;
+    // Copies that no message named are needed no more: after a whole
+    // send, or where the receiver holds its own files.
+    const bool sent = outcome == SendOutcome::Done || outcome == SendOutcome::ReloadFailed;
+    if (!copiesFolder_.isEmpty() && (sent || !copiesNamed()))
+        QDir(copiesFolder_).removeRecursively();
     stage_ = Stage::Idle;
     result_.outcome = outcome;
     running_ = false;

@@ -13,11 +13,14 @@
 // files; a failure while they take their names puts every backup back.
 // Either way the receiver's files are as they were, and where that cannot
 // be done the message names what is new, what is old and what is left over.
-// A server that refuses to rename gets the files uploaded directly under
-// their names instead, and the session log says so: the receiver's own
-// files are fetched first into a folder of their own ("tmp/before-send"),
-// nothing is sent when they cannot be, and when an upload fails they are
-// uploaded back. The reload is never sent after a failure.
+// A server that refuses to rename (502, or 550 to a file that is there)
+// gets the files uploaded directly under their names instead, and the
+// session log says so: the receiver's own files are fetched first into a
+// folder of their own (the first free one of "tmp/before-send",
+// "tmp/before-send-2", ...), nothing is sent when they cannot be, and when an
+// upload fails they are uploaded back. A folder of copies that a message
+// names is never touched again; any other goes when the send ends. The
+// reload is never sent after a failure.
 #pragma once
 
 #include "ftp_transfer.h"
@@ -82,6 +85,7 @@ inline const QString kPutBackLog =
     QStringLiteral(" -> Direct upload failed: the AZBox's own files are uploaded back");
 // The folder in tmp that holds the receiver's own files, fetched before a
 // direct upload writes over them; apart from the working copies being sent.
+// Where it is taken, the first free numbered one ("before-send-2").
 inline const QString kCopiesFolder = QStringLiteral("before-send");
 // The session log's lines of a send stopped because the window closed.
 inline const QString kStopBeforeRenamesLog = QStringLiteral(
@@ -179,6 +183,8 @@ private:
     void end(SendOutcome outcome);
     // The failure's message with what the receiver holds now.
     LinkMessage withReceiverState(const FtpResult &failure) const;
+    // The failure's message with the file it failed at, where there is one.
+    LinkMessage withFailedFile(const LinkMessage &message) const;
     QString receiverState() const;
     // A message, or once a stop was asked for, the session log's lines.
     void tell(const LinkMessage &message);
@@ -187,6 +193,11 @@ private:
     void stopHere(const QString &logLine);
     // The temporary files' deletion after a stop is cut off at its time limit.
     void cleanUpTimedOut();
+    // Whether a file of the set on the receiver is neither as it was nor put back.
+    bool receiverChanged() const;
+    // Whether the receiver holds other files than its own after a direct
+    // upload, so that the message names the folder of its own files.
+    bool copiesNamed() const;
 
     FtpTransfer &ftp_;
     TelnetSession &telnet_;
@@ -201,6 +212,8 @@ private:
     QStringList cleanUpNames_; // the temporary files the clean-up deletes
     QStringList created_;      // the temporary files this send wrote on the receiver
     QStringList copies_;       // the receiver's files fetched whole by this send
+    QString copiesFolder_;     // where this send fetched them: a folder it made
+    QString failedFile_;       // the file the send failed at, as the message tells it
     QString copyFailure_;      // what could not be fetched: nothing was sent
     QStringList putBackQueue_; // the files still to be put back
     LinkMessage directFailure_; // the failed direct upload, told once the files are put back

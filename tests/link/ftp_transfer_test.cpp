@@ -405,6 +405,7 @@ TEST_F(FtpTransferTest, WhereSizeIsRefusedTheListingTellsTheSize)
 
         const FtpResult missing = run(QStringLiteral("DVBS.dat"), FtpDirection::Download);
         EXPECT_EQ(missing.outcome, FtpOutcome::FileMissing);
+        EXPECT_TRUE(missing.listedMissing) << "the listing shows it is not there";
         EXPECT_EQ(missing.message->text, QStringLiteral("File not found - Unable To Complete Request."));
 
         // The same server ending each download half-way with 226.

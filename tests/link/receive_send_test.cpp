@@ -274,7 +274,7 @@ TEST_F(ReceiveSendTest, ASendStopsAtTheFirstFailedUploadAndSendsNoReload)
     };
     const std::vector<Case> cases = {
         {"full disk", QStringLiteral("disk-full"), QStringLiteral("azbox"),
-         QStringLiteral("Kestrovan|Disk full - Unable To Complete Request.")},
+         QStringLiteral("Kestrovan|Disk full - Unable To Complete Request.\r\n\r\nThe upload of DVBS.dat failed.")},
         {"wrong password", QStringLiteral("none"), QStringLiteral("wrong"),
          QStringLiteral("Error|Invalid username or password")},
     };
@@ -333,6 +333,7 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
     EXPECT_FALSE(result.reload.has_value());
     EXPECT_EQ(recorder.messages,
               QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                         "The upload of antenna_list.dat failed.\r\n\r\n"
                                          "The files on the AZBox were left as they were.")});
     EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
               (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
@@ -349,29 +350,16 @@ TEST_F(ReceiveSendTest, ASendThatFailsPartWayLeavesTheReceiverWithItsOwnSet)
     EXPECT_FALSE(QFileInfo::exists(telnetRecord())) << "no reload";
 }
 
-// A server that refuses RNFR gets each file under its own name, as it
-// always did, and the log says so; the receiver's own files are fetched
-// into a folder of their own first.
+// A server that refuses RNFR, whether as not implemented (502) or as not
+// allowed (550, as servers configured not to rename answer, or any other
+// refusal for good), gets each file
+// under its own name, and the log says so without reading like a failure;
+// the receiver's own files are fetched into a folder of their own first,
+// which goes when the send succeeded.
 TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
 {
-    startFtp(QStringLiteral("no-rename"));
     startScript(QStringLiteral("split"));
     const std::vector<FileImage> images = edited(originals);
-    Recorder recorder(link);
-    ASSERT_TRUE(link.send(settings(), images));
-    ASSERT_TRUE(recorder.waitSent());
-    const SendResult &result = *recorder.sent;
-    EXPECT_TRUE(result.ok());
-    EXPECT_TRUE(result.direct);
-    EXPECT_TRUE(recorder.messages.isEmpty());
-    EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
-              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
-                           QStringLiteral("DVBS.dat")}));
-    for (const FileImage &image : images)
-        EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
-    for (const FileImage &image : originals)
-        EXPECT_EQ(readFile(local(QStringLiteral("before-send/") + image.name)), image.bytes)
-            << image.name.toStdString();
     const auto uploaded = [this](const QString &name, const QString &remote) -> QString {
         return QStringLiteral(" -> Local Filename: ") + QDir::toNativeSeparators(local(name))
             + QStringLiteral(" UPLOADED to /DISK2/") + remote;
@@ -380,25 +368,59 @@ TEST_F(ReceiveSendTest, AServerThatCannotRenameGetsTheFilesDirectly)
         return QStringLiteral(" -> Remote Filename: /DISK2/") + name + QStringLiteral(" DOWNLOADED to ")
             + QDir::toNativeSeparators(local(QStringLiteral("before-send/") + name));
     };
-    EXPECT_EQ(transferLines(),
-              (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.kestrovan-part")),
-                           uploaded(QStringLiteral("antenna_list.dat"),
-                                    QStringLiteral("antenna_list.dat.kestrovan-part")),
-                           uploaded(QStringLiteral("all_channel.dat"),
-                                    QStringLiteral("all_channel.dat.kestrovan-part")),
-                           QStringLiteral(" -> Rename refused - Unable To Complete Request."),
-                           QStringLiteral(" -> Rename refused by the server: the files are uploaded directly"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part DELETED"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part DELETED"),
-                           QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part DELETED"),
-                           fetched(QStringLiteral("DVBS.dat")),
-                           fetched(QStringLiteral("antenna_list.dat")),
-                           fetched(QStringLiteral("all_channel.dat")),
-                           uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
-                           uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
-                           uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));
-    ASSERT_TRUE(result.reload.has_value());
-    EXPECT_TRUE(result.reload->ok());
+    struct Case {
+        const char *refusal;
+        bool withDvbs; // whether the receiver has DVBS.dat, the first file to rename
+    };
+    for (const Case &c : {Case{"502 Command not implemented.", true}, Case{"550 Permission denied.", true},
+                          Case{"550 Rename/move failure", true}, Case{"550 DVBS.dat: Operation not permitted", true},
+                          Case{"553 Renaming is not allowed here.", true},
+                          // Then only the temporary file, uploaded and checked, tells that 550 is no "not there".
+                          Case{"550 Permission denied.", false}}) {
+        SCOPED_TRACE(std::string(c.refusal) + (c.withDvbs ? "" : ", without DVBS.dat"));
+        ftpPeer.stop();
+        ASSERT_TRUE(startFtpPeer(ftpPeer, root.path(), QStringLiteral("no-rename"),
+                                 {QStringLiteral("--rnfr-reply"), QString::fromLatin1(c.refusal)}))
+            << ftpPeer.error().toStdString();
+        for (const FileImage &image : originals)
+            writeFile(disk2(image.name), image.bytes);
+        if (!c.withDvbs)
+            QFile::remove(disk2(QStringLiteral("DVBS.dat")));
+        QFile::remove(local(QStringLiteral("FTPLog.txt")));
+        Recorder recorder(link);
+        ASSERT_TRUE(link.send(settings(), images));
+        ASSERT_TRUE(recorder.waitSent());
+        const SendResult &result = *recorder.sent;
+        EXPECT_TRUE(result.ok());
+        EXPECT_TRUE(result.direct);
+        EXPECT_TRUE(recorder.messages.isEmpty());
+        EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat")}));
+        for (const FileImage &image : images)
+            EXPECT_EQ(readFile(disk2(image.name)), image.bytes) << image.name.toStdString();
+        // Nothing in the log reads like a failure; a file the receiver does
+        // not have is passed over without a word.
+        EXPECT_EQ(transferLines(),
+                  (QStringList{uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat.kestrovan-part")),
+                               uploaded(QStringLiteral("antenna_list.dat"),
+                                        QStringLiteral("antenna_list.dat.kestrovan-part")),
+                               uploaded(QStringLiteral("all_channel.dat"),
+                                        QStringLiteral("all_channel.dat.kestrovan-part")),
+                               QStringLiteral(" -> Rename refused by the server: the files are uploaded directly"),
+                               QStringLiteral(" -> Remote Filename: /DISK2/DVBS.dat.kestrovan-part DELETED"),
+                               QStringLiteral(" -> Remote Filename: /DISK2/antenna_list.dat.kestrovan-part DELETED"),
+                               QStringLiteral(" -> Remote Filename: /DISK2/all_channel.dat.kestrovan-part DELETED")}
+                   + (c.withDvbs ? QStringList{fetched(QStringLiteral("DVBS.dat"))} : QStringList{})
+                   + QStringList{fetched(QStringLiteral("antenna_list.dat")), fetched(QStringLiteral("all_channel.dat")),
+                                 uploaded(QStringLiteral("DVBS.dat"), QStringLiteral("DVBS.dat")),
+                                 uploaded(QStringLiteral("antenna_list.dat"), QStringLiteral("antenna_list.dat")),
+                                 uploaded(QStringLiteral("all_channel.dat"), QStringLiteral("all_channel.dat"))}));
+        EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("before-send"))))
+            << "no message named the copies: they went with the send";
+        ASSERT_TRUE(result.reload.has_value());
+        EXPECT_TRUE(result.reload->ok());
+    }
 }
 
 TEST_F(ReceiveSendTest, ASendUploadsOnlyTheLoadedFilesAndReportsAFailedReload)

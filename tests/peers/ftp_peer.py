@@ -18,7 +18,7 @@ it as the first line on stdout, then serves until it is killed.
                 file and then closes the data connection cleanly with 226
   truncate      an upload keeps only the first --room bytes and still ends
                 with 226
-  no-rename     RNFR is refused (502)
+  no-rename     RNFR is refused with --rnfr-reply (502 unless told)
 
 Further options, each a way a receiver's server can behave:
   --size-reply TEXT       every SIZE is answered with TEXT ("502 ...", or
@@ -48,6 +48,11 @@ Further options, each a way a receiver's server can behave:
                           SIZE and the listings show the file
   --slow-rnto SECONDS     every RNTO is answered (and made) only after
                           SECONDS
+  --rnfr-reply TEXT       the refusal of RNFR with --fault no-rename; servers
+                          configured not to rename answer "550 Permission
+                          denied." (vsftpd), "550 Rename/move failure"
+                          (pure-ftpd) or "550 ...: Operation not permitted"
+                          (proftpd)
   --user-file NAME        the served "/DISK2" holds NAME, a file of the
                           user's own: made at start when it is missing, its
                           bytes naming it (may be repeated)
@@ -162,6 +167,7 @@ class PeerHandler(FTPHandler):
     record = None
     no_size = False
     no_rename = False
+    rnfr_reply = NOT_IMPLEMENTED
     size_reply = None
     listing = "all"
     list_text = None
@@ -249,7 +255,7 @@ class PeerHandler(FTPHandler):
 
     def ftp_RNFR(self, path):
         if self.no_rename:
-            return self.respond(NOT_IMPLEMENTED)
+            return self.respond(self.rnfr_reply)
         return super().ftp_RNFR(path)
 
     def ftp_RETR(self, file):
@@ -306,6 +312,7 @@ def main():
     parser.add_argument("--refuse-retr", action="append", default=[])
     parser.add_argument("--user-file", action="append", default=[])
     parser.add_argument("--slow-rnto", type=float, default=0.0)
+    parser.add_argument("--rnfr-reply", default=NOT_IMPLEMENTED)
     args = parser.parse_args()
 
     for name in args.user_file:
@@ -336,6 +343,7 @@ def main():
         PeerHandler.dtp_handler = TruncatingDTPHandler
     elif args.fault == "no-rename":
         PeerHandler.no_rename = True
+    PeerHandler.rnfr_reply = args.rnfr_reply
     PeerHandler.record = args.record
     PeerHandler.size_reply = args.size_reply
     PeerHandler.listing = args.listing

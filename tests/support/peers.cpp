@@ -121,7 +121,7 @@ bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, con
                       true);
 }
 
-bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
+bool startTelnetd(Peer &peer, const QString &folder, const QString &record, const QString &user)
 {
     const QString script = QDir(folder).filePath(QStringLiteral("shell.sh"));
     const QString banner = QDir(folder).filePath(QStringLiteral("banner"));
@@ -134,7 +134,7 @@ bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
                                      "read -r pass || exit 0\n"
                                      "stty echo 2>/dev/null\n"
                                      "printf 'user=%s\\n' \"$user\" >> '%1'\n"
-                                     "if [ \"$user\" != root ] || [ \"$pass\" != azbox ]; then\n"
+                                     "if [ \"$user\" != '%2' ] || [ \"$pass\" != azbox ]; then\n"
                                      "  printf '\\r\\nLogin incorrect\\r\\n'; sleep 1; exit 0\n"
                                      "fi\n"
                                      "printf '\\r\\n[~]$ '\n"
@@ -142,7 +142,7 @@ bool startTelnetd(Peer &peer, const QString &folder, const QString &record)
                                      "  printf 'cmd=%s\\n' \"$line\" >> '%1'\n"
                                      "  printf '[~]$ '\n"
                                      "done\n")
-                          .arg(record)
+                          .arg(record, user)
                           .toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Another test may take the free port before telnetd binds it: then

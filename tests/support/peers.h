@@ -44,8 +44,10 @@ bool startFtpPeer(Peer &peer, const QString &root, const QString &fault = QStrin
 // further options tests/peers/telnet_peer.py takes.
 bool startScriptPeer(Peer &peer, const QString &mode, const QString &record, const QStringList &options = {});
 // busybox telnetd running a scripted login and shell that records the user
-// and each command line into `record`. Its user is "root", password "azbox".
-bool startTelnetd(Peer &peer, const QString &folder, const QString &record);
+// and each command line into `record`. Its user is `user` ("root" unless
+// told), password "azbox".
+bool startTelnetd(Peer &peer, const QString &folder, const QString &record,
+                  const QString &user = QStringLiteral("root"));
 
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort();

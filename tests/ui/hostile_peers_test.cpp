@@ -381,6 +381,7 @@ TEST_F(HostilePeers, ASendToAServerThatKeepsFilesShortLeavesTheReceiverAsItWas)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                                         "The upload of antenna_list.dat failed.\r\n\r\n"
                                          "The files on the AZBox were left as they were.")});
     expectReceiverUntouched();
     EXPECT_FALSE(QFileInfo::exists(record())) << "no reload";
@@ -477,24 +478,32 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
     struct Case {
         const char *what;
         QStringList options;
-        QString told; // after the first paragraph of the message
+        QString failed; // the file named under the first paragraph
+        QString told;   // after that
         QStringList folder;
     };
     const QString unchanged = QStringLiteral("The files on the AZBox were left as they were.");
+    const auto renaming = [](const QString &name) -> QString {
+        return QStringLiteral("Renaming ") + name + QStringLiteral(".kestrovan-part to ") + name
+               + QStringLiteral(" failed.");
+    };
     const std::vector<Case> cases = {
         {"450 to the second file's rename",
          {QStringLiteral("--refuse-rnto-once"), QStringLiteral("antenna_list.dat"), QStringLiteral("--rnto-reply"),
           QStringLiteral("450 Requested file action not taken.")},
+         renaming(QStringLiteral("antenna_list.dat")),
          unchanged,
          {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
           QStringLiteral("DVBS.dat=old")}},
         {"550 to the third file's rename",
          {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat")},
+         renaming(QStringLiteral("all_channel.dat")),
          unchanged,
          {QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
           QStringLiteral("DVBS.dat=old")}},
         {"the backup cannot take its name back",
          {QStringLiteral("--refuse-rnto"), QStringLiteral("antenna_list.dat")},
+         renaming(QStringLiteral("antenna_list.dat")),
          QStringLiteral("Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.kestrovan-old.\r\n"
                         "Left as they were: DVBS.dat, all_channel.dat.\r\n"
                         "Backups left on the AZBox: antenna_list.dat.kestrovan-old.\r\n"
@@ -505,6 +514,7 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
         {"the new file cannot be moved out of the way",
          {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat"), QStringLiteral("--refuse-rnto"),
           QStringLiteral("DVBS.dat.kestrovan-part")},
+         renaming(QStringLiteral("all_channel.dat")),
          QStringLiteral("Replaced on the AZBox: DVBS.dat.\r\n"
                         "Left as they were: antenna_list.dat, all_channel.dat.\r\n"
                         "Backups left on the AZBox: DVBS.dat.kestrovan-old.\r\n"
@@ -523,9 +533,8 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
         startFtp(QStringLiteral("none"), c.options);
         click(ids::sendButton);
         ASSERT_TRUE(waitIdle());
-        EXPECT_EQ(
-            messageTexts(),
-            QStringList{QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n") + c.told});
+        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n")
+                                              + c.failed + QStringLiteral("\r\n\r\n") + c.told});
         EXPECT_EQ(receiverFolder(), c.folder);
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
         EXPECT_TRUE(enabled(ids::sendButton));
@@ -574,18 +583,29 @@ TEST_F(HostilePeers, TheUsersOwnFilesBesideTheSetOutliveEverySend)
          sent,
          true},
         {"a whole send to a server that does not rename", QStringLiteral("no-rename"), {}, alike, {}, sent, true},
+        {"a whole send to a server that refuses renames with 550",
+         QStringLiteral("no-rename"),
+         {QStringLiteral("--rnfr-reply"), QStringLiteral("550 Permission denied.")},
+         alike,
+         {},
+         sent,
+         true},
         {"a send rolled back",
          QStringLiteral("none"),
          {QStringLiteral("--refuse-rnto-once"), QStringLiteral("all_channel.dat")},
          alike,
-         QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n") + unchanged,
+         QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n"
+                        "Renaming all_channel.dat.kestrovan-part to all_channel.dat failed.\r\n\r\n")
+             + unchanged,
          kept,
          false},
         {"a failed upload",
          QStringLiteral("truncate"),
          {},
          alike,
-         QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n") + unchanged,
+         QStringLiteral("Kestrovan|Transfer incomplete - Unable To Complete Request.\r\n\r\n"
+                        "The upload of antenna_list.dat failed.\r\n\r\n")
+             + unchanged,
          kept,
          false},
         {"a rollback that leaves a backup",
@@ -593,6 +613,7 @@ TEST_F(HostilePeers, TheUsersOwnFilesBesideTheSetOutliveEverySend)
          {QStringLiteral("--refuse-rnto"), QStringLiteral("antenna_list.dat")},
          alike,
          QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n"
+                        "Renaming antenna_list.dat.kestrovan-part to antenna_list.dat failed.\r\n\r\n"
                         "Missing on the AZBox: antenna_list.dat; its old copy is antenna_list.dat.kestrovan-old-2.\r\n"
                         "Left as they were: DVBS.dat, all_channel.dat.\r\n"
                         "Backups left on the AZBox: antenna_list.dat.kestrovan-old-2.\r\n"
@@ -649,8 +670,11 @@ TEST_F(HostilePeers, AFailedDirectUploadPutsTheReceiversFilesBack)
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(messageTexts(),
                   QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
+                                             "The upload of all_channel.dat failed.\r\n\r\n"
                                              "The server does not rename files: they were uploaded directly.\r\n"
                                              "The files on the AZBox were put back as they were.")});
+        EXPECT_FALSE(QFileInfo::exists(QDir(home.tmp()).filePath(QStringLiteral("before-send"))))
+            << "no message named the copies: they went with the send";
         EXPECT_EQ(receiverFolder(),
                   withAntenna ? (QStringList{QStringLiteral("all_channel.dat=old"),
                                              QStringLiteral("antenna_list.dat=old"), QStringLiteral("DVBS.dat=old")})
@@ -661,14 +685,15 @@ TEST_F(HostilePeers, AFailedDirectUploadPutsTheReceiversFilesBack)
 }
 
 // Where a receiver's file cannot be fetched before the direct upload (cut
-// off, refused though listed, or no folder to keep it in), nothing is sent
-// and the message says which and why.
+// off, refused though listed, refused where neither SIZE nor a listing tells
+// whether it is there, or no folder to keep it in), nothing is sent and the
+// message says which and why.
 TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
 {
     struct Case {
         const char *what;
         QStringList options;
-        bool blockFolder;
+        bool blockFolders; // every name the folder of copies could take is taken
         QString told;
     };
     const QString lead = QStringLiteral("The server does not rename files, and ");
@@ -695,11 +720,17 @@ TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
          QStringLiteral("Kestrovan|Download refused - Unable To Complete Request.\r\n\r\n")
              + arrived(QStringLiteral("DVBS.dat"), 0) + lead + QStringLiteral("a copy of the AZBox's DVBS.dat")
              + tail},
+        {"a fetch refused where nothing tells whether the file is there",
+         {QStringLiteral("--refuse-retr"), QStringLiteral("DVBS.dat"), QStringLiteral("--listing"),
+          QStringLiteral("none"), QStringLiteral("--size-reply"), QStringLiteral("550 SIZE not allowed in ASCII mode.")},
+         false,
+         QStringLiteral("Kestrovan|File not found - Unable To Complete Request.\r\n\r\n") + lead
+             + QStringLiteral("a copy of the AZBox's DVBS.dat") + tail},
         {"no folder for the copies",
          {},
          true,
-         QStringLiteral("Kestrovan|The folder ") + copiesFolder()
-             + QStringLiteral(" cannot take the copies of the AZBox's files.\r\n\r\n") + lead
+         QStringLiteral("Kestrovan|There is no free folder in ") + QDir::toNativeSeparators(home.tmp())
+             + QStringLiteral(" for the copies of the AZBox's files.\r\n\r\n") + lead
              + QStringLiteral("the AZBox's files") + tail},
     };
     for (const Case &c : cases) {
@@ -707,9 +738,10 @@ TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
         resetReceiver();
         QFile::remove(record());
         prompter->messages.clear();
-        const QString blocker = QDir(home.tmp()).filePath(QStringLiteral("before-send"));
-        QDir(blocker).removeRecursively();
-        if (c.blockFolder)
+        QStringList blockers;
+        for (int n = 1; c.blockFolders && n <= kNameChoices; ++n)
+            blockers << QDir(home.tmp()).filePath(numberedName(QStringLiteral("before-send"), n));
+        for (const QString &blocker : blockers)
             test::writeFile(blocker, "a file where the folder would be");
         startFtp(QStringLiteral("no-rename"), c.options);
         click(ids::sendButton);
@@ -717,7 +749,10 @@ TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
         EXPECT_EQ(messageTexts(), QStringList{c.told});
         expectReceiverUntouched();
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
-        QFile::remove(blocker);
+        for (const QString &blocker : blockers)
+            QFile::remove(blocker);
+        EXPECT_TRUE(QDir(home.tmp()).entryList({QStringLiteral("before-send*")}).isEmpty())
+            << "no copies are kept of a send that sent nothing";
     }
 }
 
@@ -736,6 +771,7 @@ TEST_F(HostilePeers, AFailedPutBackTellsWhatTheReceiverHolds)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(messageTexts(),
               QStringList{QStringLiteral("Kestrovan|Transfer interrupted - Unable To Complete Request.\r\n\r\n"
+                                         "The upload of all_channel.dat failed.\r\n\r\n"
                                          "The server does not rename files: they were uploaded directly.\r\n"
                                          "Not every file could be put back: Transfer interrupted - Unable To "
                                          "Complete Request.\r\n"
@@ -756,6 +792,49 @@ TEST_F(HostilePeers, AFailedPutBackTellsWhatTheReceiverHolds)
     for (const auto &[name, bytes] : receiverFiles)
         EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("before-send/") + name)), bytes)
             << name.toStdString();
+    EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+}
+
+// A server that refuses renames with 550, as servers configured not to
+// rename do, never deletes and stalls every upload of all_channel.dat: the
+// first send's message names the folder of the receiver's own files. The
+// user sends again: that send fetches what the receiver holds now (a cut
+// all_channel.dat) into a folder of its own and names that one, and the
+// copies the first message named are there byte for byte.
+TEST_F(HostilePeers, ARetriedDirectSendKeepsTheCopiesTheLastMessageNamed)
+{
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    resetReceiver();
+    startFtp(QStringLiteral("no-rename"),
+             {QStringLiteral("--rnfr-reply"), QStringLiteral("550 Permission denied."), QStringLiteral("--refuse-dele"),
+              QStringLiteral("--stall-upload"), QStringLiteral("all_channel.dat")});
+    const auto folder = [this](const char *name) -> QString {
+        return QDir::toNativeSeparators(QDir(home.tmp()).filePath(QString::fromLatin1(name)));
+    };
+    const auto copiesAt = [](const QString &text) -> QString {
+        static const QRegularExpression at(QStringLiteral("before the send are in (.+)\\.\r\n"));
+        return at.match(text).captured(1);
+    };
+    click(ids::sendButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_TRUE(prompter->messages[0].text.contains(QStringLiteral("The upload of all_channel.dat failed.")));
+    EXPECT_EQ(copiesAt(prompter->messages[0].text), folder("before-send"));
+    EXPECT_LT(test::readFile(disk2(QStringLiteral("all_channel.dat"))).size(),
+              receiverFiles.at(QStringLiteral("all_channel.dat")).size())
+        << "the receiver holds a cut all_channel.dat";
+
+    prompter->messages.clear();
+    click(ids::sendButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(copiesAt(prompter->messages[0].text), folder("before-send-2"));
+    for (const auto &[name, bytes] : receiverFiles)
+        EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("before-send/") + name)), bytes)
+            << name.toStdString();
+    EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("before-send-2/DVBS.dat"))),
+              receiverFiles.at(QStringLiteral("DVBS.dat")));
     EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
 }
 
