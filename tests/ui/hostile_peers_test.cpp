@@ -933,35 +933,61 @@ TEST_F(HostilePeers, AWindowClosedDuringTheRenamesLeavesAWholeSet)
     }
 }
 
-// The window closed, "Close now", while a server that does not rename
-// stalls the direct upload of all_channel.dat: the upload is cut, and the
-// receiver's own files, fetched before, go back byte for byte. Nothing is
-// shown and nothing reloaded; the session log says what happened.
+// The window closed while a server that does not rename stalls the direct
+// upload of all_channel.dat. "Close now" cuts the upload and puts the
+// receiver's own files, fetched before, back byte for byte; nothing is
+// shown and nothing reloaded, and the session log says what happened.
+// "Wait" keeps the window until the stalled upload has failed, the files
+// are put back and the user is told so; then the window closes.
 TEST_F(HostilePeers, AWindowClosedDuringADirectUploadPutsTheReceiversFilesBack)
 {
+    struct Case {
+        const char *what;
+        int choice;
+        QString rnfrReply;
+    };
     startShell(QStringLiteral("split"));
     receiveThenChangeTheReceiversSet();
-    patientLimits();
-    resetReceiver();
-    QFile::remove(record());
-    startFtp(QStringLiteral("no-rename"), {QStringLiteral("--stall-upload-once"), QStringLiteral("all_channel.dat"),
-                                           QStringLiteral("--record"), commands()});
-    click(ids::sendButton);
-    ASSERT_TRUE(peerGot("STOR all_channel.dat"));
-    closeWindow(1);
-    EXPECT_FALSE(window->isVisible());
-    QElapsedTimer stopping;
-    stopping.start();
-    ASSERT_TRUE(test::waitUntil([this] { return readyToQuit > 0; }, 20000));
-    EXPECT_LT(stopping.elapsed(), 15000) << "not held until the stall time";
-    EXPECT_TRUE(prompter->messages.empty());
-    expectReceiverUntouched();
-    EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
-    const QString log = ftpLog();
-    EXPECT_TRUE(log.contains(sendtext::kStopDirectLog)) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(" -> The files on the AZBox were put back as they were.")))
-        << log.toStdString();
-    EXPECT_TRUE(log.contains(sendtext::kStoppedLog)) << log.toStdString();
+    for (const Case &c : {Case{"close now, RNFR not implemented", 1, QStringLiteral("502 Command not implemented.")},
+                          Case{"wait, RNFR refused as vsftpd does", 0, QStringLiteral("550 Permission denied.")}}) {
+        SCOPED_TRACE(c.what);
+        openWindow();
+        if (c.choice == 1)
+            patientLimits();
+        resetReceiver();
+        QFile::remove(record());
+        QFile::remove(commands());
+        readyToQuit = 0;
+        startFtp(QStringLiteral("no-rename"),
+                 {QStringLiteral("--rnfr-reply"), c.rnfrReply, QStringLiteral("--stall-upload-once"),
+                  QStringLiteral("all_channel.dat"), QStringLiteral("--record"), commands()});
+        ASSERT_TRUE(window->loadFolder(home.tmp(), home.tmp()));
+        click(ids::sendButton);
+        ASSERT_TRUE(peerGot("STOR all_channel.dat"));
+        closeWindow(c.choice);
+        EXPECT_EQ(window->isVisible(), c.choice == 0) << "closed at once, or kept until the send ends";
+        QElapsedTimer stopping;
+        stopping.start();
+        ASSERT_TRUE(test::waitUntil([this] { return readyToQuit > 0; }, 20000));
+        EXPECT_LT(stopping.elapsed(), 15000) << "not held until the stall time";
+        EXPECT_FALSE(window->isVisible());
+        expectReceiverUntouched();
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        if (c.choice == 1) {
+            EXPECT_TRUE(prompter->messages.empty());
+            const QString log = ftpLog();
+            EXPECT_TRUE(log.contains(sendtext::kStopDirectLog)) << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral(" -> The files on the AZBox were put back as they were.")))
+                << log.toStdString();
+            EXPECT_TRUE(log.contains(sendtext::kStoppedLog)) << log.toStdString();
+        } else {
+            // The outcome is told while the window is still there.
+            ASSERT_EQ(prompter->messages.size(), 1u);
+            EXPECT_TRUE(prompter->messages[0].text.contains(sendtext::kPutBack))
+                << prompter->messages[0].text.toStdString();
+            EXPECT_TRUE(prompter->messages[0].parentShown);
+        }
+    }
 }
 
 // A send cut in its upload to a temporary name by a server that answers
