@@ -33,6 +33,11 @@ struct CurlCleanup {
 };
 using Curl = std::unique_ptr<CURL, CurlCleanup>;
 
+struct MultiCleanup {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+using Multi = std::unique_ptr<CURLM, MultiCleanup>;
+
 struct SlistCleanup {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
@@ -70,6 +75,8 @@ QString urlPath(const QString &remotePath)
 }
 
 struct Transfer {
+    // Drives each perform of the session, and keeps its connection between them.
+    CURLM *multi = nullptr;
     const std::atomic<bool> *cancel = nullptr;
     QFileDevice *file = nullptr;
     qint64 bytes = 0;    // moved so far
@@ -206,6 +213,13 @@ void prepare(CURL *curl, Kind kind, Transfer *transfer, const char *listCommand 
     }
 }
 
+// The longest a perform waits before it lets curl take its next step. Where
+// a server answers EPSV or PASV at once, curl has the data connection to
+// open but nothing to wait on, and would sleep until its next timer, a
+// second later: against a fast server, a second lost for every file and
+// listing.
+constexpr int kStepMs = 20;
+
 CURLcode perform(CURL *curl, const QString &url, Transfer *transfer)
 {
     transfer->bytes = 0;
@@ -215,7 +229,26 @@ CURLcode perform(CURL *curl, const QString &url, Transfer *transfer)
     transfer->replies.clear();
     const QByteArray bytes = url.toLatin1();
     curl_easy_setopt(curl, CURLOPT_URL, bytes.constData());
-    return curl_easy_perform(curl);
+    CURLM *multi = transfer->multi;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    // Only curl's word that the transfer is done counts as its end.
+    CURLcode rc = CURLE_GOT_NOTHING;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (const CURLMsg *message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                rc = message->data.result;
+                done = true;
+            }
+        if (!done && (running == 0 || curl_multi_poll(multi, nullptr, 0, kStepMs, nullptr) != CURLM_OK))
+            break;
+    }
+    curl_multi_remove_handle(multi, curl);
+    return rc;
 }
 
 long lastReply(CURL *curl)
@@ -998,7 +1031,10 @@ FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks)
     Transfer transfer;
     transfer.cancel = hooks.cancel;
     const Curl curl(curl_easy_init());
-    if (!curl || !usableHost(settings.host))
+    // Gone before the handle: its connection says goodbye first.
+    const Multi multi(curl_multi_init());
+    transfer.multi = multi.get();
+    if (!curl || !multi || !usableHost(settings.host))
         return noSession(ftptext::kNoConnection);
     const std::string user = singleByte(settings.user);
     const std::string password = singleByte(settings.password);
