@@ -259,11 +259,16 @@ SaveCompletion saveRunning(const QString &folder)
              QStringLiteral("A save into this folder, or another open of it, is running right now. Nothing was "
                             "opened, and what was loaded before stays; open the folder again once it has finished."
                             "\r\n\r\n")
-                 + native(folder)}};
+                 + native(folder)},
+            {}};
 }
 
+// Who completes a save that was cut off: what it says when it cannot
+// differs.
+enum class Completer { Open, Save };
+
 // completeInterruptedSave with the folder held alone.
-SaveCompletion completeHeldInterruptedSave(const QString &folder)
+SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer = Completer::Open)
 {
     const QDir dir(folder);
     const QString recordPath = dir.filePath(kSaveRecord);
@@ -277,9 +282,16 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder)
                                QStringLiteral("The last save into this folder was cut off, and it cannot be "
                                               "completed: ")
                                    + why
-                                   + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. Nothing was "
-                                                    "opened; save the set into this folder again, or remove ")
-                                   + kSaveRecord + QStringLiteral(" to open it as it is.\r\n\r\n") + native(folder)}};
+                                   + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
+                                   + (completer == Completer::Open
+                                          ? QStringLiteral("Nothing was opened; save the set into this folder "
+                                                           "again, or remove ")
+                                                + kSaveRecord + QStringLiteral(" to open it as it is.")
+                                          : QStringLiteral("Nothing was saved; remove ") + kSaveRecord
+                                                + QStringLiteral(", then save the whole set into this folder "
+                                                                 "again."))
+                                   + QStringLiteral("\r\n\r\n") + native(folder)},
+                              {}};
     };
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
@@ -327,7 +339,8 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder)
              QStringLiteral("The last save into this folder was cut off before all its files were in place. It "
                             "has now been completed: ")
                  + completed.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n") + native(folder)},
-            {}};
+            {},
+            completed};
 }
 
 } // namespace
@@ -463,7 +476,8 @@ FileSetMessage completeSave(const PreparedSave &save)
     return {};
 }
 
-FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files)
+FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files,
+                           FileSetMessage *notice)
 {
     const FolderLock saving(folder);
     if (saving.busy())
@@ -471,9 +485,29 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
                 QStringLiteral("Another save into this folder, or an open of it, is running right now. Nothing was "
                                "saved; save again once it has finished.\r\n\r\n")
                     + native(folder)};
+    // A record left by a save that was cut off names files that are not in
+    // place yet: this save's own record would take its place, and the next
+    // open would remove them as leftovers. So it is completed first.
+    const SaveCompletion earlier = completeHeldInterruptedSave(folder, Completer::Save);
+    if (!earlier.failure.isEmpty())
+        return earlier.failure;
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);
-    return prepared ? completeSave(*prepared) : failure;
+    if (!prepared)
+        return failure;
+    failure = completeSave(*prepared);
+    // The files of the earlier save that this one does not write over.
+    QStringList kept = earlier.completed;
+    for (const auto &[written, target] : prepared->renames)
+        kept.removeAll(target);
+    if (failure.isEmpty() && notice && !kept.isEmpty())
+        *notice = {QStringLiteral("Kestrovan"),
+                   QStringLiteral("The last save into this folder was cut off before all its files were in place. "
+                                  "It has now been completed, and its ")
+                       + kept.join(QStringLiteral(", "))
+                       + (kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+                       + QStringLiteral(" beside the files just saved.\r\n\r\n") + native(folder)};
+    return failure;
 }
 
 SatelliteFileRead readSatelliteFile(const QString &path)
@@ -491,9 +525,9 @@ SatelliteFileRead readSatelliteFile(const QString &path)
     return read;
 }
 
-FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder)
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder, FileSetMessage *notice)
 {
-    return saveFileSet(set, folder, {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)});
+    return saveFileSet(set, folder, {QString::fromLatin1(kDvbsFile), QString::fromLatin1(kAntennaFile)}, notice);
 }
 
 } // namespace kestrovan

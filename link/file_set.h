@@ -87,12 +87,18 @@ std::chrono::milliseconds folderWaitLimit();
 // Writes every file of the set that was loaded into the folder:
 // prepareSave, then completeSave, holding the folder alone meanwhile. While
 // another save into the folder (or an open of it) holds it past the wait
-// limit, nothing is written and the message says so. Killed at any moment,
-// it leaves the folder with the old set, the new one, or the record from
-// which the next open finishes the renames; what it wrote and did not
-// rename the next open removes. Returns the message of a failure, or an
-// empty message.
-FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {});
+// limit, nothing is written and the message says so. A save into the
+// folder that was cut off is completed first, as an open completes it, so
+// that its record is never written over while its files are unnamed; where
+// it cannot be completed, nothing is written and the message says why.
+// `notice` (when given) then names the files of that earlier save which
+// this one leaves in place, as they are not among those it writes. Killed
+// at any moment, it leaves the folder with the old set, the new one, or the
+// record from which the next open finishes the renames; what it wrote and
+// did not rename the next open removes. Returns the message of a failure,
+// or an empty message.
+FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {},
+                           FileSetMessage *notice = nullptr);
 
 // Finishes a save into the folder that was cut off while it renamed its
 // files, when the folder holds its record: the message names the files put
@@ -108,6 +114,7 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
 struct SaveCompletion {
     FileSetMessage notice;
     FileSetMessage failure;
+    QStringList completed; // the files put in place now
 };
 SaveCompletion completeInterruptedSave(const QString &folder);
 
@@ -125,7 +132,7 @@ SatelliteFileRead readSatelliteFile(const QString &path);
 // Saves DVBS.dat and antenna_list.dat of the set into the folder as
 // saveFileSet saves a set, both or neither; a file the set does not hold
 // leaves the folder's as it is.
-FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder);
+FileSetMessage saveSatelliteFiles(const SettingsSet &set, const QString &folder, FileSetMessage *notice = nullptr);
 
 // Reads a whole file; an error text when it cannot.
 std::optional<ByteImage> readWholeFile(const QString &path, QString *error);

@@ -246,13 +246,15 @@ void MainWindow::saveFiles()
                                                  QStringLiteral(" (*.*)"), QStringLiteral("Name is not used"));
     if (path.isEmpty())
         return;
-    FileSetMessage failure;
+    FileSetMessage failure, notice;
     {
         BusyCursor busy;
-        failure = saveFileSet(*document_.set(), QFileInfo(path).absolutePath());
+        failure = saveFileSet(*document_.set(), QFileInfo(path).absolutePath(), {}, &notice);
     }
     if (!failure.isEmpty())
         showMessage(failure.title, failure.text);
+    else if (!notice.isEmpty())
+        prompter_->message(this, Prompter::Icon::Information, notice.title, notice.text);
 }
 
 void MainWindow::showProfileStatus()

@@ -223,10 +223,15 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
     }
 }
 
-// A record that does not read as one completes nothing and opens nothing:
-// the folder is left as it is, and the message says what to do.
-TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
+// A record that does not read as one completes nothing, and neither opens
+// nor saves anything: the folder is left as it is, and the message says
+// what to do.
+TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothing)
 {
+    const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be completed: "
+                                          "its record is not readable.\r\n\r\nThe folder may hold files of two "
+                                          "sets. ");
+    const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
     const std::vector<QByteArray> records = {
         "Kestrovan save\n",
         "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\n",
@@ -244,10 +249,19 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensNothing)
         test::writeFile(path(kSaveRecord), record);
         const OpenResult opened = openFileSet(folder.path());
         EXPECT_FALSE(opened.set.has_value());
-        EXPECT_TRUE(opened.message.text.startsWith(
-            QStringLiteral("The last save into this folder was cut off, and it cannot be "
-                           "completed: its record is not readable.")))
-            << opened.message.text.toStdString();
+        EXPECT_EQ(opened.message.text, cannot
+                                           + QStringLiteral("Nothing was opened; save the set into this folder "
+                                                            "again, or remove kestrovan-save.journal to open it as "
+                                                            "it is.")
+                                           + where);
+        const QString nothingSaved = cannot
+                                     + QStringLiteral("Nothing was saved; remove kestrovan-save.journal, then save "
+                                                      "the whole set into this folder again.")
+                                     + where;
+        FileSetMessage notice;
+        EXPECT_EQ(saveFileSet(newSet, folder.path(), {}, &notice).text, nothingSaved);
+        EXPECT_EQ(saveSatelliteFiles(newSet, folder.path(), &notice).text, nothingSaved);
+        EXPECT_TRUE(notice.isEmpty());
         EXPECT_EQ(setInFolder(), QStringLiteral("old"));
         EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
         // Nothing is removed either: the record may name what is there.
@@ -313,6 +327,54 @@ TEST_F(SaveRecordTest, TheNextOpenRemovesWhatAKilledSaveLeft)
         EXPECT_EQ(notice, completedNotice(c.completed, folder.path()));
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
         EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
+// A save of the whole set killed once its record was in place, then a save
+// of DVBS.dat and antenna_list.dat into the folder before anyone opened it:
+// the later save completes the earlier one before it writes its own record,
+// and says that the earlier save's all_channel.dat stays. The folder never
+// ends with the all_channel.dat the user saved removed as a leftover.
+TEST_F(SaveRecordTest, ASaveFirstCompletesASaveThatWasCutOff)
+{
+    const SettingsSet otherSet = parsed(oldSet);
+    const QString keptNotice = QStringLiteral("The last save into this folder was cut off before all its files "
+                                              "were in place. It has now been completed, and its all_channel.dat "
+                                              "stays beside the files just saved.\r\n\r\n")
+                               + QDir::toNativeSeparators(folder.path());
+    const struct {
+        const char *what;
+        bool pairOnly;
+        const SettingsSet &saved;
+        QString state; // once opened
+        QString notice;
+    } cases[] = {
+        {"the pair of the same set", true, newSet, QStringLiteral("new"), keptNotice},
+        {"the pair of another set", true, otherSet, QStringLiteral("new old"), keptNotice},
+        {"another whole set", false, otherSet, QStringLiteral("old"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFolder();
+        Child child;
+        startSave(child, false, SaveMoment::RecordInPlace, 1, SIGKILL);
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not come to its moment";
+        ASSERT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+
+        FileSetMessage notice;
+        const FileSetMessage failure = c.pairOnly ? saveSatelliteFiles(c.saved, folder.path(), &notice)
+                                                  : saveFileSet(c.saved, folder.path(), {}, &notice);
+        EXPECT_TRUE(failure.isEmpty()) << failure.text.toStdString();
+        EXPECT_EQ(notice.text, c.notice);
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+
+        const OpenResult opened = openFileSet(folder.path());
+        ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+        EXPECT_TRUE(opened.notice.isEmpty()) << "nothing was left to complete";
+        EXPECT_EQ(setInFolder(), c.state);
         expectLookAlikesKept();
     }
 }

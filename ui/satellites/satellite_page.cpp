@@ -524,8 +524,12 @@ void SatellitePage::saveSatelliteFiles()
     const auto *set = document_.set();
     if (!set)
         return;
-    if (const auto failure = kestrovan::saveSatelliteFiles(*set, QFileInfo(path).absolutePath()); !failure.isEmpty())
+    FileSetMessage notice;
+    if (const auto failure = kestrovan::saveSatelliteFiles(*set, QFileInfo(path).absolutePath(), &notice);
+        !failure.isEmpty())
         showFailure(failure);
+    else
+        showNotice(notice);
 }
 
 bool SatellitePage::importRunning() const { return imports_->running(); }
