@@ -448,6 +448,9 @@ private:
     FtpResult rename();
     FtpResult remove();
     FtpResult replace();
+    // Ends a Replace whose session failed before its first rename: every
+    // receiver file is as it was, and every uploaded part still there.
+    FtpResult replacedNothing(CURLcode rc);
     // The size of a file in the remote directory: by SIZE, or where the
     // server refuses that, from its listing of the directory.
     RemoteSize remoteSize(const QString &name);
@@ -509,7 +512,8 @@ FtpResult Session::run(const QString &dirText)
     else if (rc == CURLE_REMOTE_ACCESS_DENIED)
         dirPrefix_ = QStringLiteral("/");
     else
-        return failed(rc, job_.task.direction);
+        return job_.task.direction == FtpDirection::Replace ? replacedNothing(rc)
+                                                             : failed(rc, job_.task.direction);
     result_.remotePath = inDir(job_.task.nameOnReceiver());
     if (hooks_.phase)
         hooks_.phase(FtpPhase::LoggedIn);
@@ -830,6 +834,15 @@ FtpResult Session::remove()
     return close(FtpOutcome::Done, {});
 }
 
+FtpResult Session::replacedNothing(CURLcode rc)
+{
+    for (const Replacement &file : job_.task.replaces) {
+        result_.receiver.unchanged << file.name;
+        result_.receiver.leftOver << file.part;
+    }
+    return failed(rc, FtpDirection::Replace);
+}
+
 FtpResult Session::replace()
 {
     const QList<Replacement> &files = job_.task.replaces;
@@ -847,11 +860,8 @@ FtpResult Session::replace()
     // file aside never writes over another: the server's rename replaces
     // its target. A server without listings gets the first choice.
     const FolderNames folder = folderNames();
-    if (folder.kind == FolderNames::Lost) {
-        state.unchanged = names;
-        state.leftOver = parts; // nothing more can be done now
-        return failed(folder.rc, FtpDirection::Replace);
-    }
+    if (folder.kind == FolderNames::Lost)
+        return replacedNothing(folder.rc);
     QStringList backups;
     QSet<QString> taken = folder.names;
     for (const QString &name : names) {

@@ -160,6 +160,13 @@ inline const QString kLocalFileError = QStringLiteral("Local file error");
 inline const QString kOtherError = QStringLiteral("Other error");
 inline const QString kNoAnswer = QStringLiteral("No answer from the server");
 inline const QString kNoFreeName = QStringLiteral("No free name for a temporary file");
+// Files that went across with no size told, which a server may have cut
+// short and still reported as whole.
+inline QString sizesNotTold(const QStringList &names)
+{
+    return QStringLiteral("The AZBox's FTP server does not tell the size of ") + names.join(QStringLiteral(", "))
+           + QStringLiteral(": a file cut short on the way cannot be told from a whole one.");
+}
 } // namespace ftptext
 
 FtpResult runFtpSession(const FtpJob &job, const FtpHooks &hooks = {});

@@ -41,10 +41,9 @@ QStringList ReceiveResult::sizesNotChecked() const
 
 QString sizesNotCheckedText(const QStringList &names)
 {
-    return QStringLiteral("The AZBox's FTP server does not tell the size of ") + names.join(QStringLiteral(", "))
-           + QStringLiteral(
-               ": a file cut short on the way cannot be told from a whole one. Check that the lists are complete "
-               "before you send them back, or receive the files again.");
+    return ftptext::sizesNotTold(names)
+           + QStringLiteral(" Check that the lists are complete before you send them back, or receive the files "
+                            "again.");
 }
 
 ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)

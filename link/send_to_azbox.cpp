@@ -54,6 +54,7 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     copiesFolder_.clear();
     failedFile_.clear();
     copyFailure_.clear();
+    sizeUnchecked_.clear();
     putBackQueue_.clear();
     putBackFailure_.clear();
     stop_ = false;
@@ -217,6 +218,7 @@ void SendToAZBox::uploaded(const FtpResult &result)
     if (!direct && !result.written.isEmpty())
         created_ << result.written;
     if (result.ok()) {
+        noteSizeCheck(name, result);
         if (direct)
             result_.replaced << name;
         ++next_;
@@ -292,6 +294,13 @@ void SendToAZBox::fetched(const FtpResult &result)
         return;
     }
     const QString &name = images_[next_].name;
+    if (result.ok() && !result.sizeChecked) {
+        // A copy that may have been cut short on the way is no copy to put
+        // back over the receiver's file.
+        copyFailed({LinkMessage::Icon::None, QStringLiteral("Kestrovan"), ftptext::sizesNotTold({name})},
+                   QStringLiteral("a copy of the AZBox's ") + name + QStringLiteral(" known to be whole"));
+        return;
+    }
     if (result.ok()) {
         copies_ << name;
     } else if (result.outcome != FtpOutcome::FileMissing || !result.listedMissing) {
@@ -357,6 +366,8 @@ void SendToAZBox::putBackDone(const FtpResult &result)
     const QString name = putBackQueue_.takeFirst();
     const bool upload = copies_.contains(name);
     if (result.ok() && (upload || result.left.isEmpty())) {
+        if (upload)
+            noteSizeCheck(name, result);
         result_.replaced.removeAll(name);
         result_.incomplete.removeAll(name);
         result_.putBack << name;
@@ -407,6 +418,13 @@ void SendToAZBox::replaced(const FtpResult &result)
         return;
     }
     const ReceiverFiles &r = result.receiver;
+    if (r.failedFrom.isEmpty() && r.replaced.isEmpty() && r.missing.isEmpty() && r.unknown.isEmpty()) {
+        // Cut off before its first rename (no answer, no listing, the
+        // connection gone): the receiver's files are as they were, and what
+        // is left of the temporary files goes in a session of its own.
+        cleanUp(result, SendOutcome::RenameFailed, r.leftOver);
+        return;
+    }
     if (!r.failedFrom.isEmpty())
         failedFile_ = QStringLiteral("Renaming ") + r.failedFrom + QStringLiteral(" to ") + r.failedTo
                       + QStringLiteral(" failed.");
@@ -518,12 +536,17 @@ QString SendToAZBox::receiverState() const
 
 void SendToAZBox::cleanUp(const FtpResult &failure, SendOutcome outcome)
 {
+    // The temporary files this send wrote, the one that failed with them.
+    cleanUp(failure, outcome, created_);
+}
+
+void SendToAZBox::cleanUp(const FtpResult &failure, SendOutcome outcome, const QStringList &names)
+{
     pendingFailure_ = failure;
     pendingOutcome_ = outcome;
-    // The temporary files this send wrote, the one that failed with them.
     FtpTask task;
     task.direction = FtpDirection::Delete;
-    task.deletes = created_;
+    task.deletes = names;
     task.deletes.removeDuplicates();
     cleanUpNames_ = task.deletes;
     if (task.deletes.isEmpty() || !startTask(task, Stage::CleanUp)) {
@@ -665,9 +688,40 @@ void SendToAZBox::logLines(const QString &text) const
         log.write(QStringLiteral(" -> ") + line);
 }
 
+void SendToAZBox::noteSizeCheck(const QString &name, const FtpResult &upload)
+{
+    sizeUnchecked_.removeAll(name);
+    if (!upload.sizeChecked)
+        sizeUnchecked_ << name;
+}
+
+QStringList SendToAZBox::uncheckedOnReceiver() const
+{
+    // What the receiver holds of the send under each name: its upload, or
+    // its own bytes put back.
+    QStringList names;
+    for (const FileImage &image : images_)
+        if (sizeUnchecked_.contains(image.name)
+            && (result_.replaced.contains(image.name) || result_.putBack.contains(image.name)))
+            names << image.name;
+    return names;
+}
+
 void SendToAZBox::end(SendOutcome outcome)
 {
     cleanUpLimit_.stop();
+    // However the send went, a file on the receiver that the server may
+    // have cut short is told last.
+    result_.sizesNotChecked = uncheckedOnReceiver();
+    if (!result_.sizesNotChecked.isEmpty()) {
+        const QString text = ftptext::sizesNotTold(result_.sizesNotChecked)
+                             + QStringLiteral(" Receive the files again and check that the lists are complete; "
+                                              "send them again where they are not.");
+        if (stop_)
+            logLines(text);
+        else
+            emit message({LinkMessage::Icon::Exclamation, QStringLiteral("Kestrovan"), text});
+    }
     if (stop_ && outcome == SendOutcome::Stopped)
         FtpLog(tmpFolder()).write(sendtext::kStoppedLog);
     result_.stopRequested = stop_;

@@ -20,7 +20,10 @@
 // "tmp/before-send-2", ...), nothing is sent when they cannot be, and when an
 // upload fails they are uploaded back. A folder of copies that a message
 // names is never touched again; any other goes when the send ends. The
-// reload is never sent after a failure.
+// reload is never sent after a failure. A copy whose size the server did
+// not tell may have been cut short: it is no copy, and nothing is sent. A
+// send that leaves files on the receiver whose uploads no size checked ends
+// by naming them, whatever else it said.
 #pragma once
 
 #include "ftp_transfer.h"
@@ -73,6 +76,7 @@ struct SendResult {
     QStringList putBack;                 // uploaded directly, then given back the receiver's own bytes
     std::optional<TelnetResult> reload;  // when the reload was tried
     bool stopRequested = false;          // stop() was called before the send ended
+    QStringList sizesNotChecked;         // on the receiver, uploaded with no size told back
     bool ok() const { return outcome == SendOutcome::Done; }
 };
 
@@ -172,8 +176,14 @@ private:
     void startPause();
     void pauseTick();
     void onReloadFinished(const TelnetResult &result);
-    // Deletes the temporary files uploaded so far, then ends with the message.
+    // Deletes the temporary files uploaded so far (or the named ones), then
+    // ends with the message.
     void cleanUp(const FtpResult &failure, SendOutcome outcome);
+    void cleanUp(const FtpResult &failure, SendOutcome outcome, const QStringList &names);
+    // Keeps whether the server told the size of the file's last upload.
+    void noteSizeCheck(const QString &name, const FtpResult &upload);
+    // The files the receiver holds from uploads whose size no one checked.
+    QStringList uncheckedOnReceiver() const;
     QStringList leftAfterCleanUp(const FtpResult &result) const;
     bool startTask(const FtpTask &task, Stage stage);
     // Starts a task that moves one file; where the worker is taken, the
@@ -215,6 +225,7 @@ private:
     QString copiesFolder_;     // where this send fetched them: a folder it made
     QString failedFile_;       // the file the send failed at, as the message tells it
     QString copyFailure_;      // what could not be fetched: nothing was sent
+    QStringList sizeUnchecked_; // files whose last upload had no size told back
     QStringList putBackQueue_; // the files still to be put back
     LinkMessage directFailure_; // the failed direct upload, told once the files are put back
     QString putBackFailure_;   // why the first file could not be put back

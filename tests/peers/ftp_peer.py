@@ -53,6 +53,16 @@ Further options, each a way a receiver's server can behave:
                           denied." (vsftpd), "550 Rename/move failure"
                           (pure-ftpd) or "550 ...: Operation not permitted"
                           (proftpd)
+  --no-rename             RNFR is refused as with --fault no-rename, beside
+                          any other fault
+  --truncate-uploads      uploads are kept short as with --fault truncate,
+                          beside any download fault
+  --late-reply CMD:N:TEXT[:TIMES]
+                          once N uploads have ended (in any session),
+                          CMD is answered with TEXT instead: "none" never
+                          answers it, "drop" closes the connection, and a
+                          reply of 421 closes it after the reply; TIMES
+                          times, or every time (may be repeated)
   --user-file NAME        the served "/DISK2" holds NAME, a file of the
                           user's own: made at start when it is missing, its
                           bytes naming it (may be repeated)
@@ -184,11 +194,29 @@ class PeerHandler(FTPHandler):
     cut_bytes = -1
     refuse_retr = ()
     slow_rnto = 0.0
+    late_replies = []  # [command, uploads, text, times left or -1]; shared by the sessions
+    uploads_ended = 0  # shared by the sessions
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
             return  # never answered
+        for late in self.late_replies:
+            if late[0] != cmd or PeerHandler.uploads_ended < late[1] or late[3] == 0:
+                continue
+            late[3] -= 1 if late[3] > 0 else 0
+            if late[2] == "none":
+                return
+            if late[2] == "drop":
+                return self.close()
+            self.respond(late[2])
+            if late[2].startswith("421"):
+                self.close_when_done()
+            return
         return super().pre_process_command(line, cmd, arg)
+
+    def on_file_received(self, file):
+        PeerHandler.uploads_ended += 1
+        return super().on_file_received(file)
 
     def ftp_MLSD(self, path):
         if self.listing not in ("all", "mlsd"):
@@ -313,6 +341,9 @@ def main():
     parser.add_argument("--user-file", action="append", default=[])
     parser.add_argument("--slow-rnto", type=float, default=0.0)
     parser.add_argument("--rnfr-reply", default=NOT_IMPLEMENTED)
+    parser.add_argument("--late-reply", action="append", default=[])
+    parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--truncate-uploads", action="store_true")
     args = parser.parse_args()
 
     for name in args.user_file:
@@ -343,6 +374,12 @@ def main():
         PeerHandler.dtp_handler = TruncatingDTPHandler
     elif args.fault == "no-rename":
         PeerHandler.no_rename = True
+    PeerHandler.no_rename = PeerHandler.no_rename or args.no_rename
+    if args.truncate_uploads:
+        # The download side stays the fault's own.
+        PeerHandler.dtp_handler = type("TruncatingToo", (PeerHandler.dtp_handler,),
+                                       {"handle_read": FullDiskDTPHandler.handle_read,
+                                        "handle_read_event": FullDiskDTPHandler.handle_read})
     PeerHandler.rnfr_reply = args.rnfr_reply
     PeerHandler.record = args.record
     PeerHandler.size_reply = args.size_reply
@@ -360,6 +397,12 @@ def main():
     PeerHandler.stall_uploads_once = list(args.stall_upload_once)
     PeerHandler.refuse_retr = tuple(args.refuse_retr)
     PeerHandler.slow_rnto = args.slow_rnto
+    for late in args.late_reply:
+        parts = late.split(":", 3)
+        if len(parts) < 3:
+            parser.error("--late-reply takes CMD:N:TEXT[:TIMES]")
+        times = int(parts[3]) if len(parts) == 4 else -1
+        PeerHandler.late_replies.append([parts[0].upper(), int(parts[1]), parts[2], times])
     if args.stall_upload or args.stall_upload_once:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")

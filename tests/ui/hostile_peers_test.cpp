@@ -756,6 +756,120 @@ TEST_F(HostilePeers, ADirectUploadSendsNothingWithoutACopyOfTheReceiversFiles)
     }
 }
 
+// The session that gives the uploaded files their names cut off before its
+// first rename, as the server stops answering, drops the connection or
+// closes it with 421 once the three temporary files are stored: the
+// receiver keeps its own files, the temporary files are deleted in a
+// session of their own, and the message names each one that could not be.
+TEST_F(HostilePeers, ARenameSessionCutOffBeforeItsFirstRenameLeavesNoTemporaryFileUntold)
+{
+    struct Case {
+        const char *what;
+        QString lateReply;
+        QString reason;
+        QStringList left; // temporary files the message names, and the folder holds
+    };
+    const QStringList parts{QStringLiteral("DVBS.dat.kestrovan-part"), QStringLiteral("antenna_list.dat.kestrovan-part"),
+                            QStringLiteral("all_channel.dat.kestrovan-part")};
+    const std::vector<Case> cases = {
+        {"no answer to the change of folder, from then on", QStringLiteral("CWD:3:none"),
+         QStringLiteral("No answer from the server"), parts},
+        {"no answer to the change of folder, once", QStringLiteral("CWD:3:none:1"),
+         QStringLiteral("No answer from the server"), {}},
+        {"the connection dropped at the change of folder, once", QStringLiteral("CWD:3:drop:1"), QString(), {}},
+        {"421 to the listing, once", QStringLiteral("MLSD:3:421 Service not available, closing.:1"), QString(), {}},
+    };
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetReceiver();
+        QFile::remove(record());
+        prompter->messages.clear();
+        startFtp(QStringLiteral("none"), {QStringLiteral("--late-reply"), c.lateReply});
+        click(ids::sendButton);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(prompter->messages.size(), 1u) << messageTexts().join(QLatin1Char('\n')).toStdString();
+        const QString text = messageTexts().first();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Kestrovan|") + c.reason)) << text.toStdString();
+        }
+        QString told = QStringLiteral("\r\n\r\nThe files on the AZBox were left as they were.");
+        if (!c.left.isEmpty())
+            told += QStringLiteral("\r\nTemporary files left on the AZBox: ") + c.left.join(QStringLiteral(", "))
+                    + QLatin1Char('.');
+        EXPECT_TRUE(text.endsWith(told)) << text.toStdString();
+        QStringList folder{QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+                           QStringLiteral("DVBS.dat=old")};
+        for (const QString &part : c.left)
+            folder << part + QStringLiteral("=new");
+        folder.sort(Qt::CaseInsensitive);
+        QStringList held = receiverFolder();
+        held.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(held, folder);
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        EXPECT_TRUE(enabled(ids::sendButton));
+    }
+}
+
+// A server that tells no size at all (SIZE refused, no listing), cuts a
+// download short and keeps uploads short, answering 226 all the same. A
+// direct send never relies on a copy no size checked: it sends nothing,
+// where it once put a cut copy back over the receiver's file. A send that
+// renames cannot tell a cut upload either: it ends by naming the files.
+TEST_F(HostilePeers, ASendNeverReliesOnASizeNoOneChecked)
+{
+    if (const QString why = test::busyboxMissing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString lead = QStringLiteral("Kestrovan|The AZBox's FTP server does not tell the size of ");
+    const QStringList noSizes{QStringLiteral("--listing"), QStringLiteral("none"), QStringLiteral("--cut-file"),
+                              QStringLiteral("DVBS.dat"), QStringLiteral("--truncate-uploads"),
+                              QStringLiteral("--room"), QStringLiteral("100")};
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+
+    // The server does not rename, and refuses the upload of all_channel.dat
+    // once DVBS.dat and antenna_list.dat went up directly.
+    resetReceiver();
+    QFile::remove(record());
+    prompter->messages.clear();
+    startFtp(QStringLiteral("no-size-cut"),
+             noSizes
+                 + QStringList{QStringLiteral("--no-rename"), QStringLiteral("--late-reply"),
+                               QStringLiteral("STOR:5:553 Requested action not taken.:1")});
+    click(ids::sendButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messageTexts(),
+              QStringList{lead
+                          + QStringLiteral("DVBS.dat: a file cut short on the way cannot be told from a whole one.\r\n"
+                                           "\r\nThe server does not rename files, and a copy of the AZBox's DVBS.dat "
+                                           "known to be whole could not be fetched to put back if the send failed: "
+                                           "nothing was sent.\r\nThe files on the AZBox were left as they were.")});
+    expectReceiverUntouched();
+    EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+    EXPECT_TRUE(QDir(home.tmp()).entryList({QStringLiteral("before-send*")}).isEmpty())
+        << "no copies are kept of a send that sent nothing";
+
+    // The server renames: the uploads cut short take their names, and the
+    // send says so after the reload.
+    resetReceiver();
+    QFile::remove(record());
+    prompter->messages.clear();
+    startFtp(QStringLiteral("no-size-cut"), noSizes);
+    click(ids::sendButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messageTexts(),
+              QStringList{lead
+                          + QStringLiteral("DVBS.dat, antenna_list.dat, all_channel.dat: a file cut short on the way "
+                                           "cannot be told from a whole one. Receive the files again and check that "
+                                           "the lists are complete; send them again where they are not.")});
+    EXPECT_EQ(receiverFolder(),
+              (QStringList{QStringLiteral("all_channel.dat=other"), QStringLiteral("antenna_list.dat=other"),
+                           QStringLiteral("DVBS.dat=other")}))
+        << "what the server kept of each upload";
+    EXPECT_TRUE(test::readFile(record()).contains("REBOOT"));
+}
+
 // A server that neither renames nor deletes, and stalls every upload of
 // all_channel.dat: putting the receiver's files back fails for that one
 // too, and the message names what the receiver holds, where its own files
