@@ -71,6 +71,20 @@ protected:
         for (const auto &[name, bytes] : receiverFiles)
             test::writeFile(disk2(name), bytes);
     }
+    // Gives the receiver its own set again and forgets the last send's
+    // messages and reload, then sends to an FTP peer with the fault and
+    // options; whether the send ended.
+    bool sendAfresh(const QString &fault, const QStringList &options)
+    {
+        resetReceiver();
+        QFile::remove(record());
+        prompter->messages.clear();
+        startFtp(fault, options);
+        if (HasFatalFailure())
+            return false;
+        click(ids::sendButton);
+        return waitIdle();
+    }
     // The receiver's folder, each file with what it holds: "=user" a file
     // the user keeps there, as it was; "=old" the receiver's own bytes of
     // that file of the set, "=new" the bytes the send wrote (its working
@@ -527,12 +541,7 @@ TEST_F(HostilePeers, ARefusedRenameNeverLeavesAMixedSetUntold)
     receiveThenChangeTheReceiversSet();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetReceiver();
-        QFile::remove(record());
-        prompter->messages.clear();
-        startFtp(QStringLiteral("none"), c.options);
-        click(ids::sendButton);
-        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(sendAfresh(QStringLiteral("none"), c.options));
         EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Kestrovan|Rename refused - Unable To Complete Request.\r\n\r\n")
                                               + c.failed + QStringLiteral("\r\n\r\n") + c.told});
         EXPECT_EQ(receiverFolder(), c.folder);
@@ -783,12 +792,7 @@ TEST_F(HostilePeers, ARenameSessionCutOffBeforeItsFirstRenameLeavesNoTemporaryFi
     receiveThenChangeTheReceiversSet();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        resetReceiver();
-        QFile::remove(record());
-        prompter->messages.clear();
-        startFtp(QStringLiteral("none"), {QStringLiteral("--late-reply"), c.lateReply});
-        click(ids::sendButton);
-        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(sendAfresh(QStringLiteral("none"), {QStringLiteral("--late-reply"), c.lateReply}));
         ASSERT_EQ(prompter->messages.size(), 1u) << messageTexts().join(QLatin1Char('\n')).toStdString();
         const QString text = messageTexts().first();
         if (!c.reason.isEmpty()) {
@@ -830,15 +834,10 @@ TEST_F(HostilePeers, ASendNeverReliesOnASizeNoOneChecked)
 
     // The server does not rename, and refuses the upload of all_channel.dat
     // once DVBS.dat and antenna_list.dat went up directly.
-    resetReceiver();
-    QFile::remove(record());
-    prompter->messages.clear();
-    startFtp(QStringLiteral("no-size-cut"),
-             noSizes
-                 + QStringList{QStringLiteral("--no-rename"), QStringLiteral("--late-reply"),
-                               QStringLiteral("STOR:5:553 Requested action not taken.:1")});
-    click(ids::sendButton);
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(sendAfresh(QStringLiteral("no-size-cut"),
+                           noSizes
+                               + QStringList{QStringLiteral("--no-rename"), QStringLiteral("--late-reply"),
+                                             QStringLiteral("STOR:5:553 Requested action not taken.:1")}));
     EXPECT_EQ(messageTexts(),
               QStringList{lead
                           + QStringLiteral("DVBS.dat: a file cut short on the way cannot be told from a whole one.\r\n"
@@ -852,12 +851,7 @@ TEST_F(HostilePeers, ASendNeverReliesOnASizeNoOneChecked)
 
     // The server renames: the uploads cut short take their names, and the
     // send says so after the reload.
-    resetReceiver();
-    QFile::remove(record());
-    prompter->messages.clear();
-    startFtp(QStringLiteral("no-size-cut"), noSizes);
-    click(ids::sendButton);
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(sendAfresh(QStringLiteral("no-size-cut"), noSizes));
     EXPECT_EQ(messageTexts(),
               QStringList{lead
                           + QStringLiteral("DVBS.dat, antenna_list.dat, all_channel.dat: a file cut short on the way "
