@@ -110,6 +110,14 @@ protected:
         }
         return listing;
     }
+    // The same in no particular order: the given names, and the folder.
+    void expectReceiverFolderHolds(QStringList names) const
+    {
+        QStringList held = receiverFolder();
+        held.sort(Qt::CaseInsensitive);
+        names.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(held, names);
+    }
     QString hostText(const test::Peer &peer) const
     {
         return QStringLiteral("127.0.0.1 (port") + QString::number(peer.port()) + QStringLiteral(")\r\n\r\n");
@@ -646,10 +654,7 @@ TEST_F(HostilePeers, TheUsersOwnFilesBesideTheSetOutliveEverySend)
         QStringList folder = c.setFiles;
         for (const QString &name : c.userFiles)
             folder << name + QStringLiteral("=user");
-        folder.sort(Qt::CaseInsensitive);
-        QStringList found = receiverFolder();
-        found.sort(Qt::CaseInsensitive);
-        EXPECT_EQ(found, folder);
+        expectReceiverFolderHolds(folder);
         for (const auto &[name, bytes] : userFiles)
             EXPECT_EQ(test::readFile(disk2(name)), bytes) << name.toStdString();
         EXPECT_EQ(test::readFile(record()).contains("REBOOT"), c.reloaded);
@@ -807,10 +812,7 @@ TEST_F(HostilePeers, ARenameSessionCutOffBeforeItsFirstRenameLeavesNoTemporaryFi
                            QStringLiteral("DVBS.dat=old")};
         for (const QString &part : c.left)
             folder << part + QStringLiteral("=new");
-        folder.sort(Qt::CaseInsensitive);
-        QStringList held = receiverFolder();
-        held.sort(Qt::CaseInsensitive);
-        EXPECT_EQ(held, folder);
+        expectReceiverFolderHolds(folder);
         EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
         EXPECT_TRUE(enabled(ids::sendButton));
     }
