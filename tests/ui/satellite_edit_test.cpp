@@ -577,6 +577,35 @@ TEST_F(SatelliteFilesTest, SavesBothIntoTheChosenFolderAndSkipsAFileNotLoaded)
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// A save into a folder whose last save was cut off with its record in
+// place completes that save first, and says that its all_channel.dat stays.
+TEST_F(SatelliteFilesTest, ASaveCompletesACutOffSaveAndSaysWhatItKept)
+{
+    show(load(fx::small()));
+    const QString folder = tmp.filePath(QStringLiteral("cut"));
+    QDir().mkpath(folder);
+    const ByteImage earlier(std::vector<std::uint8_t>{4, 5, 6});
+    write(folder, "all_channel.dat.kestrovan-save-AbCdEf", earlier);
+    test::writeFile(QDir(folder).filePath(QStringLiteral("kestrovan-save.journal")),
+                    "Kestrovan save\nall_channel.dat.kestrovan-save-AbCdEf\tall_channel.dat\nend\n");
+
+    prompter.paths = {QDir(folder).filePath(QStringLiteral("x"))};
+    click(ids::saveSatelliteFilesButton);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].icon, Prompter::Icon::Information);
+    EXPECT_EQ(prompter.messages[0].text,
+              QStringLiteral("The last save into this folder was cut off before all its files were in place. It has "
+                             "now been completed, and its all_channel.dat stays beside the files just saved.\r\n\r\n")
+                  + QDir::toNativeSeparators(folder));
+    QString error;
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("all_channel.dat")), &error), earlier);
+    EXPECT_EQ(*readWholeFile(QDir(folder).filePath(QStringLiteral("DVBS.dat")), &error), dvbs());
+    auto files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({QStringLiteral("DVBS.dat"), QStringLiteral("all_channel.dat"),
+                                  QStringLiteral("antenna_list.dat")}));
+}
+
 TEST_F(SatelliteFilesTest, ASaveThatFailsSaysWhyAndStops)
 {
     show(load(fx::small()));
