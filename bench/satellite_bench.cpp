@@ -4,9 +4,12 @@
 // in the window with the whole maximal set open and on the page alone with
 // a DVBS.dat of 255 satellites of 255 transponders each. And the two imports
 // of the real satellites.xml into both images, whole and through the edit
-// fields ("Import OLD"), beside an XML reader merely reading the same file.
+// fields ("Import OLD"), beside an XML reader merely reading the same file
+// and beside the refusal of a file of one endless tag. And the reading of
+// a KingOfSat page of bare CRs beside a page of transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
+#include "satellites/kingofsat.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
 #include "bench/maximal_set.h"
@@ -179,6 +182,21 @@ void BM_XmlReaderOnly(benchmark::State &state)
 }
 BENCHMARK(BM_XmlReaderOnly)->Unit(benchmark::kMillisecond);
 
+// A satellites.xml whose one satellite tag carries 200,000 attributes
+// (2.3 MB), which the reader refuses after 64 KB of the tag.
+void BM_XmlManyAttributes(benchmark::State &state)
+{
+    const auto file = QByteArray::fromStdString(fixture::satellitesXmlOfManyAttributes(200000));
+    bool refused = false;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(file);
+        refused = !xml.error.empty();
+        benchmark::DoNotOptimize(xml.satellites.size());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_XmlManyAttributes)->Unit(benchmark::kMillisecond);
+
 // The file read into satellites and on into both images, as they load.
 void BM_XmlImport(benchmark::State &state)
 {
@@ -222,6 +240,32 @@ void BM_ImportOld(benchmark::State &state)
     state.counters["transponders"] = transponders;
 }
 BENCHMARK(BM_ImportOld)->Unit(benchmark::kMillisecond);
+
+// A KingOfSat page of 4 MB: one of transponder lines, and one of a short
+// header and then bare CRs alone.
+void BM_ReadKingOfSatPage(benchmark::State &state)
+{
+    const bool returns = state.range(0) == 1;
+    const qsizetype size = 4 * 1024 * 1024;
+    QString page = QStringLiteral("[SATTYPE]\r\n1=0192\r\n2=Astra 1KR/1L/1M/1N\r\n\r\n[DVB]\r\n0=999999\r\n");
+    if (returns)
+        page += QString(size - page.size(), QLatin1Char('\r'));
+    for (int i = 1; page.size() < size; ++i)
+        page += QStringLiteral("%1=%2,%3,22000,%4\r\n")
+                    .arg(i)
+                    .arg(10700 + i % 2000)
+                    .arg(i % 2 ? u'H' : u'V')
+                    .arg(i % 3 ? QStringLiteral("56,DVB-S") : QStringLiteral("23,DVB-S2,8PSK"));
+    std::size_t transponders = 0;
+    for (auto _ : state) {
+        const auto parsed = satellites::parseKingOfSatPage(page);
+        transponders = parsed.page ? parsed.page->transponders.size() : 0;
+        benchmark::DoNotOptimize(parsed.failure.size());
+    }
+    state.counters["transponders"] = static_cast<double>(transponders);
+    state.SetLabel(returns ? "4 MB: a header and bare CRs" : "4 MB of transponder lines");
+}
+BENCHMARK(BM_ReadKingOfSatPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

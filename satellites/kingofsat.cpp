@@ -99,12 +99,34 @@ PageParse failed(std::string why)
     return {std::nullopt, std::move(why)};
 }
 
+// The page's lines, each ended by CR LF, LF or a lone CR, without the
+// empty ones: an empty line is no section, key or count, so the page reads
+// the same without them, and a page of line breaks alone costs no more
+// than its bytes.
+QStringList filledLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        if (i > start)
+            lines << text.sliced(start, i - start);
+        start = i + 1;
+    }
+    return lines;
+}
+
+bool startsWithDigit(const QString &line)
+{
+    return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9';
+}
+
 } // namespace
 
 PageParse parseKingOfSatPage(const QString &text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = text.split(breaks);
+    const QStringList lines = filledLines(text);
     const int satType = sectionLine(lines, QStringLiteral("[SATTYPE]"), 0);
     if (satType < 0)
         return failed("the page has no [SATTYPE] section");
@@ -140,6 +162,8 @@ PageParse parseKingOfSatPage(const QString &text)
     static const QRegularExpression keyed(QStringLiteral("^([0-9]{1,9})="));
     std::map<long long, int> firstLine;
     for (int i = countLine + 1; i < lines.size(); ++i) {
+        if (!startsWithDigit(lines[i]))
+            continue;
         const auto m = keyed.match(lines[i]);
         if (m.hasMatch())
             firstLine.try_emplace(m.captured(1).toLongLong(), i);

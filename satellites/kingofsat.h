@@ -35,7 +35,8 @@ struct PageParse {
 // "0=" and the transponder lines "1=", "2=" ... up to it, each the first line
 // that begins with its key. A transponder line holds frequency (MHz),
 // polarisation, symbol rate (ksymbols/s), FEC and system, and optionally the
-// modulation; a line with fewer than four fields is passed over. A text
+// modulation; a line with fewer than four fields is passed over. A line
+// ends at CR LF, LF or a lone CR, and empty lines count for nothing. A text
 // without the keys, or whose lines hold no transponder, is no page.
 PageParse parseKingOfSatPage(const QString &text);
 

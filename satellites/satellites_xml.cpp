@@ -7,6 +7,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrovan::satellites {
@@ -60,17 +61,57 @@ std::string noSatelliteText(const XmlSatellites &xml)
     return "The file holds no satellite. Nothing was changed." + (skipped.empty() ? "" : "\r\n\r\n" + skipped);
 }
 
+// The reader is handed the file a piece at a time: while a token runs on,
+// it stops at the end of each piece and waits for the next, and the file
+// is refused once more than 64 KB went in since its last token. A start
+// tag costs the reader time with the square of its attributes once the tag
+// is complete; the longest token of a real list is a transponder tag of
+// under 200 bytes, and a token of up to 64 KB is always read.
+constexpr qsizetype kPieceBytes = 4096;
+constexpr qsizetype kLongestToken = 64 * 1024;
+
+// Where the piece that starts at `from` ends. Never right after '>' or
+// white space (a NUL byte stands for these in UTF-16): the document may be
+// complete there, and the reader would end it without seeing what follows.
+qsizetype pieceEnd(const QByteArray &file, qsizetype from)
+{
+    qsizetype end = std::min(from + kPieceBytes, file.size());
+    const auto mayEnd = [](char c) { return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+    while (end < file.size() && mayEnd(file[end - 1]))
+        ++end;
+    return end;
+}
+
 } // namespace
 
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSatellites out;
-    QXmlStreamReader reader(file);
+    QXmlStreamReader reader;
+    qsizetype fed = 0;
+    qsizetype fedSinceToken = 0; // bytes handed over since the reader last completed a token
+    qint64 tokenLine = 1; // where the token after the last completed one starts
+    bool tooLong = false;
     bool rootSeen = false;
     bool inList = false; // the root element is <satellites>
     bool inSatellite = false;
-    while (!reader.atEnd()) {
+    for (;;) {
         reader.readNext();
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < file.size()) {
+            if (fedSinceToken > kLongestToken) {
+                tooLong = true;
+                break;
+            }
+            const auto end = pieceEnd(file, fed);
+            reader.addData(file.sliced(fed, end - fed));
+            fedSinceToken += end - fed;
+            fed = end;
+            continue;
+        }
+        if (reader.atEnd())
+            break;
+        fedSinceToken = 0;
+        tokenLine = reader.lineNumber();
         if (reader.isStartElement()) {
             if (!rootSeen) {
                 rootSeen = true;
@@ -117,7 +158,12 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
             inSatellite = false;
         }
     }
-    if (reader.hasError()) {
+    if (tooLong) {
+        out = {};
+        out.error = "satellites.xml could not be read: the tag, comment or text that starts on line "
+                  + std::to_string(tokenLine) + " runs on for more than " + std::to_string(kLongestToken / 1024)
+                  + " KB, longer than any satellite list holds.";
+    } else if (reader.hasError()) {
         out = {};
         out.error = "satellites.xml could not be read: " + reader.errorString().toStdString() + " (line "
                   + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber())

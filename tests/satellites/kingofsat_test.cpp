@@ -111,6 +111,48 @@ TEST(KingOfSatPage, TakesAnyLineBreaks)
     }
 }
 
+// Four million bare CRs are as many empty lines: wherever they stand, the
+// page reads as it does without them.
+TEST(KingOfSatPage, ReadsAsWithoutThemThroughMillionsOfBareCarriageReturns)
+{
+    const QString header = QStringLiteral("[SATTYPE]\r\n1=0192\r\n2=Astra\r\n\r\n[DVB]\r\n0=3\r\n");
+    const QString first = QStringLiteral("1=10714,H,22000,56,DVB-S\r\n");
+    // A lone CR ends a line as CR LF does.
+    const QString rest = QStringLiteral("2=10729,V,22000,23,S2\r3=10744,H,27500,34\r\n");
+    const QString returns(4'000'000, QLatin1Char('\r'));
+    const std::vector<std::uint32_t> all = {10714000, 10729000, 10744000};
+    struct Case {
+        const char *what;
+        QString text;
+        std::vector<std::uint32_t> frequencies;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"after the header alone", header + returns, {}, "the page lists no transponder"},
+        {"after the header", header + returns + first + rest, all, {}},
+        {"between two transponder lines", header + first + returns + rest, all, {}},
+        {"inside a CR LF", header + QStringLiteral("1=10714,H,22000,56,DVB-S\r") + returns + u'\n' + rest, all, {}},
+        {"before the page", returns + header + first + rest, all, {}},
+        {"after the page", header + first + rest + returns, all, {}},
+        {"after each section line", QStringLiteral("[SATTYPE]") + returns + QStringLiteral("1=0192\n2=Astra\n[DVB]") + returns
+                                    + QStringLiteral("0=3") + returns + first + rest,
+         all, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = parseKingOfSatPage(c.text);
+        EXPECT_EQ(parsed.failure, c.failure);
+        std::vector<std::uint32_t> frequencies;
+        if (parsed.page) {
+            EXPECT_EQ(parsed.page->name, "Astra");
+            EXPECT_EQ(parsed.page->position, 192);
+            for (const auto &t : parsed.page->transponders)
+                frequencies.push_back(t.frequency);
+        }
+        EXPECT_EQ(frequencies, c.frequencies);
+    }
+}
+
 TEST(KingOfSatPage, ATextWithoutTheKeysOrTranspondersIsNoPage)
 {
     const std::pair<QString, const char *> cases[] = {

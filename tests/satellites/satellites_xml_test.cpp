@@ -122,6 +122,73 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
     EXPECT_TRUE(none.satellites.empty());
 }
 
+// A token still open after 64 KB refuses the whole file, before the XML
+// reader works through it: a start tag costs the reader time with the
+// square of its attributes. Long tokens short of that are read.
+TEST(SatellitesXml, ATokenThatRunsOnPast64KBRefusesTheFile)
+{
+    const auto padded = [](const std::string &before, std::size_t n, const std::string &after) {
+        return "<satellites>\n" + before + std::string(n, 'x') + after + "\n</satellites>";
+    };
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    std::string attributes;
+    for (int i = 0; i < 5000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    struct Case {
+        const char *what;
+        QByteArray file;
+        std::size_t satellites; // 0: refused
+    };
+    const auto file = [](const std::string &body) -> QByteArray {
+        return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "\n" + QByteArray::fromStdString(body);
+    };
+    const Case cases[] = {
+        {"200,000 attributes on one satellite", QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000)), 0},
+        {"a name of 80 KB", file(padded(sat + " name2=\"", 80 * 1024, "\"/>")), 0},
+        {"a comment of 80 KB", file(padded("<!--", 80 * 1024, "-->" + sat + "/>")), 0},
+        {"text of 80 KB", file(padded(sat + ">", 80 * 1024, "</sat>")), 0},
+        {"a name of 60 KB", file(padded(sat + " name2=\"", 60 * 1024, "\"/>")), 1},
+        {"a comment of 60 KB", file(padded("<!--", 60 * 1024, "-->" + sat + "/>")), 1},
+        {"text of 60 KB", file(padded(sat + ">", 60 * 1024, "</sat>")), 1},
+        {"5,000 attributes on one satellite", file("<satellites>" + sat + attributes + "/></satellites>"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto xml = readSatellitesXml(c.file);
+        if (c.satellites == 0) {
+            EXPECT_EQ(xml.error, "satellites.xml could not be read: the tag, comment or text that starts on line 3 "
+                                 "runs on for more than 64 KB, longer than any satellite list holds.");
+            EXPECT_TRUE(xml.satellites.empty());
+            EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
+        } else {
+            EXPECT_EQ(xml.error, "");
+            ASSERT_EQ(xml.satellites.size(), c.satellites);
+            EXPECT_EQ(xml.satellites[0].position, 1);
+        }
+    }
+}
+
+// What follows the list is read as the whole file shows it, wherever the
+// reader's pieces of the file end (every 4 KB or so): white space and
+// comments pass, an element refuses the file.
+TEST(SatellitesXml, WhatFollowsTheListIsReadWhereverThePiecesOfTheFileEnd)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n<satellites><sat name=\"A\" position=\"1\"/><!--";
+    const std::string tail = "--></satellites>";
+    const std::pair<const char *, bool> afterwards[] = {
+        {"<extra/>", false}, {"\n<extra/>", false}, {"<!-- c --><extra/>", false}, {"text", false},
+        {"\n<!-- end -->\n", true}, {"\n", true}, {"", true}};
+    for (std::size_t listEnd : {4094, 4095, 4096, 4097, 4098, 8192, 8193, 12288}) {
+        const std::string list = head + std::string(listEnd - head.size() - tail.size(), 'x') + tail;
+        for (const auto &[after, read] : afterwards) {
+            SCOPED_TRACE(std::to_string(listEnd) + " " + after);
+            const auto xml = readSatellitesXml(QByteArray::fromStdString(list + after));
+            EXPECT_EQ(xml.error.empty(), read) << xml.error;
+            EXPECT_EQ(xml.satellites.size(), read ? 1u : 0u);
+        }
+    }
+}
+
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
 // transponders and the import goes on with the rest of the file.

@@ -327,6 +327,35 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
             "is no satellite."));
 }
 
+// A satellite tag of 200,000 attributes would hold the XML reader for more
+// than a minute: both imports refuse the file at once, as any file they
+// cannot read, and change nothing.
+TEST_F(SatelliteImportTest, BothImportsRefuseASatelliteTagOf200000Attributes)
+{
+    show(fx::small());
+    const auto before = set();
+    const auto crafted = QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000));
+    const QString chosen = files.filePath(QStringLiteral("satellites.xml"));
+    writeBytes(chosen, crafted);
+    writeBytes(inHome("satellites.xml"), crafted);
+    prompter->paths = {chosen};
+    for (const auto button : {ids::importXmlButton, ids::importXmlOldButton}) {
+        SCOPED_TRACE(button.data());
+        prompter->messages.clear();
+        click(button);
+        ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+        ASSERT_EQ(prompter->messages.size(), 1u);
+        EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
+        EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
+        EXPECT_EQ(prompter->messages[0].text,
+                  QStringLiteral("satellites.xml could not be read: the tag, comment or text that starts on line 3 "
+                                 "runs on for more than 64 KB, longer than any satellite list holds."));
+        EXPECT_EQ(set().dvbs, before.dvbs);
+        EXPECT_EQ(set().ant, before.ant);
+        EXPECT_EQ(satellites().size(), 3);
+    }
+}
+
 // --- KingOfSat ---------------------------------------------------------------
 
 TEST_F(SatelliteImportTest, MoreThan255ChosenSatellitesAreRefusedWhole)
