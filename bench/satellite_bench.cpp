@@ -183,7 +183,7 @@ void BM_XmlReaderOnly(benchmark::State &state)
 BENCHMARK(BM_XmlReaderOnly)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml whose one satellite tag carries 200,000 attributes
-// (2.3 MB), which the reader refuses after 64 KB of the tag.
+// (2.3 MB), which the reader refuses after 4 KB of the tag.
 void BM_XmlManyAttributes(benchmark::State &state)
 {
     const auto file = QByteArray::fromStdString(fixture::satellitesXmlOfManyAttributes(200000));

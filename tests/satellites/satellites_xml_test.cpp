@@ -122,49 +122,63 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
     EXPECT_TRUE(none.satellites.empty());
 }
 
-// A token still open after 64 KB refuses the whole file, before the XML
-// reader works through it: a start tag costs the reader time with the
-// square of its attributes. Long tokens short of that are read.
-TEST(SatellitesXml, ATokenThatRunsOnPast64KBRefusesTheFile)
+// A start tag still open after 4 KB, or any other token after 64 KB,
+// refuses the whole file before the XML reader works through it: a start
+// tag costs the reader time with the square of its attributes. Long tokens
+// short of that are read.
+TEST(SatellitesXml, ATokenThatRunsOnTooLongRefusesTheFile)
 {
     const auto padded = [](const std::string &before, std::size_t n, const std::string &after) {
         return "<satellites>\n" + before + std::string(n, 'x') + after + "\n</satellites>";
     };
     const std::string sat = "<sat name=\"A\" position=\"1\"";
-    std::string attributes;
-    for (int i = 0; i < 5000; ++i)
-        attributes += " a" + std::to_string(i) + "=\"1\"";
+    const auto attributes = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text;
+    };
+    enum Outcome { Read, TagRefused, TokenRefused };
     struct Case {
         const char *what;
         QByteArray file;
-        std::size_t satellites; // 0: refused
+        Outcome outcome;
     };
     const auto file = [](const std::string &body) -> QByteArray {
         return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "\n" + QByteArray::fromStdString(body);
     };
     const Case cases[] = {
-        {"200,000 attributes on one satellite", QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000)), 0},
-        {"a name of 80 KB", file(padded(sat + " name2=\"", 80 * 1024, "\"/>")), 0},
-        {"a comment of 80 KB", file(padded("<!--", 80 * 1024, "-->" + sat + "/>")), 0},
-        {"text of 80 KB", file(padded(sat + ">", 80 * 1024, "</sat>")), 0},
-        {"a name of 60 KB", file(padded(sat + " name2=\"", 60 * 1024, "\"/>")), 1},
-        {"a comment of 60 KB", file(padded("<!--", 60 * 1024, "-->" + sat + "/>")), 1},
-        {"text of 60 KB", file(padded(sat + ">", 60 * 1024, "</sat>")), 1},
-        {"5,000 attributes on one satellite", file("<satellites>" + sat + attributes + "/></satellites>"), 1},
+        {"200,000 attributes on one satellite", QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000)),
+         TagRefused},
+        {"1,500 attributes on one satellite", file("<satellites>\n" + sat + attributes(1500) + "/></satellites>"),
+         TagRefused},
+        {"a name of 10 KB", file(padded(sat + " name2=\"", 10 * 1024, "\"/>")), TagRefused},
+        {"a name of 10 KB holding '>'", file(padded(sat + " name2=\">", 10 * 1024, "\"/>")), TagRefused},
+        {"a comment of 80 KB", file(padded("<!--", 80 * 1024, "-->" + sat + "/>")), TokenRefused},
+        {"text of 80 KB", file(padded(sat + ">", 80 * 1024, "</sat>")), TokenRefused},
+        {"300 attributes on one satellite", file("<satellites>" + sat + attributes(300) + "/></satellites>"), Read},
+        {"a name of 3 KB", file(padded(sat + " name2=\"", 3 * 1024, "\"/>")), Read},
+        {"a comment of 60 KB", file(padded("<!--", 60 * 1024, "-->" + sat + "/>")), Read},
+        {"a comment of 60 KB holding a tag", file(padded("<!--<sat name=\"B\">", 60 * 1024, "-->" + sat + "/>")),
+         Read},
+        {"text of 60 KB", file(padded(sat + ">", 60 * 1024, "</sat>")), Read},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const auto xml = readSatellitesXml(c.file);
-        if (c.satellites == 0) {
-            EXPECT_EQ(xml.error, "satellites.xml could not be read: the tag, comment or text that starts on line 3 "
-                                 "runs on for more than 64 KB, longer than any satellite list holds.");
-            EXPECT_TRUE(xml.satellites.empty());
-            EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
-        } else {
+        if (c.outcome == Read) {
             EXPECT_EQ(xml.error, "");
-            ASSERT_EQ(xml.satellites.size(), c.satellites);
+            ASSERT_EQ(xml.satellites.size(), 1u);
             EXPECT_EQ(xml.satellites[0].position, 1);
+            continue;
         }
+        EXPECT_EQ(xml.error, c.outcome == TagRefused
+                                 ? "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
+                                   "than 4 KB, longer than any satellite list holds."
+                                 : "satellites.xml could not be read: the tag, comment or text that starts on line 3 "
+                                   "runs on for more than 64 KB, longer than any satellite list holds.");
+        EXPECT_TRUE(xml.satellites.empty());
+        EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
     }
 }
 

@@ -348,8 +348,8 @@ TEST_F(SatelliteImportTest, BothImportsRefuseASatelliteTagOf200000Attributes)
         EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
         EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
         EXPECT_EQ(prompter->messages[0].text,
-                  QStringLiteral("satellites.xml could not be read: the tag, comment or text that starts on line 3 "
-                                 "runs on for more than 64 KB, longer than any satellite list holds."));
+                  QStringLiteral("satellites.xml could not be read: the tag that starts on line 3 runs on for "
+                                 "more than 4 KB, longer than any satellite list holds."));
         EXPECT_EQ(set().dvbs, before.dvbs);
         EXPECT_EQ(set().ant, before.ant);
         EXPECT_EQ(satellites().size(), 3);
