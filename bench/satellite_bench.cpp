@@ -163,15 +163,37 @@ QByteArray readXml()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The file read and every token of it visited, nothing kept.
+// The largest list a receiver could take: 254 satellites of 255
+// transponders each, shaped as the real file (about 7 MB).
+const QByteArray &maximalXml()
+{
+    static const QByteArray file = []() -> QByteArray {
+        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n";
+        for (int s = 0; s < 254; ++s) {
+            text += "\t<sat name=\"" + QByteArray::number(s) + ".0E Satellite " + QByteArray::number(s)
+                    + "\" flags=\"1\" position=\"" + QByteArray::number(s * 10) + "\">\n";
+            for (int t = 0; t < 255; ++t)
+                text += "\t\t<transponder frequency=\"" + QByteArray::number(10700000 + t * 7000)
+                        + "\" symbol_rate=\"27500000\" polarization=\"" + QByteArray::number(t % 2)
+                        + "\" fec_inner=\"3\" system=\"1\" modulation=\"2\" />\n";
+            text += "\t</sat>\n";
+        }
+        return text + "</satellites>\n";
+    }();
+    return file;
+}
+
+// The real file (0) or the maximal one (1) read and every token of it
+// visited, nothing kept.
 void BM_XmlReaderOnly(benchmark::State &state)
 {
-    if (!QFile::exists(kSatellitesXml)) {
+    const bool maximal = state.range(0) == 1;
+    if (!maximal && !QFile::exists(kSatellitesXml)) {
         state.SkipWithError("no satellites.xml in the test data");
         return;
     }
     for (auto _ : state) {
-        QXmlStreamReader reader(readXml());
+        QXmlStreamReader reader(maximal ? maximalXml() : readXml());
         std::size_t tokens = 0;
         while (!reader.atEnd()) {
             reader.readNext();
@@ -179,8 +201,23 @@ void BM_XmlReaderOnly(benchmark::State &state)
         }
         benchmark::DoNotOptimize(tokens);
     }
+    state.SetLabel(maximal ? "254 x 255, made up" : "the real file");
 }
-BENCHMARK(BM_XmlReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReaderOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The maximal file read into satellites by the import's reader, in its
+// pieces.
+void BM_XmlReadMaximal(benchmark::State &state)
+{
+    std::size_t satellites = 0;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(maximalXml());
+        satellites = xml.satellites.size();
+        benchmark::DoNotOptimize(xml.error.size());
+    }
+    state.counters["satellites"] = static_cast<double>(satellites);
+}
+BENCHMARK(BM_XmlReadMaximal)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml whose one satellite tag carries 200,000 attributes
 // (2.3 MB), which the reader refuses after 4 KB of the tag.
