@@ -451,6 +451,8 @@ private:
     // Ends a Replace whose session failed before its first rename: every
     // receiver file is as it was, and every uploaded part still there.
     FtpResult replacedNothing(CURLcode rc);
+    FtpResult replacedNothing(const QString &reason);
+    void noteNothingReplaced();
     // The size of a file in the remote directory: by SIZE, or where the
     // server refuses that, from its listing of the directory.
     RemoteSize remoteSize(const QString &name);
@@ -507,13 +509,21 @@ FtpResult Session::run(const QString &dirText)
         dir.chop(1);
     prepare(curl_, Kind::Command, &transfer_);
     const CURLcode rc = perform(curl_, url(dir + QLatin1Char('/')), &transfer_);
-    if (rc == CURLE_OK)
+    if (rc == CURLE_OK) {
         dirPrefix_ = (dir == QLatin1String("/") ? QString() : dir) + QLatin1Char('/');
-    else if (rc == CURLE_REMOTE_ACCESS_DENIED)
+    } else if (rc == CURLE_REMOTE_ACCESS_DENIED && !job_.task.stayInDir) {
         dirPrefix_ = QStringLiteral("/");
-    else
+    } else if (rc == CURLE_REMOTE_ACCESS_DENIED) {
+        // The files of this receive or send are not in "/": a session
+        // there would miss them, or mix the sets of two folders.
+        const QString reason = ftptext::folderRefused(dir);
+        return job_.task.direction == FtpDirection::Replace ? replacedNothing(reason)
+                                                             : close(FtpOutcome::Failed, reason);
+    } else {
         return job_.task.direction == FtpDirection::Replace ? replacedNothing(rc)
                                                              : failed(rc, job_.task.direction);
+    }
+    result_.folder = dirPrefix_ == QLatin1String("/") ? dirPrefix_ : dirPrefix_.chopped(1);
     result_.remotePath = inDir(job_.task.nameOnReceiver());
     if (hooks_.phase)
         hooks_.phase(FtpPhase::LoggedIn);
@@ -834,13 +844,24 @@ FtpResult Session::remove()
     return close(FtpOutcome::Done, {});
 }
 
-FtpResult Session::replacedNothing(CURLcode rc)
+void Session::noteNothingReplaced()
 {
     for (const Replacement &file : job_.task.replaces) {
         result_.receiver.unchanged << file.name;
         result_.receiver.leftOver << file.part;
     }
+}
+
+FtpResult Session::replacedNothing(CURLcode rc)
+{
+    noteNothingReplaced();
     return failed(rc, FtpDirection::Replace);
+}
+
+FtpResult Session::replacedNothing(const QString &reason)
+{
+    noteNothingReplaced();
+    return close(FtpOutcome::Failed, reason);
 }
 
 FtpResult Session::replace()

@@ -100,6 +100,10 @@ struct FtpTask {
     // was and the parts are deleted. Nothing else is deleted or written over.
     QList<Replacement> replaces;
     QString remoteDir = kRemoteDir;
+    // Where a server refuses the change into remoteDir, the first session of
+    // a receive or send works in "/" instead. Every later one works where
+    // the first did: with this set, a refusal ends the session there.
+    bool stayInDir = false;
 
     QString nameOnReceiver() const { return remoteName.isEmpty() ? fileName : remoteName; }
 };
@@ -109,6 +113,7 @@ struct FtpResult {
     QString fileName;
     QString localPath;  // the file in the tmp folder
     QString remotePath; // the path used on the receiver, once logged in
+    QString folder;     // the folder the session worked in, once it entered one
     std::optional<LinkMessage> message; // what to show, if anything
     bool sizeChecked = false; // the server told the file's size and it matched
     // Download: the local folder took no file (read-only, or its disk full),
@@ -160,6 +165,11 @@ inline const QString kLocalFileError = QStringLiteral("Local file error");
 inline const QString kOtherError = QStringLiteral("Other error");
 inline const QString kNoAnswer = QStringLiteral("No answer from the server");
 inline const QString kNoFreeName = QStringLiteral("No free name for a temporary file");
+// A later session of a receive or send refused the folder the first worked in.
+inline QString folderRefused(const QString &folder)
+{
+    return QStringLiteral("Folder ") + folder + QStringLiteral(" refused");
+}
 // Files that went across with no size told, which a server may have cut
 // short and still reported as whole.
 inline QString sizesNotTold(const QStringList &names)

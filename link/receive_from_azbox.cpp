@@ -119,6 +119,7 @@ bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
         return false;
     settings_ = settings;
     result_ = {};
+    remoteFolder_.clear();
     stop_ = false;
     running_ = true;
     emit busyChanged(true);
@@ -141,11 +142,13 @@ void ReceiveFromAZBox::next()
     const auto index = static_cast<qsizetype>(result_.files.size());
     // A server that cannot be reached, refuses the login or stopped
     // answering is not asked for the other files: that is told once, and
-    // costs one wait. A tmp folder that took no file would take no other.
+    // costs one wait. A tmp folder that took no file would take no other,
+    // and a folder on the receiver that refused a later session would
+    // refuse the next.
     const bool stopped = index > 0
                          && (result_.files.back().outcome == FtpOutcome::NoAnswer
                              || result_.files.back().outcome == FtpOutcome::NoSession
-                             || result_.files.back().localFolderFailed);
+                             || result_.files.back().localFolderFailed || result_.files.back().folderRefused);
     if (index == fileNames().size() || stopped || stop_) {
         result_.stopped = stop_;
         running_ = false;
@@ -155,7 +158,14 @@ void ReceiveFromAZBox::next()
     }
     const QString &name = fileNames()[index];
     emit statusText(QStringLiteral("Conecting..."));
-    if (ftp_.start(settings_, name, FtpDirection::Download)) {
+    FtpTask task;
+    task.direction = FtpDirection::Download;
+    task.fileName = name;
+    if (!remoteFolder_.isEmpty()) {
+        task.remoteDir = remoteFolder_;
+        task.stayInDir = true;
+    }
+    if (ftp_.start(settings_, task)) {
         waiting_ = true;
         return;
     }
@@ -180,8 +190,13 @@ void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)
         return;
     waiting_ = false;
     emit statusClosed();
-    result_.files.push_back(
-        {result.fileName, result.localPath, result.outcome, result.sizeChecked, result.localFolderFailed});
+    // Logged in, but no folder entered where an earlier session had one.
+    const bool folderRefused =
+        !remoteFolder_.isEmpty() && result.folder.isEmpty() && result.outcome == FtpOutcome::Failed;
+    if (remoteFolder_.isEmpty())
+        remoteFolder_ = result.folder;
+    result_.files.push_back({result.fileName, result.localPath, result.outcome, result.sizeChecked,
+                             result.localFolderFailed, folderRefused});
     if (result.outcome == FtpOutcome::FileMissing && !stop_)
         emit message({LinkMessage::Icon::None, QStringLiteral("Kestrovan"),
                       result.fileName + QStringLiteral(" - Empty file !!!")});

@@ -22,6 +22,7 @@ struct ReceivedFile {
     FtpOutcome outcome = FtpOutcome::NoSession;
     bool sizeChecked = false; // arrived, and the server's size agreed
     bool localFolderFailed = false; // the tmp folder took nothing: no other file would go in
+    bool folderRefused = false; // the receiver refused the folder the first file came from
     bool arrived() const { return outcome == FtpOutcome::Done; }
 };
 
@@ -92,6 +93,9 @@ private:
     FtpTransfer &ftp_;
     ConnectionSettings settings_;
     ReceiveResult result_;
+    // The receiver's folder the first session entered: every later file
+    // comes from there or not at all.
+    QString remoteFolder_;
     bool running_ = false;
     bool waiting_ = false; // a transfer of ours is under way
     bool stop_ = false;

@@ -52,6 +52,7 @@ bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<Fi
     created_.clear();
     copies_.clear();
     copiesFolder_.clear();
+    remoteFolder_.clear();
     failedFile_.clear();
     copyFailure_.clear();
     sizeUnchecked_.clear();
@@ -102,7 +103,15 @@ void SendToAZBox::writeCopies()
 bool SendToAZBox::startTask(const FtpTask &task, Stage stage)
 {
     stage_ = stage;
-    if (!ftp_.start(settings_, task))
+    // The temporary files, the receiver's own files and their copies are
+    // all in the folder the first session worked in: a session anywhere
+    // else would rename, delete or write over the wrong files.
+    FtpTask inFolder = task;
+    if (!remoteFolder_.isEmpty()) {
+        inFolder.remoteDir = remoteFolder_;
+        inFolder.stayInDir = true;
+    }
+    if (!ftp_.start(settings_, inFolder))
         return false;
     // Once the window has closed, deleting the temporary files may not hold
     // the program for long: what is not deleted in time is named in the log.
@@ -164,6 +173,8 @@ void SendToAZBox::uploadNext()
 
 void SendToAZBox::onTransferFinished(const FtpResult &result)
 {
+    if (running_ && remoteFolder_.isEmpty())
+        remoteFolder_ = result.folder;
     switch (stage_) {
     case Stage::Upload:
     case Stage::DirectUpload:

@@ -223,6 +223,9 @@ private:
     QStringList created_;      // the temporary files this send wrote on the receiver
     QStringList copies_;       // the receiver's files fetched whole by this send
     QString copiesFolder_;     // where this send fetched them: a folder it made
+    // The receiver's folder the first session entered: every later session
+    // works there or fails.
+    QString remoteFolder_;
     QString failedFile_;       // the file the send failed at, as the message tells it
     QString copyFailure_;      // what could not be fetched: nothing was sent
     QStringList sizeUnchecked_; // files whose last upload had no size told back

@@ -63,6 +63,12 @@ Further options, each a way a receiver's server can behave:
                           answers it, "drop" closes the connection, and a
                           reply of 421 closes it after the reply; TIMES
                           times, or every time (may be repeated)
+  --refuse-cwd-after N[:TIMES]
+                          once N files have gone across (uploads and
+                          downloads, in any session), a change into any
+                          folder but "/" is refused with 550, as by a
+                          receiver whose disk went away; TIMES times, or
+                          every time
   --user-file NAME        the served "/DISK2" holds NAME, a file of the
                           user's own: made at start when it is missing, its
                           bytes naming it (may be repeated)
@@ -196,6 +202,8 @@ class PeerHandler(FTPHandler):
     slow_rnto = 0.0
     late_replies = []  # [command, uploads, text, times left or -1]; shared by the sessions
     uploads_ended = 0  # shared by the sessions
+    files_moved = 0  # uploads and downloads ended; shared by the sessions
+    refuse_cwd = None  # [files moved, times left or -1]; shared by the sessions
 
     def pre_process_command(self, line, cmd, arg):
         if cmd in self.mute:
@@ -212,11 +220,21 @@ class PeerHandler(FTPHandler):
             if late[2].startswith("421"):
                 self.close_when_done()
             return
+        refuse = self.refuse_cwd
+        if (cmd == "CWD" and refuse and PeerHandler.files_moved >= refuse[0] and refuse[1] != 0
+                and arg.strip("/") != ""):
+            refuse[1] -= 1 if refuse[1] > 0 else 0
+            return self.respond("550 No such file or directory.")
         return super().pre_process_command(line, cmd, arg)
 
     def on_file_received(self, file):
         PeerHandler.uploads_ended += 1
+        PeerHandler.files_moved += 1
         return super().on_file_received(file)
+
+    def on_file_sent(self, file):
+        PeerHandler.files_moved += 1
+        return super().on_file_sent(file)
 
     def ftp_MLSD(self, path):
         if self.listing not in ("all", "mlsd"):
@@ -344,6 +362,7 @@ def main():
     parser.add_argument("--late-reply", action="append", default=[])
     parser.add_argument("--no-rename", action="store_true")
     parser.add_argument("--truncate-uploads", action="store_true")
+    parser.add_argument("--refuse-cwd-after")
     args = parser.parse_args()
 
     for name in args.user_file:
@@ -403,6 +422,9 @@ def main():
             parser.error("--late-reply takes CMD:N:TEXT[:TIMES]")
         times = int(parts[3]) if len(parts) == 4 else -1
         PeerHandler.late_replies.append([parts[0].upper(), int(parts[1]), parts[2], times])
+    if args.refuse_cwd_after:
+        parts = args.refuse_cwd_after.split(":")
+        PeerHandler.refuse_cwd = [int(parts[0]), int(parts[1]) if len(parts) > 1 else -1]
     if args.stall_upload or args.stall_upload_once:
         if PeerHandler.dtp_handler is not DTPHandler:
             parser.error("--stall-upload goes with no other data fault")

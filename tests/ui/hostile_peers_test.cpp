@@ -818,6 +818,91 @@ TEST_F(HostilePeers, ARenameSessionCutOffBeforeItsFirstRenameLeavesNoTemporaryFi
     }
 }
 
+// A receiver whose "/DISK2" is refused to every session once the three
+// temporary files are stored there, or to the session that deletes them
+// after the renames were cut off: no later session of the send works in
+// "/" instead, where it would delete, or take for a refused rename, what
+// is not there. The send names every temporary file it leaves in
+// "/DISK2", and never goes on to the direct upload or the reload.
+TEST_F(HostilePeers, ASendStaysInTheFolderItsFilesWentTo)
+{
+    struct Case {
+        const char *what;
+        QStringList options;
+        QString reason; // the rename session's
+    };
+    const QString refused = QStringLiteral("Folder /DISK2 refused");
+    const std::vector<Case> cases = {
+        {"the renames and the clean-up refused the folder", {QStringLiteral("--refuse-cwd-after"), QStringLiteral("3")},
+         refused},
+        {"no answer to the renames, the clean-up refused the folder",
+         {QStringLiteral("--late-reply"), QStringLiteral("CWD:3:none:1"), QStringLiteral("--refuse-cwd-after"),
+          QStringLiteral("3")},
+         QStringLiteral("No answer from the server")},
+        {"the renames' connection dropped, the clean-up refused the folder",
+         {QStringLiteral("--late-reply"), QStringLiteral("CWD:3:drop:1"), QStringLiteral("--refuse-cwd-after"),
+          QStringLiteral("3")},
+         QString()},
+    };
+    const QStringList parts{QStringLiteral("DVBS.dat.kestrovan-part"), QStringLiteral("antenna_list.dat.kestrovan-part"),
+                            QStringLiteral("all_channel.dat.kestrovan-part")};
+    startShell(QStringLiteral("split"));
+    receiveThenChangeTheReceiversSet();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sendAfresh(QStringLiteral("none"), c.options));
+        ASSERT_EQ(prompter->messages.size(), 1u) << messageTexts().join(QLatin1Char('\n')).toStdString();
+        const QString text = messageTexts().first();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Kestrovan|") + c.reason)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nThe files on the AZBox were left as they were.\r\n"
+                                                 "Temporary files left on the AZBox: ")
+                                  + parts.join(QStringLiteral(", ")) + QLatin1Char('.')))
+            << text.toStdString();
+        QStringList folder{QStringLiteral("all_channel.dat=old"), QStringLiteral("antenna_list.dat=old"),
+                           QStringLiteral("DVBS.dat=old")};
+        for (const QString &part : parts)
+            folder << part + QStringLiteral("=new");
+        expectReceiverFolderHolds(folder);
+        EXPECT_FALSE(test::readFile(record()).contains("REBOOT")) << "no reload";
+        EXPECT_FALSE(ftpLog().contains(sendtext::kDirectLog)) << "no direct upload";
+    }
+}
+
+// A receiver whose "/DISK2" is refused once all_channel.dat came from it,
+// with another set's files in "/": the receive takes nothing from "/", and
+// the set loaded before stays.
+TEST_F(HostilePeers, AReceiveTakesEveryFileFromTheFolderOfItsFirst)
+{
+    startFtp(QStringLiteral("none"));
+    click(ids::receiveButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(services(), 5);
+    auto other = fx::small();
+    other.noiseSeed = 12;
+    other.satellites[0].name = "In the root folder";
+    other.satellites[0].antenna.lnbFreq = 9750;
+    fx::writeFileSet(root.path().toStdString(), other);
+    ASSERT_NE(test::readFile(root.filePath(QStringLiteral("antenna_list.dat"))),
+              receiverFiles.at(QStringLiteral("antenna_list.dat")));
+
+    prompter->messages.clear();
+    startFtp(QStringLiteral("none"), {QStringLiteral("--refuse-cwd-after"), QStringLiteral("1")});
+    click(ids::receiveButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(messageTexts(),
+              (QStringList{QStringLiteral("Kestrovan|Folder /DISK2 refused - Unable To Complete Request."),
+                           QStringLiteral("Failure|Not every file arrived from the AZBox: the files loaded before "
+                                          "are kept.")}));
+    EXPECT_EQ(services(), 5);
+    EXPECT_EQ(test::readFile(QDir(home.tmp()).filePath(QStringLiteral("antenna_list.dat"))),
+              receiverFiles.at(QStringLiteral("antenna_list.dat")))
+        << "nothing came from \"/\"";
+    EXPECT_EQ(ftpLog().count(QStringLiteral("DOWNLOADED")), 4) << "the first receive's three, then all_channel.dat";
+    expectReceiverUntouched();
+}
+
 // A server that tells no size at all (SIZE refused, no listing), cuts a
 // download short and keeps uploads short, answering 226 all the same. A
 // direct send never relies on a copy no size checked: it sends nothing,
