@@ -1,5 +1,6 @@
 #include "file_set.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,36 @@ bool plausibleRename(const QString &written, const QString &target)
            && !written.contains(QLatin1Char('\\'));
 }
 
+// What a record notes of a file's bytes: their SHA-256 in hex, "absent"
+// where there is no file, "?" where it could not be read.
+const QByteArray kAbsent = QByteArrayLiteral("absent");
+const QByteArray kUnreadable = QByteArrayLiteral("?");
+
+QByteArray fingerprintOf(const ByteImage &image)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size())));
+    return hash.result().toHex();
+}
+
+QByteArray fingerprintOfFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return kAbsent;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return kUnreadable;
+    return hash.result().toHex();
+}
+
+bool isFingerprint(const QByteArray &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(QString::fromLatin1(text)).hasMatch();
+}
+
 // One file of a set read whole; the message when it cannot be read or is
 // empty.
 std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
@@ -250,24 +281,101 @@ std::chrono::milliseconds folderWaitLimit() { return waitLimit; }
 
 namespace {
 
-// What an open says when another save into the folder (or an open of it)
-// holds it past the wait limit.
-SaveCompletion saveRunning(const QString &folder)
+// What an open or a receive says when another save into the folder (or an
+// open of it) holds it past the wait limit.
+SaveCompletion saveRunning(const QString &folder, Completer completer = Completer::Open)
 {
-    return {{},
-            {QStringLiteral("Kestrovan"),
-             QStringLiteral("A save into this folder, or another open of it, is running right now. Nothing was "
-                            "opened, and what was loaded before stays; open the folder again once it has finished."
-                            "\r\n\r\n")
-                 + native(folder)},
-            {}};
+    SaveCompletion running;
+    running.failure = {
+        QStringLiteral("Kestrovan"),
+        QStringLiteral("A save into this folder, or another open of it, is running right now. ")
+            + (completer == Completer::Receive
+                   ? QStringLiteral("Nothing was received, and what was loaded before stays; receive the files "
+                                    "again once it has finished.")
+                   : QStringLiteral("Nothing was opened, and what was loaded before stays; open the folder again "
+                                    "once it has finished."))
+            + QStringLiteral("\r\n\r\n") + native(folder)};
+    return running;
 }
 
-// Who completes a save that was cut off: what it says when it cannot
-// differs.
-enum class Completer { Open, Save };
+// The first sentence of everything told about a save that was cut off.
+const QString kCutOff =
+    QStringLiteral("The last save into this folder was cut off before all its files were in place.");
 
-// completeInterruptedSave with the folder held alone.
+QString listText(const QStringList &names) { return names.join(QStringLiteral(", ")); }
+
+// One sentence per file of a cut-off save that did not take its name, as
+// the file there changed after that save began.
+QString setAsideText(const QList<QPair<QString, QString>> &setAside)
+{
+    QString text;
+    for (const auto &[target, name] : setAside)
+        text += QStringLiteral(" That save's ") + target
+                + QStringLiteral(" did not replace the one there, which changed after that save began: it is now ")
+                + name + QLatin1Char('.');
+    return text;
+}
+
+// The names a cut-off save's file takes where it may not take its
+// target's: the target's name and ".kestrovan-cut-off", then numbered
+// ("-2", "-3", ...) where the folder holds it already.
+constexpr int kCutOffNames = 99;
+QString cutOffChoice(const QString &target, int n)
+{
+    return target + QStringLiteral(".kestrovan-cut-off") + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n));
+}
+
+// The first of them the folder does not hold; empty when none is free.
+QString cutOffName(const QDir &dir, const QString &target)
+{
+    for (int n = 1; n <= kCutOffNames; ++n) {
+        const QFileInfo info(dir.filePath(cutOffChoice(target, n)));
+        if (!info.exists() && !info.isSymLink())
+            return info.fileName();
+    }
+    return {};
+}
+
+// One rename as a record names it. A record of an earlier version names
+// the two files only.
+struct RecordedRename {
+    QString written;
+    QString target;
+    QByteArray before; // the target's bytes when the save began; empty: not noted
+    QByteArray after;  // the written file's bytes; empty: not noted
+};
+
+// The record's renames; nothing when it does not read as a record.
+std::optional<QList<RecordedRename>> readRecord(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    // The head, one line per rename, the end mark and the final line end.
+    if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
+        || !lines.last().isEmpty())
+        return std::nullopt;
+    QList<RecordedRename> renames;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 2 && fields.size() != 4)
+            return std::nullopt;
+        RecordedRename rename{fields[0].isEmpty() ? QString() : QString::fromUtf8(fields[0]),
+                              QString::fromUtf8(fields[1]), {}, {}};
+        if (!plausibleRename(rename.written, rename.target))
+            return std::nullopt;
+        if (fields.size() == 4) {
+            rename.before = fields[2];
+            rename.after = fields[3];
+            if (!(isFingerprint(rename.before) || rename.before == kAbsent || rename.before == kUnreadable)
+                || !isFingerprint(rename.after))
+                return std::nullopt;
+        }
+        renames.append(rename);
+    }
+    return renames;
+}
+
+// completeInterruptedSave with the folder held alone; `completer` is what
+// would have run, for the way out its failure gives.
 SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer = Completer::Open)
 {
     const QDir dir(folder);
@@ -277,78 +385,117 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         return {};
     }
     auto failed = [&](const QString &why) {
+        // One way out whatever found the record, and it works: without the
+        // record, the folder opens, takes a save or a receive as it is.
+        QString nothingDone;
+        switch (completer) {
+        case Completer::Open:
+            nothingDone = QStringLiteral("Nothing was opened; remove ") + kSaveRecord
+                          + QStringLiteral(" from the folder, then open it again.");
+            break;
+        case Completer::Save:
+            nothingDone = QStringLiteral("Nothing was saved; remove ") + kSaveRecord
+                          + QStringLiteral(" from the folder, then save into it again.");
+            break;
+        case Completer::Receive:
+            nothingDone = QStringLiteral("Nothing was received; remove ") + kSaveRecord
+                          + QStringLiteral(" from the folder, then receive the files again.");
+            break;
+        }
         return SaveCompletion{{},
                               {QStringLiteral("Kestrovan"),
                                QStringLiteral("The last save into this folder was cut off, and it cannot be "
                                               "completed: ")
-                                   + why
-                                   + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
-                                   + (completer == Completer::Open
-                                          ? QStringLiteral("Nothing was opened; save the set into this folder "
-                                                           "again, or remove ")
-                                                + kSaveRecord + QStringLiteral(" to open it as it is.")
-                                          : QStringLiteral("Nothing was saved; remove ") + kSaveRecord
-                                                + QStringLiteral(", then save the whole set into this folder "
-                                                                 "again."))
-                                   + QStringLiteral("\r\n\r\n") + native(folder)},
-                              {}};
+                                   + why + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
+                                   + nothingDone + QStringLiteral("\r\n\r\n") + native(folder)},
+                              {},
+                              {},
+                              {},
+                              true};
     };
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
         return failed(record.errorString());
     // A record names three renames; anything much larger is not one.
     constexpr qint64 kMaxRecordBytes = 64 * 1024;
-    const QList<QByteArray> lines = record.read(kMaxRecordBytes + 1).split('\n');
+    const QByteArray text = record.read(kMaxRecordBytes + 1);
     const bool tooLarge = record.size() > kMaxRecordBytes;
     record.close();
-    if (tooLarge)
+    const auto renames = tooLarge ? std::nullopt : readRecord(text);
+    if (!renames)
         return failed(QStringLiteral("its record is not readable."));
-    // The head, one line per rename, the end mark and the final line end.
-    if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
-        || !lines.last().isEmpty())
-        return failed(QStringLiteral("its record is not readable."));
-    QList<QPair<QString, QString>> renames;
-    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
-        const QList<QByteArray> names = lines[i].split('\t');
-        const QString written = names.value(0).isEmpty() ? QString() : QString::fromUtf8(names[0]);
-        const QString target = QString::fromUtf8(names.value(1));
-        if (names.size() != 2 || !plausibleRename(written, target))
-            return failed(QStringLiteral("its record is not readable."));
-        renames.append({written, target});
-    }
-    QStringList completed;
-    for (const auto &[written, target] : renames) {
-        // A file already renamed is no longer there under its written name.
-        if (!QFileInfo::exists(dir.filePath(written)))
-            continue;
+
+    SaveCompletion done;
+    done.found = true;
+    const auto rename = [&](const QString &from, const QString &to) {
         std::error_code ec;
-        std::filesystem::rename(dir.filePath(written).toStdString(), dir.filePath(target).toStdString(), ec);
-        if (ec)
-            return failed(QString::fromStdString(ec.message()) + QStringLiteral(" (") + target
-                          + QStringLiteral(")."));
-        completed << target;
+        std::filesystem::rename(dir.filePath(from).toStdString(), dir.filePath(to).toStdString(), ec);
+        return ec ? QString::fromStdString(ec.message()) + QStringLiteral(" (") + to + QStringLiteral(").")
+                  : QString();
+    };
+    for (const RecordedRename &r : *renames) {
+        const QFileInfo written(dir.filePath(r.written));
+        if (!written.exists() && !written.isSymLink()) {
+            // Renamed before the save was cut off. Its file still holds the
+            // name unless the file there changed since; where a completion
+            // that failed set it aside, it is named again.
+            const QByteArray now = r.after.isEmpty() ? QByteArray() : fingerprintOfFile(dir.filePath(r.target));
+            if (r.after.isEmpty() || now == r.after) {
+                done.inPlace << r.target;
+                continue;
+            }
+            for (int n = 1; n <= kCutOffNames; ++n) {
+                const QString name = cutOffChoice(r.target, n);
+                if (!QFileInfo::exists(dir.filePath(name)))
+                    break;
+                if (fingerprintOfFile(dir.filePath(name)) == r.after) {
+                    done.setAside.append({r.target, name});
+                    break;
+                }
+            }
+            continue;
+        }
+        // A file that changed after the save began is newer than the save:
+        // it keeps its name, and the save's file takes one of its own.
+        // Records of an earlier version, and files that could not be read
+        // then, noted nothing to compare with.
+        if (!r.before.isEmpty() && r.before != kUnreadable && fingerprintOfFile(dir.filePath(r.target)) != r.before) {
+            const QString name = cutOffName(dir, r.target);
+            if (name.isEmpty())
+                return failed(QStringLiteral("there is no free name for its ") + r.target
+                              + QStringLiteral(", which may not replace the one there."));
+            if (const QString why = rename(r.written, name); !why.isEmpty())
+                return failed(why);
+            done.setAside.append({r.target, name});
+            continue;
+        }
+        if (const QString why = rename(r.written, r.target); !why.isEmpty())
+            return failed(why);
+        done.completed << r.target;
+        done.inPlace << r.target;
     }
     syncFolder(folder);
     QFile::remove(recordPath);
     // What the record named is in place; what is left was never named by a
     // record that reached the disk.
     removeUnfinishedSaveFiles(dir);
-    if (completed.isEmpty())
-        return {};
-    return {{QStringLiteral("Kestrovan"),
-             QStringLiteral("The last save into this folder was cut off before all its files were in place. It "
-                            "has now been completed: ")
-                 + completed.join(QStringLiteral(", ")) + QStringLiteral(".\r\n\r\n") + native(folder)},
-            {},
-            completed};
+    if (!done.completed.isEmpty() || !done.setAside.isEmpty())
+        done.notice = {QStringLiteral("Kestrovan"),
+                       kCutOff
+                           + (done.completed.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" It has now been completed: ") + listText(done.completed)
+                                        + QLatin1Char('.'))
+                           + setAsideText(done.setAside) + QStringLiteral("\r\n\r\n") + native(folder)};
+    return done;
 }
 
 } // namespace
 
-SaveCompletion completeInterruptedSave(const QString &folder)
+SaveCompletion completeInterruptedSave(const QString &folder, Completer completer)
 {
     const FolderLock alone(folder);
-    return alone.busy() ? saveRunning(folder) : completeHeldInterruptedSave(folder);
+    return alone.busy() ? saveRunning(folder, completer) : completeHeldInterruptedSave(folder, completer);
 }
 
 OpenResult openFileSet(const QString &folder)
@@ -395,6 +542,8 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     struct Written {
         QString target;
         std::unique_ptr<QTemporaryFile> file;
+        QByteArray before; // what the target held as the save began
+        QByteArray after;  // what the file holds
     };
     std::vector<Written> written;
     const QDir dir(folder);
@@ -412,6 +561,9 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         const QString target = dir.filePath(QString::fromLatin1(name));
         if (QFileInfo(target).isDir())
             return failed(target, QStringLiteral("A folder stands where the file should go."));
+        // Noted in the record, so that a completion of this save never
+        // writes over a file put there after it began.
+        const QByteArray before = fingerprintOfFile(target);
         auto file = std::make_unique<QTemporaryFile>(unfinishedFileTemplate(target));
         QString error;
         if (!file->open())
@@ -424,7 +576,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
         file->setPermissions(permissions);
         file->close();
-        written.push_back({target, std::move(file)});
+        written.push_back({target, std::move(file), before, fingerprintOf(*image)});
         tell(SaveMoment::FileWritten);
     }
 
@@ -434,7 +586,8 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     QByteArray text = kRecordHead + '\n';
     for (const Written &w : written) {
         save.renames.append({QFileInfo(w.file->fileName()).fileName(), QFileInfo(w.target).fileName()});
-        text += save.renames.last().first.toUtf8() + '\t' + save.renames.last().second.toUtf8() + '\n';
+        text += save.renames.last().first.toUtf8() + '\t' + save.renames.last().second.toUtf8() + '\t' + w.before
+                + '\t' + w.after + '\n';
     }
     text += kRecordEnd + '\n';
     const QString recordPath = dir.filePath(kSaveRecord);
@@ -491,23 +644,43 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
     const SaveCompletion earlier = completeHeldInterruptedSave(folder, Completer::Save);
     if (!earlier.failure.isEmpty())
         return earlier.failure;
+    // The files of the earlier save that this one leaves where they are, as
+    // it does not write them: counted from its record, whichever of its
+    // renames were left.
+    QStringList kept = earlier.inPlace;
+    for (const char *name : kSetFiles)
+        if ((files.isEmpty() || files.contains(QLatin1String(name))) && imageToWrite(set, name))
+            kept.removeAll(QString::fromLatin1(name));
+    const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
+
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);
-    if (!prepared)
+    if (prepared)
+        failure = completeSave(*prepared);
+    if (!failure.isEmpty()) {
+        // The completion changed the folder all the same, and its record is
+        // gone: this is the last word on it.
+        if (!earlier.completed.isEmpty() || !kept.isEmpty() || !earlier.setAside.isEmpty())
+            failure.text += QStringLiteral("\r\n\r\n") + kCutOff
+                            + (earlier.completed.isEmpty()
+                                   ? QStringLiteral(" It was completed before this save failed.")
+                                   : QStringLiteral(" It was completed before this save failed: ")
+                                         + listText(earlier.completed) + QLatin1Char('.'))
+                            + (kept.isEmpty() ? QString()
+                                              : QStringLiteral(" Its ") + listText(kept) + stay
+                                                    + QStringLiteral(" beside the files of this set once they are "
+                                                                     "saved."))
+                            + setAsideText(earlier.setAside) + QStringLiteral("\r\n\r\n") + native(folder);
         return failure;
-    failure = completeSave(*prepared);
-    // The files of the earlier save that this one does not write over.
-    QStringList kept = earlier.completed;
-    for (const auto &[written, target] : prepared->renames)
-        kept.removeAll(target);
-    if (failure.isEmpty() && notice && !kept.isEmpty())
+    }
+    if (notice && (!kept.isEmpty() || !earlier.setAside.isEmpty()))
         *notice = {QStringLiteral("Kestrovan"),
-                   QStringLiteral("The last save into this folder was cut off before all its files were in place. "
-                                  "It has now been completed, and its ")
-                       + kept.join(QStringLiteral(", "))
-                       + (kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
-                       + QStringLiteral(" beside the files just saved.\r\n\r\n") + native(folder)};
-    return failure;
+                   kCutOff + QStringLiteral(" It has now been completed")
+                       + (kept.isEmpty() ? QStringLiteral(".")
+                                         : QStringLiteral(", and its ") + listText(kept) + stay
+                                               + QStringLiteral(" beside the files just saved."))
+                       + setAsideText(earlier.setAside) + QStringLiteral("\r\n\r\n") + native(folder)};
+    return {};
 }
 
 SatelliteFileRead readSatelliteFile(const QString &path)

@@ -92,17 +92,25 @@ std::chrono::milliseconds folderWaitLimit();
 // that its record is never written over while its files are unnamed; where
 // it cannot be completed, nothing is written and the message says why.
 // `notice` (when given) then names the files of that earlier save which
-// this one leaves in place, as they are not among those it writes. Killed
-// at any moment, it leaves the folder with the old set, the new one, or the
-// record from which the next open finishes the renames; what it wrote and
-// did not rename the next open removes. Returns the message of a failure,
-// or an empty message.
+// this one leaves in place, as it does not write them (counted from the
+// earlier save's record), and any of its files set aside under a name of
+// their own; a failure after such a completion says the same, since no
+// record is left to tell it later. Killed at any moment, it leaves the
+// folder with the old set, the new one, or the record from which the next
+// open finishes the renames; what it wrote and did not rename the next open
+// removes. Returns the message of a failure, or an empty message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {},
                            FileSetMessage *notice = nullptr);
 
 // Finishes a save into the folder that was cut off while it renamed its
 // files, when the folder holds its record: the message names the files put
 // in place now (in `notice`) or why they could not be (in `failure`).
+// A file of the save takes its name only over the file that was there when
+// that save began (the record notes each one's bytes): a file there that
+// changed since is newer than the save and stays, and the save's file is
+// given a name of its own beside it ("all_channel.dat.kestrovan-cut-off"),
+// which the notice tells. Records that note nothing of the bytes (written
+// by an earlier version) complete every rename.
 // Then, unless it failed, removes the files that saves wrote beside their
 // targets and never renamed (named as prepareSave names them, and no
 // other file): the record, once completed, names none of them any more.
@@ -115,8 +123,17 @@ struct SaveCompletion {
     FileSetMessage notice;
     FileSetMessage failure;
     QStringList completed; // the files put in place now
+    // The files the record names that hold the cut-off save's file now,
+    // whether put in place now or before the save was cut off.
+    QStringList inPlace;
+    // The files that changed after the cut-off save began, each with the
+    // name its file of that save has now.
+    QList<QPair<QString, QString>> setAside;
+    bool found = false; // the folder held a record
 };
-SaveCompletion completeInterruptedSave(const QString &folder);
+// What would have run in the folder: the failure's way out names it.
+enum class Completer { Open, Save, Receive };
+SaveCompletion completeInterruptedSave(const QString &folder, Completer completer = Completer::Open);
 
 // DVBS.dat or antenna_list.dat opened by itself (the satellite page opens
 // the pair a file at a time): a save into its folder that was cut off is

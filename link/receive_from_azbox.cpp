@@ -133,7 +133,19 @@ void ReceiveFromAZBox::next()
 {
     if (result_.files.empty() && !stop_) {
         // Settings that cannot work are told once, not once per file.
-        if (const auto problem = ftpSettingsProblem(settings_)) {
+        auto problem = ftpSettingsProblem(settings_);
+        if (!problem) {
+            // A save into the tmp folder that was cut off is settled before
+            // anything is written there: completed later, it would put the
+            // saved files in place of those that arrive.
+            const SaveCompletion earlier = completeInterruptedSave(tmpFolder(), Completer::Receive);
+            if (!earlier.failure.isEmpty())
+                problem = LinkMessage{LinkMessage::Icon::None, earlier.failure.title, earlier.failure.text};
+            else if (!earlier.setAside.isEmpty())
+                // The receive replaces the rest; what was set aside stays.
+                emit message({LinkMessage::Icon::Information, earlier.notice.title, earlier.notice.text});
+        }
+        if (problem) {
             emit message(*problem);
             for (const QString &name : fileNames())
                 result_.files.push_back({name, QDir(tmpFolder()).filePath(name), FtpOutcome::NoSession});

@@ -2,8 +2,10 @@
 // such. The test runs itself again in a mount namespace of its own, where
 // the program folder is a small or a read-only tmpfs; where namespaces are
 // not allowed it is skipped.
+#include "tests/fixtures/fixture.h"
 #include "tests/support/peers.h"
 
+#include "link/file_set.h"
 #include "link/program_folder.h"
 #include "link/receiver_link.h"
 
@@ -16,8 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kestrovan {
 namespace {
@@ -60,9 +66,9 @@ Told runIn(const QString &home, quint16 ftpPort)
     return told;
 }
 
-// Inside the mount namespace: the program folders to run against, each a
-// tmpfs of its own: one of 1 MiB, one read-only, and one whose tmp folder is
-// read-only. Outside: none.
+// Inside the mount namespace: the folders to run against, each a tmpfs of
+// its own: one of 1 MiB, one read-only, one whose tmp folder is read-only,
+// and one of 8 MiB. Outside: none.
 std::optional<QStringList> namespaceFolders()
 {
     const QString inside = qEnvironmentVariable(kInside);
@@ -84,22 +90,26 @@ void runInNamespace()
     const QString small = folders.filePath(QStringLiteral("small"));
     const QString readOnly = folders.filePath(QStringLiteral("read-only"));
     const QString readOnlyTmp = folders.filePath(QStringLiteral("read-only-tmp"));
-    for (const QString &folder : {small, readOnly, readOnlyTmp})
+    const QString roomy = folders.filePath(QStringLiteral("roomy"));
+    for (const QString &folder : {small, readOnly, readOnlyTmp, roomy})
         QDir().mkpath(folder);
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name =
         QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInside), QStringList{small, readOnly, readOnlyTmp}.join(QLatin1Char('\n')));
+    env.insert(QString::fromLatin1(kInside),
+               QStringList{small, readOnly, readOnlyTmp, roomy}.join(QLatin1Char('\n')));
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QStringLiteral("unshare"),
               {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
                QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" && mount -t tmpfs -o ro tmpfs \"$2\" && "
                               "mount -t tmpfs tmpfs \"$3\" && mkdir \"$3/tmp\" && "
-                              "mount -t tmpfs -o ro tmpfs \"$3/tmp\" && exec \"$4\" --gtest_filter=\"$5\""),
-               QStringLiteral("sh"), small, readOnly, readOnlyTmp, QCoreApplication::applicationFilePath(), name});
+                              "mount -t tmpfs -o ro tmpfs \"$3/tmp\" && mount -t tmpfs -o size=8m tmpfs \"$4\" && "
+                              "exec \"$5\" --gtest_filter=\"$6\""),
+               QStringLiteral("sh"), small, readOnly, readOnlyTmp, roomy, QCoreApplication::applicationFilePath(),
+               name});
     ASSERT_TRUE(run.waitForFinished(60000));
     const QByteArray output = run.readAll();
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
@@ -117,7 +127,7 @@ TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
     }
 
     const QStringList &folders = *inside;
-    ASSERT_EQ(folders.size(), 3);
+    ASSERT_EQ(folders.size(), 4);
     QTemporaryDir root;
     QDir(root.path()).mkdir(QStringLiteral("DISK2"));
     writeFile(root.filePath(QStringLiteral("DISK2/all_channel.dat")), pattern(1'700'000));
@@ -167,7 +177,7 @@ TEST(LocalDisk, AReceiveStopsAtTheFirstFileTheFolderCannotTake)
     }
 
     const QStringList &folders = *inside;
-    ASSERT_EQ(folders.size(), 3);
+    ASSERT_EQ(folders.size(), 4);
     QTemporaryDir root;
     QDir(root.path()).mkdir(QStringLiteral("DISK2"));
     // all_channel.dat does not fit in 1 MiB; the others would.
@@ -219,6 +229,80 @@ TEST(LocalDisk, AReceiveStopsAtTheFirstFileTheFolderCannotTake)
         EXPECT_FALSE(received->arrived(QStringLiteral("all_channel.dat")));
         EXPECT_FALSE(QFileInfo::exists(QDir(tmpFolder()).filePath(QStringLiteral("all_channel.dat"))));
     }
+}
+
+// A save of the whole set into an empty folder, killed once its record was
+// in place, then a save of DVBS.dat and antenna_list.dat into the folder
+// on a disk that has no room left: the later save completes the earlier
+// one, then fails. Its message says what the completion put in place and
+// what of it stays beside the set being saved, which the save that
+// succeeds later cannot tell, as the record is gone.
+TEST(LocalDisk, ASaveThatFailsAfterCompletingACutOffSaveSaysWhatItChanged)
+{
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return;
+    }
+    ASSERT_EQ(inside->size(), 4);
+    const QString folder = inside->at(3);
+    auto cutOffSet = fixture::small();
+    cutOffSet.satellites[0].name = "Saved, then cut off";
+    auto other = fixture::small();
+    other.noiseSeed = 44;
+    auto cutOff = loadSet(fixture::buildAllChannel(cutOffSet), fixture::buildDvbs(cutOffSet),
+                          fixture::buildAntenna(cutOffSet));
+    auto saved = loadSet(fixture::buildAllChannel(other), fixture::buildDvbs(other), fixture::buildAntenna(other));
+    ASSERT_TRUE(cutOff.set && saved.set);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setSaveMomentWatcher([](SaveMoment moment) {
+            if (moment == SaveMoment::RecordInPlace)
+                ::raise(SIGKILL);
+        });
+        saveFileSet(*cutOff.set, folder);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not come to its moment";
+    ASSERT_TRUE(QFileInfo::exists(QDir(folder).filePath(kSaveRecord)));
+
+    // Not a byte of room left.
+    const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
+    {
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+    }
+    FileSetMessage notice;
+    const FileSetMessage failure = saveSatelliteFiles(*saved.set, folder, &notice);
+    const QString where = QDir::toNativeSeparators(folder);
+    EXPECT_EQ(failure.text,
+              QStringLiteral("The disk is full.\r\n\r\nNothing was saved.\r\n\r\n")
+                  + QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("antenna_list.dat")))
+                  + QStringLiteral("\r\n\r\nThe last save into this folder was cut off before all its files were in "
+                                   "place. It was completed before this save failed: all_channel.dat, "
+                                   "antenna_list.dat, DVBS.dat. Its all_channel.dat stays beside the files of this "
+                                   "set once they are saved.\r\n\r\n")
+                  + where);
+    EXPECT_TRUE(notice.isEmpty());
+    for (const char *name : kSetFiles)
+        EXPECT_EQ(readFile(QDir(folder).filePath(QString::fromLatin1(name))),
+                  bytesOf(*imageToWrite(*cutOff.set, name)))
+            << name;
+
+    // With room again, the save goes through, and nothing is left to tell.
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(saveSatelliteFiles(*saved.set, folder, &notice).isEmpty());
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                           QStringLiteral("DVBS.dat")}));
 }
 
 } // namespace

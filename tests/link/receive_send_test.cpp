@@ -7,6 +7,7 @@
 #include "link/receiver_link.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,84 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
     EXPECT_EQ(QDir(disk2()).entryList(QDir::Files),
               (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                            QStringLiteral("DVBS.dat")}));
+}
+
+// A save of another set into the tmp folder, cut off once its record was in
+// place, then a receive, as after the power went: the receive settles the
+// record before it writes there, and what it loads is what arrived, never
+// the cut-off save's files; a newer all_channel.dat put there meanwhile
+// keeps the cut-off save's one from taking its name, which is told. A
+// record that cannot be completed stops the receive before it fetches
+// anything, with the way out, which works.
+TEST_F(ReceiveSendTest, AReceiveLoadsWhatArrivedOverASaveCutOffInTheTmpFolder)
+{
+    startFtp();
+    auto saved = fixture::small();
+    saved.noiseSeed = 21;
+    saved.satellites[0].name = "Saved, then cut off";
+    auto loaded = loadSet(fixture::buildAllChannel(saved), fixture::buildDvbs(saved), fixture::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set.has_value());
+    const QString tmp = QDir::toNativeSeparators(home.tmp());
+    const QString cannot = QStringLiteral("Kestrovan|The last save into this folder was cut off, and it cannot be "
+                                          "completed: its record is not readable.\r\n\r\nThe folder may hold files "
+                                          "of two sets. Nothing was received; remove kestrovan-save.journal from "
+                                          "the folder, then receive the files again.\r\n\r\n")
+                           + tmp;
+    auto newerSet = fixture::small();
+    newerSet.noiseSeed = 33;
+    const QByteArray newer = bytesOf(fixture::buildAllChannel(newerSet));
+    struct Case {
+        const char *what;
+        bool newerPutIn;  // all_channel.dat in tmp changed after the save began
+        bool unreadable;  // the record does not read as one
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"the cut-off save alone", false, false, {}},
+        {"a newer all_channel.dat put in after it", true, false,
+         {QStringLiteral("Kestrovan|The last save into this folder was cut off before all its files were in place. "
+                         "It has now been completed: antenna_list.dat, DVBS.dat. That save's all_channel.dat did not "
+                         "replace the one there, which changed after that save began: it is now "
+                         "all_channel.dat.kestrovan-cut-off.\r\n\r\n")
+          + tmp}},
+        {"an unreadable record", false, true, {cannot}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(home.tmp()).removeRecursively();
+        QDir().mkpath(home.tmp());
+        FileSetMessage failure;
+        const auto prepared = prepareSave(*loaded.set, home.tmp(), &failure);
+        ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+        if (c.newerPutIn)
+            writeFile(local(QStringLiteral("all_channel.dat")), newer);
+        if (c.unreadable)
+            writeFile(local(kSaveRecord), "Kestrovan save\n");
+
+        Recorder receiving(link);
+        ASSERT_TRUE(link.receive(settings()));
+        ASSERT_TRUE(receiving.waitReceived());
+        EXPECT_EQ(receiving.messages, c.messages);
+        if (c.unreadable) {
+            EXPECT_FALSE(receiving.received->arrived(QStringLiteral("all_channel.dat")));
+            EXPECT_EQ(transferLines(), QStringList()) << "nothing was fetched";
+            // The way out.
+            QFile::remove(local(kSaveRecord));
+            Recorder again(link);
+            ASSERT_TRUE(link.receive(settings()));
+            ASSERT_TRUE(again.waitReceived());
+            EXPECT_TRUE(again.messages.isEmpty()) << again.messages.join(QLatin1Char('\n')).toStdString();
+            receiving.received = again.received;
+        }
+        const ReceivedSet outcome = receivedSet(*receiving.received, home.tmp());
+        ASSERT_TRUE(outcome.opened.set.has_value()) << outcome.opened.message.text.toStdString();
+        EXPECT_TRUE(outcome.opened.notice.isEmpty()) << outcome.opened.notice.text.toStdString();
+        EXPECT_EQ(outcome.opened.set->satellites.satellites[0].name, fixture::small().satellites[0].name);
+        for (const QString &name : kSetFiles)
+            EXPECT_EQ(readFile(local(name)), original(name)) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(local(kSaveRecord)));
+        EXPECT_EQ(QFileInfo::exists(local(QStringLiteral("all_channel.dat.kestrovan-cut-off"))), c.newerPutIn);
+    }
 }
 
 TEST_F(ReceiveSendTest, AReceiveReportsEachFileThatDidNotArriveAndKeepsThePreviousCopies)

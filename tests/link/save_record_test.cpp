@@ -224,9 +224,10 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
 }
 
 // A record that does not read as one completes nothing, and neither opens
-// nor saves anything: the folder is left as it is, and the message says
-// what to do.
-TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothing)
+// nor saves anything: the folder is left as it is. The open and the save
+// give the same way out, and it works: with the record removed, the folder
+// opens as it is, and takes a save.
+TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothingUntilTheWayOutIsTaken)
 {
     const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be completed: "
                                           "its record is not readable.\r\n\r\nThe folder may hold files of two "
@@ -237,36 +238,157 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothing)
         "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\n",
         "Kestrovan save\n../elsewhere\tall_channel.dat\nend\n",
         "Kestrovan save\nDVBCa.dat.x1\tDVBCa.dat\nend\n",
+        "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\nend\n",
+        "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\tnot a fingerprint\nend\n",
         // A whole record behind a megabyte of padding is no record.
         QByteArray(1024 * 1024, ' ') + "\nKestrovan save\nall_channel.dat.x1\tall_channel.dat\nend\n",
     };
+    enum class WayOut { Open, Save, SatelliteSave };
     for (const QByteArray &record : records) {
-        SCOPED_TRACE(record.left(80).toStdString());
+        for (const WayOut wayOut : {WayOut::Open, WayOut::Save, WayOut::SatelliteSave}) {
+            SCOPED_TRACE(testing::Message() << record.left(80).toStdString() << ", way out " << int(wayOut));
+            resetFolder();
+            test::writeFile(path(QStringLiteral("all_channel.dat.x1")), newBytes[QStringLiteral("all_channel.dat")]);
+            for (const auto &[name, bytes] : kEarlierLeftovers)
+                test::writeFile(path(name), bytes);
+            test::writeFile(path(kSaveRecord), record);
+            const OpenResult opened = openFileSet(folder.path());
+            EXPECT_FALSE(opened.set.has_value());
+            EXPECT_EQ(opened.message.text,
+                      cannot
+                          + QStringLiteral("Nothing was opened; remove kestrovan-save.journal from the folder, then "
+                                           "open it again.")
+                          + where);
+            const QString nothingSaved = cannot
+                                         + QStringLiteral("Nothing was saved; remove kestrovan-save.journal from "
+                                                          "the folder, then save into it again.")
+                                         + where;
+            FileSetMessage notice;
+            EXPECT_EQ(saveFileSet(newSet, folder.path(), {}, &notice).text, nothingSaved);
+            EXPECT_EQ(saveSatelliteFiles(newSet, folder.path(), &notice).text, nothingSaved);
+            EXPECT_TRUE(notice.isEmpty());
+            EXPECT_EQ(setInFolder(), QStringLiteral("old"));
+            EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+            // Nothing is removed either: the record may name what is there.
+            for (const auto &[name, bytes] : kEarlierLeftovers)
+                EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
+            expectLookAlikesKept();
+
+            // What both say to do.
+            ASSERT_TRUE(QFile::remove(path(kSaveRecord)));
+            switch (wayOut) {
+            case WayOut::Open: {
+                const OpenResult again = openFileSet(folder.path());
+                ASSERT_TRUE(again.set.has_value()) << again.message.text.toStdString();
+                EXPECT_TRUE(again.notice.isEmpty());
+                EXPECT_EQ(setInFolder(), QStringLiteral("old")) << "the folder as it is";
+                break;
+            }
+            case WayOut::Save:
+                EXPECT_TRUE(saveFileSet(newSet, folder.path(), {}, &notice).isEmpty());
+                EXPECT_EQ(setInFolder(), QStringLiteral("new"));
+                break;
+            case WayOut::SatelliteSave:
+                EXPECT_TRUE(saveSatelliteFiles(newSet, folder.path(), &notice).isEmpty());
+                EXPECT_EQ(setInFolder(), QStringLiteral("old new"));
+                break;
+            }
+            EXPECT_TRUE(notice.isEmpty());
+            EXPECT_EQ(strays(), QStringList{QStringLiteral("all_channel.dat.x1")})
+                << "what saves left is gone, the file no record names kept";
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// A save of the whole set cut off once its record was in place, then a
+// newer all_channel.dat put into the folder before anyone opened it: the
+// open, or a save of the satellite pair, completes the cut-off save but
+// keeps the newer all_channel.dat, and gives the cut-off save's its own
+// name, which it tells. A record written before records noted the files
+// completes as it always did.
+TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBegan)
+{
+    const SettingsSet otherSet = parsed(oldSet);
+    fx::Set newerSet = oldSet;
+    newerSet.bouquets[0].name = "Put in later";
+    const QByteArray newer = test::bytesOf(fx::buildAllChannel(newerSet));
+    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
+                  dvbs = QStringLiteral("DVBS.dat");
+    const QString cutOff = QStringLiteral("all_channel.dat.kestrovan-cut-off");
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. ");
+    const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
+    const auto setAside = [](const QString &name) -> QString {
+        return QStringLiteral("That save's all_channel.dat did not replace the one there, which changed after that "
+                              "save began: it is now ")
+               + name + QLatin1Char('.');
+    };
+    enum class Next { Open, PairSave };
+    const struct {
+        const char *what;
+        Next next;
+        bool oldRecord;     // noting the two names only
+        bool cutOffTaken;   // the folder holds a file of the name already
+        QByteArray allChannel; // in the folder once done
+        QString asideName;  // where the cut-off save's all_channel.dat is; empty: nowhere
+        QString notice;
+    } cases[] = {
+        {"an open", Next::Open, false, false, newer, cutOff,
+         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ") + setAside(cutOff) + where},
+        {"an open, the first name taken", Next::Open, false, true, newer, cutOff + QStringLiteral("-2"),
+         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ")
+             + setAside(cutOff + QStringLiteral("-2")) + where},
+        {"a save of the pair", Next::PairSave, false, false, newer, cutOff,
+         lead + QStringLiteral("It has now been completed. ") + setAside(cutOff) + where},
+        {"an open of an earlier version's record", Next::Open, true, false, newBytes[all], QString(),
+         lead + QStringLiteral("It has now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.") + where},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         resetFolder();
-        test::writeFile(path(QStringLiteral("all_channel.dat.x1")), newBytes[QStringLiteral("all_channel.dat")]);
-        for (const auto &[name, bytes] : kEarlierLeftovers)
-            test::writeFile(path(name), bytes);
-        test::writeFile(path(kSaveRecord), record);
-        const OpenResult opened = openFileSet(folder.path());
-        EXPECT_FALSE(opened.set.has_value());
-        EXPECT_EQ(opened.message.text, cannot
-                                           + QStringLiteral("Nothing was opened; save the set into this folder "
-                                                            "again, or remove kestrovan-save.journal to open it as "
-                                                            "it is.")
-                                           + where);
-        const QString nothingSaved = cannot
-                                     + QStringLiteral("Nothing was saved; remove kestrovan-save.journal, then save "
-                                                      "the whole set into this folder again.")
-                                     + where;
-        FileSetMessage notice;
-        EXPECT_EQ(saveFileSet(newSet, folder.path(), {}, &notice).text, nothingSaved);
-        EXPECT_EQ(saveSatelliteFiles(newSet, folder.path(), &notice).text, nothingSaved);
-        EXPECT_TRUE(notice.isEmpty());
-        EXPECT_EQ(setInFolder(), QStringLiteral("old"));
-        EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
-        // Nothing is removed either: the record may name what is there.
-        for (const auto &[name, bytes] : kEarlierLeftovers)
-            EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
+        if (c.cutOffTaken)
+            test::writeFile(path(cutOff), "the user's own");
+        FileSetMessage failure;
+        const auto prepared = prepareSave(newSet, folder.path(), &failure);
+        ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+        if (c.oldRecord) {
+            QByteArray record = "Kestrovan save\n";
+            for (const auto &[written, target] : prepared->renames)
+                record += written.toUtf8() + '\t' + target.toUtf8() + '\n';
+            test::writeFile(path(kSaveRecord), record + "end\n");
+        }
+        test::writeFile(path(all), newer);
+
+        QString notice;
+        if (c.next == Next::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+            EXPECT_EQ(test::bytesOf(opened.set->allCh), c.allChannel) << "what the open shows";
+            notice = opened.notice.text;
+            EXPECT_EQ(test::readFile(path(ant)), newBytes[ant]);
+            EXPECT_EQ(test::readFile(path(dvbs)), newBytes[dvbs]);
+        } else {
+            FileSetMessage told;
+            const FileSetMessage saved = saveSatelliteFiles(otherSet, folder.path(), &told);
+            EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
+            notice = told.text;
+            EXPECT_EQ(test::readFile(path(ant)), oldBytes[ant]);
+            EXPECT_EQ(test::readFile(path(dvbs)), oldBytes[dvbs]);
+        }
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(test::readFile(path(all)), c.allChannel);
+        if (!c.asideName.isEmpty()) {
+            EXPECT_EQ(test::readFile(path(c.asideName)), newBytes[all]) << "the cut-off save's own";
+        }
+        if (c.cutOffTaken) {
+            EXPECT_EQ(test::readFile(path(cutOff)), "the user's own");
+        }
+        QStringList left = strays();
+        left.removeAll(c.asideName);
+        left.removeAll(cutOff);
+        EXPECT_EQ(left, QStringList());
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
         expectLookAlikesKept();
     }
 }
@@ -331,11 +453,12 @@ TEST_F(SaveRecordTest, TheNextOpenRemovesWhatAKilledSaveLeft)
     }
 }
 
-// A save of the whole set killed once its record was in place, then a save
-// of DVBS.dat and antenna_list.dat into the folder before anyone opened it:
-// the later save completes the earlier one before it writes its own record,
-// and says that the earlier save's all_channel.dat stays. The folder never
-// ends with the all_channel.dat the user saved removed as a leftover.
+// A save of the whole set killed once its record was in place, or after
+// any of its renames, then a save of DVBS.dat and antenna_list.dat into the
+// folder before anyone opened it: the later save completes the earlier one
+// before it writes its own record, and says that the earlier save's
+// all_channel.dat stays, however many of its renames were left. The folder
+// never ends with the all_channel.dat the user saved removed as a leftover.
 TEST_F(SaveRecordTest, ASaveFirstCompletesASaveThatWasCutOff)
 {
     const SettingsSet otherSet = parsed(oldSet);
@@ -347,18 +470,29 @@ TEST_F(SaveRecordTest, ASaveFirstCompletesASaveThatWasCutOff)
         const char *what;
         bool pairOnly;
         const SettingsSet &saved;
+        SaveMoment moment; // of the save that was cut off
+        int nth;
         QString state; // once opened
         QString notice;
     } cases[] = {
-        {"the pair of the same set", true, newSet, QStringLiteral("new"), keptNotice},
-        {"the pair of another set", true, otherSet, QStringLiteral("new old"), keptNotice},
-        {"another whole set", false, otherSet, QStringLiteral("old"), QString()},
+        {"the pair of the same set", true, newSet, SaveMoment::RecordInPlace, 1, QStringLiteral("new"), keptNotice},
+        {"the pair of another set", true, otherSet, SaveMoment::RecordInPlace, 1, QStringLiteral("new old"),
+         keptNotice},
+        {"the pair of another set, after one rename", true, otherSet, SaveMoment::FileRenamed, 1,
+         QStringLiteral("new old"), keptNotice},
+        {"the pair of another set, after two renames", true, otherSet, SaveMoment::FileRenamed, 2,
+         QStringLiteral("new old"), keptNotice},
+        {"the pair of another set, after every rename", true, otherSet, SaveMoment::FileRenamed, 3,
+         QStringLiteral("new old"), keptNotice},
+        {"another whole set", false, otherSet, SaveMoment::RecordInPlace, 1, QStringLiteral("old"), QString()},
+        {"another whole set, after one rename", false, otherSet, SaveMoment::FileRenamed, 1, QStringLiteral("old"),
+         QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         resetFolder();
         Child child;
-        startSave(child, false, SaveMoment::RecordInPlace, 1, SIGKILL);
+        startSave(child, false, c.moment, c.nth, SIGKILL);
         const int status = child.wait();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not come to its moment";
         ASSERT_TRUE(QFileInfo::exists(path(kSaveRecord)));
