@@ -64,8 +64,12 @@ std::string noSatelliteText(const XmlSatellites &xml)
 // Why the file is refused before the XML reader reads it.
 std::string excessText(const XmlMeasure &measure)
 {
-    return "the tag that starts on line " + std::to_string(measure.line) + " runs on for more than "
-         + std::to_string(kLongestStartTag / 1024) + " KB, longer than any satellite list holds.";
+    const auto line = std::to_string(measure.line);
+    if (measure.excess == XmlExcess::Attributes)
+        return "by the tag that starts on line " + line
+             + ", its tags hold far more attributes than any satellite list holds.";
+    return "the tag that starts on line " + line + " runs on for more than " + std::to_string(kLongestStartTag / 1024)
+         + " KB, longer than any satellite list holds.";
 }
 
 } // namespace

@@ -49,9 +49,10 @@ struct XmlSatellites {
 // Reads the satellite elements of a whole file with the first 255
 // transponders of each. Frequencies are taken with their fraction dropped
 // and symbol rates rounded, as the transponder fields take a typed one. A
-// file in which one start tag runs on past 4 KB is refused as one that is
-// no XML, before the XML reader works through it (xml_measure.h).
-// Comments, text and CDATA of any length are read.
+// file is refused as one that is no XML, before the XML reader works
+// through it, where one start tag runs on past 4 KB or where its tags
+// together hold far more attributes than its length warrants
+// (xml_measure.h). Comments, text and CDATA of any length are read.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

@@ -9,6 +9,15 @@ namespace kestrovan::satellites {
 
 namespace {
 
+// The reader compares each attribute of a start tag with every earlier one.
+// Over the whole text it may compare 4 pairs for each character, and 2^20
+// more: a single tag of 4 KB, however it is filled, stays within that, and
+// a real list compares under 0.2 pairs a character. A text of tags of 50
+// attributes each, as short as attributes can be, comes to 4 a character
+// and reads in about twice the time of a real list of its length.
+constexpr qint64 kPairsPerCharacter = 4;
+constexpr qint64 kFreePairs = qint64(1) << 20;
+
 bool isSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -130,27 +139,30 @@ public:
                 i = doctypeEnd(i);
             } else if (startsAt(text_, i, u"</") || startsAt(text_, i, u"<!")) {
                 i = after(text_, i + 2, u">");
-            } else if (!startTag(i)) {
-                return {XmlExcess::LongTag, lineAt(text_, i)};
+            } else if (const auto excess = startTag(i); excess != XmlExcess::None) {
+                return {excess, lineAt(text_, i)};
             }
         }
         return {};
     }
 
 private:
-    // The start tag at `i`, `i` moved past it; false where it runs on past
-    // kLongestStartTag, measured as it goes so that a tag of any length
-    // costs this pass no more than that.
-    bool startTag(qsizetype &i)
+    // The start tag at `i`, `i` moved past it unless it is refused: where
+    // it runs on past kLongestStartTag, measured as it goes so that a tag
+    // of any length costs this pass no more than that, or where its
+    // attributes bring those of the text past what its length warrants.
+    XmlExcess startTag(qsizetype &i)
     {
         const char16_t *p = text_.utf16();
         const qsizetype end = std::min(text_.size(), i + kLongestStartTag);
+        qint64 attributes = 0;
         qsizetype j = i + 1;
         while (j < text_.size()) {
             if (j >= end)
-                return false;
+                return XmlExcess::LongTag;
             const char16_t c = p[j];
             if (c == u'"' || c == u'\'') {
+                ++attributes;
                 // The value, to its closing quote.
                 for (++j; j < end && p[j] != c;)
                     ++j;
@@ -161,8 +173,11 @@ private:
                 break; // a '<' here the reader refuses, and it starts nothing for it
             ++j;
         }
+        pairs_ += attributes * (attributes - 1) / 2;
+        if (pairs_ > kPairsPerCharacter * text_.size() + kFreePairs)
+            return XmlExcess::Attributes;
         i = j < text_.size() && p[j] == u'>' ? j + 1 : j;
-        return true;
+        return XmlExcess::None;
     }
 
     // Just after the DOCTYPE at `i`: its quoted literals, and its internal
@@ -193,6 +208,7 @@ private:
     }
 
     QStringView text_;
+    qint64 pairs_ = 0; // attribute pairs the reader compares in the tags so far
 };
 
 } // namespace

@@ -27,7 +27,8 @@ inline constexpr qsizetype kLongestStartTag = 4 * 1024;
 
 enum class XmlExcess {
     None,
-    LongTag, // a start tag runs on past kLongestStartTag characters
+    LongTag,    // a start tag runs on past kLongestStartTag characters
+    Attributes, // the start tags together hold far more attributes than the text's length warrants
 };
 
 struct XmlMeasure {

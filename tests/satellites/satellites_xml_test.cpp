@@ -275,6 +275,32 @@ TEST(SatellitesXml, WhatFollowsTheListIsReadAsTheWholeFileShowsIt)
     }
 }
 
+// Tags of a few hundred attributes each cost the reader far more than a
+// real list of their length: a file of them is refused by the tag at which
+// their attributes pass what its length warrants. A few are read.
+TEST(SatellitesXml, ManyTagsOfManyAttributesRefuseTheFile)
+{
+    const auto tags = [](int n) {
+        std::string text = "<satellites>\n";
+        for (int i = 0; i < n; ++i)
+            text += "<sat name=\"A\" position=\"1\"" + attributes(400) + "/>\n";
+        return text + "</satellites>";
+    };
+    const auto few = readSatellitesXml(QByteArray::fromStdString(tags(10)));
+    EXPECT_EQ(few.error, "");
+    EXPECT_EQ(few.satellites.size(), 10u);
+
+    const auto many = readSatellitesXml(QByteArray::fromStdString(tags(100)));
+    EXPECT_TRUE(many.satellites.empty());
+    static const QRegularExpression refusal(QStringLiteral(
+        "satellites.xml could not be read: by the tag that starts on line ([0-9]+), its tags hold far more "
+        "attributes than any satellite list holds."));
+    const auto m = refusal.match(QString::fromStdString(many.error));
+    ASSERT_TRUE(m.hasMatch()) << many.error;
+    EXPECT_GT(m.captured(1).toInt(), 11);
+    EXPECT_LT(m.captured(1).toInt(), 100);
+}
+
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
 // transponders and the import goes on with the rest of the file.
