@@ -65,11 +65,23 @@ std::string noSatelliteText(const XmlSatellites &xml)
 std::string excessText(const XmlMeasure &measure)
 {
     const auto line = std::to_string(measure.line);
-    if (measure.excess == XmlExcess::Attributes)
+    switch (measure.excess) {
+    case XmlExcess::LongTag:
+        return "the tag that starts on line " + line + " runs on for more than "
+             + std::to_string(kLongestStartTag / 1024) + " KB, longer than any satellite list holds.";
+    case XmlExcess::Attributes:
         return "by the tag that starts on line " + line
              + ", its tags hold far more attributes than any satellite list holds.";
-    return "the tag that starts on line " + line + " runs on for more than " + std::to_string(kLongestStartTag / 1024)
-         + " KB, longer than any satellite list holds.";
+    case XmlExcess::Expansion:
+        return "by line " + line
+             + ", the entities and attribute lists of its DOCTYPE have added more than a quarter of its "
+               "length, more than any satellite list needs.";
+    case XmlExcess::ParameterEntity:
+        return "its DOCTYPE refers to a parameter entity on line " + line + ", which no satellite list needs.";
+    case XmlExcess::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace

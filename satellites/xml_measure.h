@@ -1,6 +1,7 @@
 // What reading a satellites.xml would cost QXmlStreamReader, weighed before
 // it reads: the text it reads, decoded from the file's bytes as it decodes
-// them, and one pass over that text that measures each start tag.
+// them, and one pass over that text that measures each start tag and what
+// the file's DOCTYPE has the reader add to the text.
 #pragma once
 
 #include <QByteArray>
@@ -27,18 +28,20 @@ inline constexpr qsizetype kLongestStartTag = 4 * 1024;
 
 enum class XmlExcess {
     None,
-    LongTag,    // a start tag runs on past kLongestStartTag characters
-    Attributes, // the start tags together hold far more attributes than the text's length warrants
+    LongTag,         // a start tag runs on past kLongestStartTag characters
+    Attributes,      // the start tags together hold far more attributes than the text's length warrants
+    Expansion,       // the entities and attribute lists of the DOCTYPE add more than a quarter of the text
+    ParameterEntity, // the DOCTYPE refers to a parameter entity
 };
 
 struct XmlMeasure {
     XmlExcess excess = XmlExcess::None;
-    qint64 line = 0; // where the tag starts, as the reader counts lines
+    qint64 line = 0; // where: the tag, reference or declaration, as the reader counts lines
 };
 
-// One pass over the text, in time with its length. Comments, processing
-// instructions, CDATA, text, the DOCTYPE and quoted values are passed over
-// whatever their length.
+// One pass over the text, in time with its length and the length of the
+// DOCTYPE's declarations. Comments, processing instructions, CDATA, text
+// and quoted values are passed over whatever their length.
 XmlMeasure measureXml(QStringView text);
 
 } // namespace kestrovan::satellites

@@ -301,6 +301,73 @@ TEST(SatellitesXml, ManyTagsOfManyAttributesRefuseTheFile)
     EXPECT_LT(m.captured(1).toInt(), 100);
 }
 
+// A DOCTYPE may declare elements, attributes and entities, and the file is
+// read with them. What its declarations add to the text is bounded as a tag
+// is: an entity is taken at its length each time it is referred to, and a
+// tag in it is measured; a declared attribute counts at each tag; and a
+// parameter entity, which could declare anything, refuses the file.
+TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
+{
+    const auto file = [](const std::string &declarations, const std::string &content) {
+        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites [" + declarations
+                                         + "]>\n<satellites>" + content + "</satellites>\n");
+    };
+    const auto times = [](int n, const std::string &text) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+
+    const auto declared = readSatellitesXml(file(
+        "<!ELEMENT satellites (sat*)><!ATTLIST sat name CDATA #REQUIRED flags CDATA \"0\" position CDATA #IMPLIED>"
+        "<!ENTITY astra \"Astra 1KR\"><!ENTITY plus ' &amp; &astra;'><!-- ]> --><?note ]> ?>",
+        "<sat name=\"&astra;&plus;\" position=\"192\"/><sat name=\"&#60;&astra;>\" position=\"1\"/>"));
+    ASSERT_EQ(declared.error, "");
+    ASSERT_EQ(declared.satellites.size(), 2u);
+    EXPECT_EQ(declared.satellites[0].name, "Astra 1KR & Astra 1KR");
+    EXPECT_EQ(declared.satellites[1].name, "<Astra 1KR>");
+
+    const std::string expansion = "satellites.xml could not be read: by line 3, the entities and attribute lists of "
+                                  "its DOCTYPE have added more than a quarter of its length, more than any "
+                                  "satellite list needs.";
+    const std::string longTag = "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
+                                "than 4 KB, longer than any satellite list holds.";
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    const std::pair<QByteArray, std::string> refused[] = {
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + times(1000, "&e;") + "</sat>"), expansion},
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + times(1000, "&e;") + "\"/>"),
+         expansion},
+        {file("<!ENTITY e '" + std::string(400, 'x') + "'><!ENTITY f '" + times(10, "&e;") + "'>",
+              sat + ">" + times(1000, "&f;") + "</sat>"),
+         expansion},
+        {file("<!ENTITY e ''>", sat + ">" + times(100000, "&e;") + "</sat>"), expansion},
+        {QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites SYSTEM \"satellites.dtd\">\n<satellites>"
+                                   + sat + ">" + times(100000, "&e;") + "</sat></satellites>"),
+         expansion},
+        {file("<!ATTLIST other" + times(64, " a CDATA #IMPLIED") + ">", sat + ">" + times(100000, "<a/>") + "</sat>"),
+         expansion},
+        {file("<!ENTITY e '" + sat + attributes(30000) + "/>'>", "&e;"), longTag},
+        {file("<!ENTITY e '&#60;sat" + attributes(30000) + "/>'>", "&e;"), longTag},
+        {file("<!ENTITY % p \"<!ENTITY e 'x'>\">%p;", sat + "/>"),
+         "satellites.xml could not be read: its DOCTYPE refers to a parameter entity on line 2, which no satellite "
+         "list needs."},
+    };
+    for (const auto &[bytes, error] : refused) {
+        SCOPED_TRACE(bytes.left(120).toStdString());
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+
+    // Defaults of many attributes make each tag one of many attributes.
+    const auto defaults = readSatellitesXml(
+        file("<!ATTLIST sat" + times(300, " a CDATA '1'") + ">", times(200, sat + "/>")));
+    EXPECT_EQ(defaults.error.rfind("satellites.xml could not be read: by the tag that starts on line 3, its tags hold", 0),
+              0u)
+        << defaults.error;
+}
+
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
 // transponders and the import goes on with the rest of the file.
