@@ -70,8 +70,7 @@ std::string excessText(const XmlMeasure &measure)
         return "the tag that starts on line " + line + " runs on for more than "
              + std::to_string(kLongestStartTag / 1024) + " KB, longer than any satellite list holds.";
     case XmlExcess::Attributes:
-        return "by the tag that starts on line " + line
-             + ", its tags hold far more attributes than any satellite list holds.";
+        return "by line " + line + ", its tags hold far more attributes than any satellite list holds.";
     case XmlExcess::Expansion:
         return "by line " + line
              + ", the entities and attribute lists of its DOCTYPE have added more than a quarter of its "

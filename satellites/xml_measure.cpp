@@ -5,18 +5,21 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kestrovan::satellites {
 
 namespace {
 
-// The reader compares each attribute of a start tag with every earlier one.
-// Over the whole text it may compare 4 pairs for each character, and 2^20
+// The reader compares each attribute of a start tag with every earlier one,
+// and looks the prefix of the tag's name and of each prefixed attribute up
+// among the namespace declarations in scope, one after another. Over the
+// whole text it may make 4 such comparisons for each character, and 2^20
 // more: a single tag of 4 KB, however it is filled, stays within that, and
-// a real list compares under 0.2 pairs a character. A text of tags of 50
-// attributes each, as short as attributes can be, comes to 4 a character
-// and reads in about twice the time of a real list of its length.
+// a real list makes under 0.2 a character. A text of tags of 50 attributes
+// each, as short as attributes can be, comes to 4 a character and reads
+// in about twice the time of a real list of its length.
 constexpr qint64 kPairsPerCharacter = 4;
 constexpr qint64 kFreePairs = qint64(1) << 20;
 
@@ -42,14 +45,21 @@ void add(qint64 &sum, qint64 more)
     sum = more >= kUnbounded - sum ? kUnbounded : sum + more;
 }
 
+qint64 times(qint64 a, qint64 b)
+{
+    return a != 0 && b >= kUnbounded / a ? kUnbounded : a * b;
+}
+
 struct Cost {
-    qint64 added = 0; // characters read beyond the text's own
-    qint64 pairs = 0; // attribute pairs compared
+    qint64 added = 0;   // characters read beyond the text's own
+    qint64 pairs = 0;   // attribute pairs compared, and namespace declarations passed in lookups
+    qint64 lookups = 0; // prefixes looked up, each among the declarations in scope
 
     void operator+=(const Cost &other)
     {
         add(added, other.added);
         add(pairs, other.pairs);
+        add(lookups, other.lookups);
     }
 };
 
@@ -256,7 +266,13 @@ private:
             } else if (top && startsAt(s, i, u"<!DOCTYPE")) {
                 if (!doctype(s, i))
                     return false;
-            } else if (startsAt(s, i, u"</") || startsAt(s, i, u"<!")) {
+            } else if (startsAt(s, i, u"</")) {
+                i = after(s, i + 2, u">");
+                if (!scopes_.empty()) {
+                    inScope_ -= scopes_.back();
+                    scopes_.pop_back();
+                }
+            } else if (startsAt(s, i, u"<!")) {
                 i = after(s, i + 2, u">");
             } else if (!startTag(s, i, top, cost)) {
                 return false;
@@ -276,6 +292,13 @@ private:
         const qsizetype end = std::min(s.size(), start + kLongestStartTag);
         qsizetype nameEnd = -1;
         qint64 attributes = 0;
+        qint64 declarations = 0; // of namespaces
+        qint64 lookups = 1;      // of prefixes: the tag's own, and one for each prefixed attribute
+        // The last name in the tag: where it starts and ends, and whether it
+        // holds a colon.
+        qsizetype word = start + 1;
+        qsizetype wordEnd = word;
+        bool colon = false;
         qsizetype j = start + 1;
         while (j < s.size()) {
             if (j >= end)
@@ -285,6 +308,11 @@ private:
                 if (nameEnd < 0)
                     nameEnd = j;
                 ++attributes;
+                const auto name = s.sliced(word, wordEnd - word);
+                if ((colon || name.size() == 5) && name.startsWith(u"xmlns") && (name.size() == 5 || name[5] == u':'))
+                    ++declarations;
+                else if (colon)
+                    ++lookups;
                 // The value, to its closing quote, with the references in it.
                 for (++j; j < end && p[j] != c;) {
                     if (p[j] != u'&')
@@ -298,8 +326,17 @@ private:
             if (c == u'>' || c == u'<') {
                 break; // a '<' here the reader refuses, and it starts nothing for it
             }
-            if (nameEnd < 0 && (isSpace(c) || c == u'/'))
-                nameEnd = j;
+            if (isSpace(c) || c == u'/') {
+                if (nameEnd < 0)
+                    nameEnd = j;
+            } else if (c != u'=') {
+                if (wordEnd != j) {
+                    word = j;
+                    colon = false;
+                }
+                colon = colon || c == u':';
+                wordEnd = j + 1;
+            }
             ++j;
         }
         if (nameEnd < 0)
@@ -309,13 +346,22 @@ private:
             if (it != defaults_.end()) {
                 if (!weigh(*it))
                     return false;
+                // Any of them may declare a namespace.
                 attributes += it->count;
+                declarations += it->count;
                 cost += *it->cost;
             }
         }
         add(cost.added, (declaredAttributes_ + kDeclaredAttributesPerCharacter - 1) / kDeclaredAttributesPerCharacter);
-        add(cost.pairs, attributes * (attributes - 1) / 2);
-        i = j < s.size() && s[j] == u'>' ? j + 1 : j;
+        add(cost.pairs, times(attributes, attributes - 1) / 2);
+        add(cost.pairs, times(lookups, inScope_ + declarations));
+        add(cost.lookups, lookups);
+        const bool closed = j < s.size() && p[j] == u'>';
+        if (!closed || p[j - 1] != u'/') {
+            scopes_.push_back(declarations);
+            inScope_ += declarations;
+        }
+        i = closed ? j + 1 : j;
         return !top || withinBounds(cost, start);
     }
 
@@ -345,13 +391,17 @@ private:
             if (!replacement)
                 return false;
             one += *replacement;
+            // Its tags look their prefixes up among the declarations in
+            // scope here too.
+            add(one.pairs, times(replacement->lookups, inScope_));
         }
         cost += one;
         return !top || withinBounds(cost, start);
     }
 
-    // What one reference to the entity costs; nothing for one that refers
-    // to itself, where the reader stops with an error.
+    // What one reference to the entity costs where no namespace is
+    // declared; nothing for one that refers to itself, where the reader
+    // stops with an error.
     std::optional<Cost> weigh(Entity &entity)
     {
         if (entity.state == Entity::Weighed)
@@ -361,7 +411,12 @@ private:
         entity.state = Entity::Weighing;
         Cost cost;
         cost.added = entity.replacement.size();
-        if (!walk(entity.replacement, false, cost))
+        auto scopes = std::exchange(scopes_, {});
+        const qint64 inScope = std::exchange(inScope_, 0);
+        const bool weighed = walk(entity.replacement, false, cost);
+        scopes_ = std::move(scopes);
+        inScope_ = inScope;
+        if (!weighed)
             return std::nullopt;
         entity.cost = cost;
         entity.state = Entity::Weighed;
@@ -539,6 +594,8 @@ private:
     QHash<QString, Entity> entities_;
     QHash<QString, Defaults> defaults_;
     qint64 declaredAttributes_ = 0;
+    std::vector<qint64> scopes_; // the namespaces each open element declares
+    qint64 inScope_ = 0;         // their sum
     qsizetype where_ = 0; // the tag or reference of the top text being weighed
     XmlExcess excess_ = XmlExcess::None;
     qsizetype at_ = 0;

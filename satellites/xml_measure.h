@@ -29,7 +29,7 @@ inline constexpr qsizetype kLongestStartTag = 4 * 1024;
 enum class XmlExcess {
     None,
     LongTag,         // a start tag runs on past kLongestStartTag characters
-    Attributes,      // the start tags together hold far more attributes than the text's length warrants
+    Attributes,      // the start tags hold far more attributes, or namespaces in scope, than the length warrants
     Expansion,       // the entities and attribute lists of the DOCTYPE add more than a quarter of the text
     ParameterEntity, // the DOCTYPE refers to a parameter entity
 };

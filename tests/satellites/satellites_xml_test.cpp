@@ -293,12 +293,54 @@ TEST(SatellitesXml, ManyTagsOfManyAttributesRefuseTheFile)
     const auto many = readSatellitesXml(QByteArray::fromStdString(tags(100)));
     EXPECT_TRUE(many.satellites.empty());
     static const QRegularExpression refusal(QStringLiteral(
-        "satellites.xml could not be read: by the tag that starts on line ([0-9]+), its tags hold far more "
-        "attributes than any satellite list holds."));
+        "satellites.xml could not be read: by line ([0-9]+), its tags hold far more attributes than any satellite "
+        "list holds."));
     const auto m = refusal.match(QString::fromStdString(many.error));
     ASSERT_TRUE(m.hasMatch()) << many.error;
     EXPECT_GT(m.captured(1).toInt(), 11);
     EXPECT_LT(m.captured(1).toInt(), 100);
+}
+
+// Each tag looks its prefixes up among the namespace declarations in scope:
+// a list whose elements declare namespaces is read, and one in thousands of
+// elements nested in each other that each declare one is refused as one of
+// far too many attributes.
+TEST(SatellitesXml, NamespacesInScopeCountAtEveryTag)
+{
+    const auto read = readSatellitesXml(QByteArray(
+        "<satellites xmlns=\"urn:list\" xmlns:k=\"urn:k\">\n<sat k:note=\"x\" name=\"A\" position=\"1\" "
+        "xmlns:t=\"urn:t\"><transponder t:id=\"1\" frequency=\"11000000\"/></sat>\n</satellites>"));
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.satellites.size(), 1u);
+    EXPECT_EQ(read.satellites[0].transponders.size(), 1u);
+
+    std::string nested = "<satellites>\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+    nested += "\n<sat name=\"A\" position=\"1\"/>\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "</a>";
+    const auto refused = readSatellitesXml(QByteArray::fromStdString(nested + "\n</satellites>"));
+    EXPECT_EQ(refused.error, "satellites.xml could not be read: by line 2, its tags hold far more attributes than "
+                             "any satellite list holds.");
+    EXPECT_TRUE(refused.satellites.empty());
+
+    // The tags an entity puts in the text look their prefixes up where it
+    // is referred to.
+    std::string deep = "<!DOCTYPE satellites [<!ENTITY e '";
+    for (int i = 0; i < 100; ++i)
+        deep += "<b/>";
+    deep += "'>]>\n<satellites>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+    deep += "\n";
+    for (int i = 0; i < 100; ++i)
+        deep += "&e;";
+    for (int i = 0; i < 1000; ++i)
+        deep += "</a>";
+    const auto referred = readSatellitesXml(QByteArray::fromStdString(deep + "</satellites>"));
+    EXPECT_EQ(referred.error, "satellites.xml could not be read: by line 3, its tags hold far more attributes than "
+                              "any satellite list holds.");
 }
 
 // A DOCTYPE may declare elements, attributes and entities, and the file is
@@ -333,7 +375,13 @@ TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
                                   "satellite list needs.";
     const std::string longTag = "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
                                 "than 4 KB, longer than any satellite list holds.";
+    const std::string manyAttributes = "satellites.xml could not be read: by line 3, its tags hold far more "
+                                       "attributes than any satellite list holds.";
     const std::string sat = "<sat name=\"A\" position=\"1\"";
+    // Each entity ten of the one before: the last would be 10^41 characters.
+    std::string laughs = "<!ENTITY a0 'laugh <b xmlns:l=\"urn:l\"/>'>";
+    for (int i = 1; i <= 40; ++i)
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + times(10, "&a" + std::to_string(i - 1) + ";") + "'>";
     const std::pair<QByteArray, std::string> refused[] = {
         {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + times(1000, "&e;") + "</sat>"), expansion},
         {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + times(1000, "&e;") + "\"/>"),
@@ -342,6 +390,7 @@ TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
               sat + ">" + times(1000, "&f;") + "</sat>"),
          expansion},
         {file("<!ENTITY e ''>", sat + ">" + times(100000, "&e;") + "</sat>"), expansion},
+        {file(laughs, sat + " xmlns:k=\"urn:k\">&a40;</sat>"), manyAttributes},
         {QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites SYSTEM \"satellites.dtd\">\n<satellites>"
                                    + sat + ">" + times(100000, "&e;") + "</sat></satellites>"),
          expansion},
@@ -363,9 +412,7 @@ TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
     // Defaults of many attributes make each tag one of many attributes.
     const auto defaults = readSatellitesXml(
         file("<!ATTLIST sat" + times(300, " a CDATA '1'") + ">", times(200, sat + "/>")));
-    EXPECT_EQ(defaults.error.rfind("satellites.xml could not be read: by the tag that starts on line 3, its tags hold", 0),
-              0u)
-        << defaults.error;
+    EXPECT_EQ(defaults.error, manyAttributes);
 }
 
 // A file beyond the limits is never taken half-way: more than 255
