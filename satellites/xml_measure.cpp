@@ -73,6 +73,13 @@ bool isQuote(QChar c)
     return c == u'"' || c == u'\'';
 }
 
+// What ends a name in a tag: white space, a quote, '=', '/', '>' or '<'.
+bool endsName(char16_t c)
+{
+    return c <= u'>' && (c == u' ' || c == u'"' || c == u'\'' || c == u'=' || c == u'/' || c == u'>' || c == u'<'
+                         || c == u'\t' || c == u'\r' || c == u'\n');
+}
+
 bool isNameStart(QChar c)
 {
     return c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
@@ -329,15 +336,17 @@ private:
             if (isSpace(c) || c == u'/') {
                 if (nameEnd < 0)
                     nameEnd = j;
-            } else if (c != u'=') {
-                if (wordEnd != j) {
-                    word = j;
-                    colon = false;
-                }
-                colon = colon || c == u':';
-                wordEnd = j + 1;
+                ++j;
+            } else if (c == u'=') {
+                ++j;
+            } else {
+                // A name, to its end.
+                word = j;
+                colon = false;
+                for (; j < end && !endsName(p[j]); ++j)
+                    colon = colon || p[j] == u':';
+                wordEnd = j;
             }
-            ++j;
         }
         if (nameEnd < 0)
             nameEnd = j;
