@@ -88,14 +88,12 @@ std::string excessText(const XmlMeasure &measure)
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSatellites out;
-    // The reader reads the text measured, decoded once: what it makes of
-    // the file is what it made of the bytes, read whole.
-    const auto text = xmlReaderText(file);
-    if (text) {
-        if (const auto measure = measureXml(*text); measure.excess != XmlExcess::None) {
-            out.error = "satellites.xml could not be read: " + excessText(measure);
-            return out;
-        }
+    // The reader reads what was measured, whole: what it makes of the file
+    // is what it made of the bytes.
+    std::optional<QString> text;
+    if (const auto measure = measureXmlFile(file, &text); measure.excess != XmlExcess::None) {
+        out.error = "satellites.xml could not be read: " + excessText(measure);
+        return out;
     }
     QXmlStreamReader reader;
     if (text)

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -63,53 +65,107 @@ struct Cost {
     }
 };
 
-bool isSpace(QChar c)
+// The text the pass goes over: the bytes of a file the reader reads as
+// UTF-8 throughout, or the UTF-16 code units of the text it decodes.
+template <typename Unit>
+using Units = std::basic_string_view<Unit>;
+
+template <typename Unit>
+char32_t code(Unit c)
 {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    return static_cast<std::make_unsigned_t<Unit>>(c);
 }
 
-bool isQuote(QChar c)
+template <typename Unit>
+bool isSpace(Unit c)
 {
-    return c == u'"' || c == u'\'';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+template <typename Unit>
+bool isQuote(Unit c)
+{
+    return c == '"' || c == '\'';
 }
 
 // What ends a name in a tag: white space, a quote, '=', '/', '>' or '<'.
-bool endsName(char16_t c)
+template <typename Unit>
+bool endsName(Unit c)
 {
-    return c <= u'>' && (c == u' ' || c == u'"' || c == u'\'' || c == u'=' || c == u'/' || c == u'>' || c == u'<'
-                         || c == u'\t' || c == u'\r' || c == u'\n');
+    return code(c) <= '>'
+        && (c == ' ' || c == '"' || c == '\'' || c == '=' || c == '/' || c == '>' || c == '<' || c == '\t' || c == '\r'
+            || c == '\n');
 }
 
-bool isNameStart(QChar c)
+template <typename Unit>
+bool isNameStart(Unit c)
 {
-    return c.isLetter() || c == u'_' || c == u':' || c.unicode() >= 0x80;
+    const char32_t u = code(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
 
-bool startsAt(QStringView text, qsizetype i, QStringView what)
+template <typename Unit>
+bool startsAt(Units<Unit> text, qsizetype i, std::string_view ascii)
 {
-    return text.sliced(i).startsWith(what);
+    if (std::size_t(i) > text.size() || text.size() - std::size_t(i) < ascii.size())
+        return false;
+    for (std::size_t k = 0; k < ascii.size(); ++k) {
+        if (text[std::size_t(i) + k] != Unit(ascii[k]))
+            return false;
+    }
+    return true;
 }
 
 // Just after the first `end` from `from` on; the text's end where none is.
-qsizetype after(QStringView text, qsizetype from, QStringView end)
+template <typename Unit>
+qsizetype after(Units<Unit> text, qsizetype from, std::string_view ascii)
 {
-    const qsizetype at = text.indexOf(end, std::min(from, text.size()));
-    return at < 0 ? text.size() : at + end.size();
+    Unit needle[16];
+    std::copy(ascii.begin(), ascii.end(), needle);
+    const auto at = text.find(Units<Unit>(needle, ascii.size()), std::size_t(std::min<qsizetype>(from, text.size())));
+    return at == Units<Unit>::npos ? qsizetype(text.size()) : qsizetype(at + ascii.size());
 }
 
-void skipSpace(QStringView text, qsizetype &i)
+// Just after the next `quote` from `from` on; the text's end where none is.
+template <typename Unit>
+qsizetype afterQuote(Units<Unit> text, qsizetype from, Unit quote)
 {
-    while (i < text.size() && isSpace(text[i]))
+    const auto at = text.find(quote, std::size_t(std::min<qsizetype>(from, text.size())));
+    return at == Units<Unit>::npos ? qsizetype(text.size()) : qsizetype(at + 1);
+}
+
+template <typename Unit>
+void skipSpace(Units<Unit> text, qsizetype &i)
+{
+    while (i < qsizetype(text.size()) && isSpace(text[i]))
         ++i;
+}
+
+QString toQString(Units<char> text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString toQString(Units<char16_t> text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
+template <typename Unit>
+Units<Unit> slice(Units<Unit> text, qsizetype from, qsizetype to)
+{
+    return text.substr(std::size_t(from), std::size_t(std::max<qsizetype>(to - from, 0)));
 }
 
 // The line the reader counts at `pos`: a CR LF, a lone CR and a lone LF
 // each end one.
-qint64 lineAt(QStringView text, qsizetype pos)
+template <typename Unit>
+qint64 lineAt(Units<Unit> text, qsizetype pos)
 {
     qint64 line = 1;
-    for (qsizetype i = 0; i < pos && i < text.size(); ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < pos && i < size; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == size || text[i + 1] != '\n')))
             ++line;
     }
     return line;
@@ -150,44 +206,46 @@ struct Declaration {
 
 // The XML declaration that opens the text, read as the reader reads it: its
 // pseudo-attributes in quotes, a "?>" in a quoted value ending nothing.
-std::optional<Declaration> xmlDeclaration(QStringView text)
+template <typename Unit>
+std::optional<Declaration> xmlDeclaration(Units<Unit> text)
 {
-    if (!text.startsWith(u"<?xml") || text.size() < 6 || !isSpace(text[5]))
+    const qsizetype size = text.size();
+    if (!startsAt(text, 0, "<?xml") || size < 6 || !isSpace(text[5]))
         return std::nullopt;
     Declaration d;
     qsizetype i = 5;
     for (;;) {
         skipSpace(text, i);
         const qsizetype name = i;
-        while (i < text.size() && !isSpace(text[i]) && text[i] != u'=' && text[i] != u'?' && !isQuote(text[i]))
+        while (i < size && !isSpace(text[i]) && text[i] != '=' && text[i] != '?' && !isQuote(text[i]))
             ++i;
-        const auto key = text.sliced(name, i - name);
+        const auto key = slice(text, name, i);
         skipSpace(text, i);
-        if (key.isEmpty() || i >= text.size() || text[i] != u'=')
+        if (key.empty() || i >= size || text[i] != '=')
             break;
         ++i;
         skipSpace(text, i);
-        if (i >= text.size() || !isQuote(text[i]))
+        if (i >= size || !isQuote(text[i]))
             break;
-        const qsizetype close = text.indexOf(text[i], i + 1);
-        if (close < 0)
+        const qsizetype close = afterQuote(text, i + 1, text[i]) - 1;
+        if (close >= size || text[close] != text[i])
             break;
-        if (key == u"encoding")
-            d.encodings.append(text.sliced(i + 1, close - i - 1).toString());
+        if (key.size() == 8 && startsAt(key, 0, "encoding"))
+            d.encodings.append(toQString(slice(text, i + 1, close)));
         i = close + 1;
     }
     // Where it ends, quoted values passed over.
-    QChar quote;
-    for (i = 5; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull())
-            quote = c == quote ? QChar() : quote;
+    Unit quote = 0;
+    for (i = 5; i < size; ++i) {
+        const Unit c = text[i];
+        if (quote)
+            quote = c == quote ? 0 : quote;
         else if (isQuote(c))
             quote = c;
-        else if (c == u'?' && i + 1 < text.size() && text[i + 1] == u'>')
+        else if (c == '?' && i + 1 < size && text[i + 1] == '>')
             break;
     }
-    d.end = std::min(i + 2, text.size());
+    d.end = std::min(i + 2, size);
     return d;
 }
 
@@ -203,15 +261,22 @@ bool isEncodingName(QStringView name)
 
 class Measure {
 public:
-    explicit Measure(QStringView text) : text_(text) {}
-
-    XmlMeasure run()
+    // The cost of reading the whole text; the reader costs the least for
+    // each of its units.
+    template <typename Unit>
+    XmlMeasure run(Units<Unit> text)
     {
+        length_ = text.size();
         Cost total;
-        walk(text_, true, total);
+        walk(text, true, total);
         if (excess_ == XmlExcess::None)
             return {};
-        return {excess_, lineAt(text_, at_)};
+        return {excess_, lineAt(text, at_)};
+    }
+
+    static Units<char16_t> units(const QString &text)
+    {
+        return {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())};
     }
 
 private:
@@ -239,48 +304,48 @@ private:
     // Whether the top text's cost so far is still within its bounds.
     bool withinBounds(const Cost &total, qsizetype at)
     {
-        const qint64 length = text_.size();
-        if (total.pairs > kPairsPerCharacter * length + kFreePairs)
+        if (total.pairs > kPairsPerCharacter * length_ + kFreePairs)
             return refuse(XmlExcess::Attributes, at);
-        if (total.added > length / 4 + kFreeAddition)
+        if (total.added > length_ / 4 + kFreeAddition)
             return refuse(XmlExcess::Expansion, at);
         return true;
     }
 
     // Markup and text, in the top text or in an entity's replacement, whose
     // cost goes into `cost`.
-    bool walk(QStringView s, bool top, Cost &cost)
+    template <typename Unit>
+    bool walk(Units<Unit> s, bool top, Cost &cost)
     {
+        const qsizetype size = s.size();
         qsizetype i = 0;
         if (top) {
             if (const auto declaration = xmlDeclaration(s))
                 i = declaration->end;
         }
-        const char16_t *p = s.utf16();
-        while (i < s.size()) {
-            const char16_t c = p[i];
-            if (c == u'&') {
+        while (i < size) {
+            const Unit c = s[i];
+            if (c == '&') {
                 if (!reference(s, i, top, cost))
                     return false;
-            } else if (c != u'<') {
+            } else if (c != '<') {
                 ++i;
-            } else if (startsAt(s, i, u"<!--")) {
-                i = after(s, i + 4, u"-->");
-            } else if (startsAt(s, i, u"<![CDATA[")) {
-                i = after(s, i + 9, u"]]>");
-            } else if (startsAt(s, i, u"<?")) {
-                i = after(s, i + 2, u"?>");
-            } else if (top && startsAt(s, i, u"<!DOCTYPE")) {
+            } else if (startsAt(s, i, "<!--")) {
+                i = after(s, i + 4, "-->");
+            } else if (startsAt(s, i, "<![CDATA[")) {
+                i = after(s, i + 9, "]]>");
+            } else if (startsAt(s, i, "<?")) {
+                i = after(s, i + 2, "?>");
+            } else if (top && startsAt(s, i, "<!DOCTYPE")) {
                 if (!doctype(s, i))
                     return false;
-            } else if (startsAt(s, i, u"</")) {
-                i = after(s, i + 2, u">");
+            } else if (startsAt(s, i, "</")) {
+                i = after(s, i + 2, ">");
                 if (!scopes_.empty()) {
                     inScope_ -= scopes_.back();
                     scopes_.pop_back();
                 }
-            } else if (startsAt(s, i, u"<!")) {
-                i = after(s, i + 2, u">");
+            } else if (startsAt(s, i, "<!")) {
+                i = after(s, i + 2, ">");
             } else if (!startTag(s, i, top, cost)) {
                 return false;
             }
@@ -289,14 +354,15 @@ private:
     }
 
     // The start tag at `i`, its length measured as it goes so that a tag
-    // of any length costs this pass no more than 4 KB.
-    bool startTag(QStringView s, qsizetype &i, bool top, Cost &cost)
+    // of any length costs this pass no more than 4 K units.
+    template <typename Unit>
+    bool startTag(Units<Unit> s, qsizetype &i, bool top, Cost &cost)
     {
+        const qsizetype size = s.size();
         const qsizetype start = i;
         if (top)
             where_ = start;
-        const char16_t *p = s.utf16();
-        const qsizetype end = std::min(s.size(), start + kLongestStartTag);
+        const qsizetype end = std::min(size, start + kLongestStartTag);
         qsizetype nameEnd = -1;
         qint64 attributes = 0;
         qint64 declarations = 0; // of namespaces
@@ -307,22 +373,22 @@ private:
         qsizetype wordEnd = word;
         bool colon = false;
         qsizetype j = start + 1;
-        while (j < s.size()) {
+        while (j < size) {
             if (j >= end)
                 return refuse(XmlExcess::LongTag, where_);
-            const char16_t c = p[j];
-            if (c == u'"' || c == u'\'') {
+            const Unit c = s[j];
+            if (isQuote(c)) {
                 if (nameEnd < 0)
                     nameEnd = j;
                 ++attributes;
-                const auto name = s.sliced(word, wordEnd - word);
-                if ((colon || name.size() == 5) && name.startsWith(u"xmlns") && (name.size() == 5 || name[5] == u':'))
+                const qsizetype length = wordEnd - word;
+                if ((colon || length == 5) && startsAt(s, word, "xmlns") && (length == 5 || s[word + 5] == ':'))
                     ++declarations;
                 else if (colon)
                     ++lookups;
                 // The value, to its closing quote, with the references in it.
-                for (++j; j < end && p[j] != c;) {
-                    if (p[j] != u'&')
+                for (++j; j < end && s[j] != c;) {
+                    if (s[j] != '&')
                         ++j;
                     else if (!reference(s, j, false, cost))
                         return false;
@@ -330,28 +396,28 @@ private:
                 j += j < end ? 1 : 0;
                 continue;
             }
-            if (c == u'>' || c == u'<') {
+            if (c == '>' || c == '<') {
                 break; // a '<' here the reader refuses, and it starts nothing for it
             }
-            if (isSpace(c) || c == u'/') {
+            if (isSpace(c) || c == '/') {
                 if (nameEnd < 0)
                     nameEnd = j;
                 ++j;
-            } else if (c == u'=') {
+            } else if (c == '=') {
                 ++j;
             } else {
                 // A name, to its end.
                 word = j;
                 colon = false;
-                for (; j < end && !endsName(p[j]); ++j)
-                    colon = colon || p[j] == u':';
+                for (; j < end && !endsName(s[j]); ++j)
+                    colon = colon || s[j] == ':';
                 wordEnd = j;
             }
         }
         if (nameEnd < 0)
             nameEnd = j;
         if (!defaults_.isEmpty()) {
-            const auto it = defaults_.find(s.sliced(start + 1, nameEnd - start - 1).toString());
+            const auto it = defaults_.find(toQString(slice(s, start + 1, nameEnd)));
             if (it != defaults_.end()) {
                 if (!weigh(*it))
                     return false;
@@ -365,8 +431,8 @@ private:
         add(cost.pairs, times(attributes, attributes - 1) / 2);
         add(cost.pairs, times(lookups, inScope_ + declarations));
         add(cost.lookups, lookups);
-        const bool closed = j < s.size() && p[j] == u'>';
-        if (!closed || p[j - 1] != u'/') {
+        const bool closed = j < size && s[j] == '>';
+        if (!closed || s[j - 1] != '/') {
             scopes_.push_back(declarations);
             inScope_ += declarations;
         }
@@ -375,26 +441,30 @@ private:
     }
 
     // The reference at the '&' at `i`, and `i` moved past it.
-    bool reference(QStringView s, qsizetype &i, bool top, Cost &cost)
+    template <typename Unit>
+    bool reference(Units<Unit> s, qsizetype &i, bool top, Cost &cost)
     {
+        const qsizetype size = s.size();
         const qsizetype start = i++;
-        if (i < s.size() && s[i] == u'#')
+        if (i < size && s[i] == '#')
             return true; // a character: one character of text
         qsizetype end = i;
-        while (end < s.size() && s[end] != u';' && !isSpace(s[end]) && s[end] != u'<' && s[end] != u'&'
-               && !isQuote(s[end]) && s[end] != u'>')
+        while (end < size && s[end] != ';' && !isSpace(s[end]) && s[end] != '<' && s[end] != '&' && !isQuote(s[end])
+               && s[end] != '>')
             ++end;
-        if (end >= s.size() || s[end] != u';')
+        if (end >= size || s[end] != ';')
             return true; // no reference: the reader refuses the '&'
-        const auto name = s.sliced(i, end - i);
+        const auto name = slice(s, i, end);
         i = end + 1;
-        if (name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot" || name == u"apos")
-            return true;
+        for (const std::string_view own : {"amp", "lt", "gt", "quot", "apos"}) {
+            if (name.size() == own.size() && startsAt(name, 0, own))
+                return true;
+        }
         if (top)
             where_ = start;
         Cost one;
         one.added = kReferenceCost;
-        if (const auto it = entities_.isEmpty() ? entities_.end() : entities_.find(name.toString());
+        if (const auto it = entities_.isEmpty() ? entities_.end() : entities_.find(toQString(name));
             it != entities_.end() && !it->external) {
             const auto replacement = weigh(*it);
             if (!replacement)
@@ -422,7 +492,7 @@ private:
         cost.added = entity.replacement.size();
         auto scopes = std::exchange(scopes_, {});
         const qint64 inScope = std::exchange(inScope_, 0);
-        const bool weighed = walk(entity.replacement, false, cost);
+        const bool weighed = walk(units(entity.replacement), false, cost);
         scopes_ = std::move(scopes);
         inScope_ = inScope;
         if (!weighed)
@@ -439,10 +509,11 @@ private:
         Cost cost;
         for (const auto &value : defaults.values) {
             add(cost.added, value.size());
+            const auto s = units(value);
             for (qsizetype k = 0; k < value.size();) {
-                if (value[k] != u'&') {
+                if (s[k] != '&') {
                     ++k;
-                } else if (!reference(value, k, false, cost)) {
+                } else if (!reference(s, k, false, cost)) {
                     return false;
                 }
             }
@@ -452,17 +523,19 @@ private:
     }
 
     // The DOCTYPE at `i`, with its internal subset, and `i` moved past it.
-    bool doctype(QStringView s, qsizetype &i)
+    template <typename Unit>
+    bool doctype(Units<Unit> s, qsizetype &i)
     {
+        const qsizetype size = s.size();
         qsizetype j = i + 9;
-        while (j < s.size()) {
-            const QChar c = s[j];
+        while (j < size) {
+            const Unit c = s[j];
             if (isQuote(c)) {
-                j = after(s, j + 1, QStringView(&c, 1));
-            } else if (c == u'[') {
+                j = afterQuote(s, j + 1, c);
+            } else if (c == '[') {
                 if (!subset(s, j))
                     return false;
-            } else if (c == u'>') {
+            } else if (c == '>') {
                 i = j + 1;
                 return true;
             } else {
@@ -473,35 +546,38 @@ private:
         return true;
     }
 
-    bool parameterReference(QStringView s, qsizetype j)
+    template <typename Unit>
+    static bool parameterReference(Units<Unit> s, qsizetype j)
     {
-        return s[j] == u'%' && j + 1 < s.size() && isNameStart(s[j + 1]);
+        return s[j] == '%' && j + 1 < qsizetype(s.size()) && isNameStart(s[j + 1]);
     }
 
     // The internal subset from its '[' at `j`; `j` moved past its ']'.
-    bool subset(QStringView s, qsizetype &j)
+    template <typename Unit>
+    bool subset(Units<Unit> s, qsizetype &j)
     {
+        const qsizetype size = s.size();
         ++j;
-        while (j < s.size()) {
-            const QChar c = s[j];
-            if (c == u']') {
+        while (j < size) {
+            const Unit c = s[j];
+            if (c == ']') {
                 ++j;
                 return true;
             }
             if (parameterReference(s, j))
                 return refuse(XmlExcess::ParameterEntity, j);
             if (isQuote(c)) {
-                j = after(s, j + 1, QStringView(&c, 1));
-            } else if (c != u'<') {
+                j = afterQuote(s, j + 1, c);
+            } else if (c != '<') {
                 ++j;
-            } else if (startsAt(s, j, u"<!--")) {
-                j = after(s, j + 4, u"-->");
-            } else if (startsAt(s, j, u"<?")) {
-                j = after(s, j + 2, u"?>");
-            } else if (startsAt(s, j, u"<!ENTITY")) {
+            } else if (startsAt(s, j, "<!--")) {
+                j = after(s, j + 4, "-->");
+            } else if (startsAt(s, j, "<?")) {
+                j = after(s, j + 2, "?>");
+            } else if (startsAt(s, j, "<!ENTITY")) {
                 if (!entityDeclaration(s, j))
                     return false;
-            } else if (startsAt(s, j, u"<!ATTLIST")) {
+            } else if (startsAt(s, j, "<!ATTLIST")) {
                 if (!attributeList(s, j))
                     return false;
             } else {
@@ -515,29 +591,33 @@ private:
 
     // The rest of a declaration from `j`, quoted literals passed over; `j`
     // moved past its '>'.
-    bool declarationEnd(QStringView s, qsizetype &j)
+    template <typename Unit>
+    bool declarationEnd(Units<Unit> s, qsizetype &j)
     {
-        while (j < s.size()) {
-            const QChar c = s[j];
-            if (c == u'>') {
+        const qsizetype size = s.size();
+        while (j < size) {
+            const Unit c = s[j];
+            if (c == '>') {
                 ++j;
                 return true;
             }
             if (parameterReference(s, j))
                 return refuse(XmlExcess::ParameterEntity, j);
-            j = isQuote(c) ? after(s, j + 1, QStringView(&c, 1)) : j + 1;
+            j = isQuote(c) ? afterQuote(s, j + 1, c) : j + 1;
         }
         return true;
     }
 
     // <!ENTITY name "value"> and the like at `j`: the first declaration of
     // a name is the one the reader keeps.
-    bool entityDeclaration(QStringView s, qsizetype &j)
+    template <typename Unit>
+    bool entityDeclaration(Units<Unit> s, qsizetype &j)
     {
+        const qsizetype size = s.size();
         j += 8;
         skipSpace(s, j);
         bool parameter = false;
-        if (j < s.size() && s[j] == u'%') {
+        if (j < size && s[j] == '%') {
             if (parameterReference(s, j))
                 return refuse(XmlExcess::ParameterEntity, j);
             parameter = true;
@@ -545,15 +625,14 @@ private:
             skipSpace(s, j);
         }
         const qsizetype name = j;
-        while (j < s.size() && !isSpace(s[j]) && !isQuote(s[j]) && s[j] != u'>' && s[j] != u'%')
+        while (j < size && !isSpace(s[j]) && !isQuote(s[j]) && s[j] != '>' && s[j] != '%')
             ++j;
-        const QString key = s.sliced(name, j - name).toString();
+        const QString key = toQString(slice(s, name, j));
         skipSpace(s, j);
         Entity entity;
-        if (j < s.size() && isQuote(s[j])) {
-            const QChar quote = s[j];
-            const qsizetype close = after(s, j + 1, QStringView(&quote, 1));
-            entity.replacement = withCharacterReferences(s.sliced(j + 1, std::max<qsizetype>(close - j - 2, 0)));
+        if (j < size && isQuote(s[j])) {
+            const qsizetype close = afterQuote(s, j + 1, s[j]);
+            entity.replacement = withCharacterReferences(toQString(slice(s, j + 1, close - 1)));
             j = close;
         } else {
             entity.external = true;
@@ -567,29 +646,31 @@ private:
 
     // <!ATTLIST element ...> at `j`: each attribute it declares, and the
     // default values among them.
-    bool attributeList(QStringView s, qsizetype &j)
+    template <typename Unit>
+    bool attributeList(Units<Unit> s, qsizetype &j)
     {
+        const qsizetype size = s.size();
         j += 9;
         skipSpace(s, j);
         const qsizetype name = j;
-        while (j < s.size() && !isSpace(s[j]) && s[j] != u'>')
+        while (j < size && !isSpace(s[j]) && s[j] != '>')
             ++j;
-        auto &defaults = defaults_[s.sliced(name, j - name).toString()];
-        while (j < s.size()) {
-            const QChar c = s[j];
-            if (c == u'>') {
+        auto &defaults = defaults_[toQString(slice(s, name, j))];
+        while (j < size) {
+            const Unit c = s[j];
+            if (c == '>') {
                 ++j;
                 return true;
             }
             if (parameterReference(s, j))
                 return refuse(XmlExcess::ParameterEntity, j);
             if (isQuote(c)) {
-                const qsizetype close = after(s, j + 1, QStringView(&c, 1));
-                defaults.values.push_back(s.sliced(j + 1, std::max<qsizetype>(close - j - 2, 0)).toString());
+                const qsizetype close = afterQuote(s, j + 1, c);
+                defaults.values.push_back(toQString(slice(s, j + 1, close - 1)));
                 ++defaults.count;
                 ++declaredAttributes_;
                 j = close;
-            } else if (startsAt(s, j, u"#REQUIRED") || startsAt(s, j, u"#IMPLIED")) {
+            } else if (startsAt(s, j, "#REQUIRED") || startsAt(s, j, "#IMPLIED")) {
                 ++declaredAttributes_;
                 ++j;
             } else {
@@ -599,26 +680,28 @@ private:
         return true;
     }
 
-    QStringView text_;
+    qint64 length_ = 0; // of the top text
     QHash<QString, Entity> entities_;
     QHash<QString, Defaults> defaults_;
     qint64 declaredAttributes_ = 0;
     std::vector<qint64> scopes_; // the namespaces each open element declares
     qint64 inScope_ = 0;         // their sum
-    qsizetype where_ = 0; // the tag or reference of the top text being weighed
+    qsizetype where_ = 0;        // the tag or reference of the top text being weighed
     XmlExcess excess_ = XmlExcess::None;
     qsizetype at_ = 0;
 };
 
-} // namespace
-
-std::optional<QString> xmlReaderText(const QByteArray &file)
+// The text QXmlStreamReader reads from a file's bytes, decoded by their
+// byte order mark, else as UTF-16 or UTF-32 where the first '<' shows
+// either, else as UTF-8; from the end of an XML declaration on, by the
+// encoding it declares. Nothing for a file the reader refuses before its
+// first tag: one that declares an encoding Qt lacks, one holding bytes its
+// encoding does not allow, or one of two byte order marks.
+std::optional<QString> decodedText(const QByteArray &file)
 {
-    if (file.size() < 4)
-        return std::nullopt;
     QStringDecoder decoder(QStringConverter::encodingForData(file, u'<').value_or(QStringConverter::Utf8));
     QString text = decoder.decode(file);
-    const auto declaration = xmlDeclaration(text);
+    const auto declaration = xmlDeclaration(Measure::units(text));
     if (declaration && !declaration->encodings.isEmpty()) {
         // The reader decodes the whole file again by each encoding declared
         // and goes on where the declaration ended; it refuses a name that
@@ -642,9 +725,33 @@ std::optional<QString> xmlReaderText(const QByteArray &file)
     return text;
 }
 
-XmlMeasure measureXml(QStringView text)
+} // namespace
+
+XmlMeasure measureXmlFile(const QByteArray &file, std::optional<QString> *text)
 {
-    return Measure(text).run();
+    text->reset();
+    if (file.size() < 4)
+        return {}; // the reader finds the document ended before it began
+    // A file the reader takes as UTF-8, by its byte order mark or for want
+    // of any other, is read in UTF-8 throughout where it declares no other
+    // encoding: the pass goes over its bytes as they are, every byte of
+    // markup a character the reader reads.
+    if (const auto detected = QStringConverter::encodingForData(file, u'<');
+        !detected || *detected == QStringConverter::Utf8) {
+        const Units<char> bytes = Units<char>(file.data(), std::size_t(file.size())).substr(detected ? 3 : 0);
+        const auto declaration = xmlDeclaration(bytes);
+        const bool utf8 = !declaration || std::all_of(declaration->encodings.begin(), declaration->encodings.end(),
+                                                      [](const QString &name) {
+                                                          return QStringConverter::encodingForName(name.toLatin1().constData())
+                                                              == QStringConverter::Utf8;
+                                                      });
+        if (utf8)
+            return Measure().run(bytes);
+    }
+    *text = decodedText(file);
+    if (!*text)
+        return {};
+    return Measure().run(Measure::units(**text));
 }
 
 } // namespace kestrovan::satellites

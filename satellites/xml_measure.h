@@ -1,29 +1,19 @@
 // What reading a satellites.xml would cost QXmlStreamReader, weighed before
-// it reads: the text it reads, decoded from the file's bytes as it decodes
-// them, and one pass over that text that measures each start tag and what
-// the file's DOCTYPE has the reader add to the text.
+// it reads, in one pass over what it reads: each start tag, and what the
+// file's DOCTYPE has the reader add to the text.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 
 #include <optional>
 
 namespace kestrovan::satellites {
 
-// The text QXmlStreamReader reads from these bytes: decoded by their byte
-// order mark, else as UTF-16 or UTF-32 where the first '<' shows either,
-// else as UTF-8; from the end of an XML declaration on, by the encoding it
-// declares. Nothing for a file the reader refuses before its first tag:
-// one of fewer than 4 bytes, one that declares an encoding Qt lacks, one
-// holding bytes its encoding does not allow, or one of two byte order
-// marks.
-std::optional<QString> xmlReaderText(const QByteArray &file);
-
-// A start tag runs on for no more characters than this (UTF-16 code units):
-// the reader costs time with the square of a tag's attributes, and the
-// longest tag of a real list is under 200.
+// A start tag runs on for no more units than this: bytes of a file in
+// UTF-8, UTF-16 code units of one in any other encoding. The reader costs
+// time with the square of a tag's attributes, and the longest tag of a
+// real list is under 200 bytes.
 inline constexpr qsizetype kLongestStartTag = 4 * 1024;
 
 enum class XmlExcess {
@@ -39,9 +29,17 @@ struct XmlMeasure {
     qint64 line = 0; // where: the tag, reference or declaration, as the reader counts lines
 };
 
-// One pass over the text, in time with its length and the length of the
-// DOCTYPE's declarations. Comments, processing instructions, CDATA, text
-// and quoted values are passed over whatever their length.
-XmlMeasure measureXml(QStringView text);
+// Measures a file as QXmlStreamReader reads it, in one pass in time with
+// its length and the length of its DOCTYPE's declarations; comments,
+// processing instructions, CDATA, text and quoted values are passed over
+// whatever their length. The reader is then to read the bytes themselves
+// where it reads them in UTF-8 throughout, or where it refuses the file
+// before its first tag (one shorter than 4 bytes, one declaring an
+// encoding Qt lacks or holding bytes its encoding does not allow, one of
+// two byte order marks). Otherwise `text` is set to what it is to read
+// instead: the file decoded as it decodes it, by byte order mark, by a
+// first '<' in UTF-16 or UTF-32, or by the encoding the XML declaration
+// names, so that the pass and the reader go over the same characters.
+XmlMeasure measureXmlFile(const QByteArray &file, std::optional<QString> *text);
 
 } // namespace kestrovan::satellites

@@ -217,6 +217,24 @@ TEST(SatellitesXml, AStartTagFarPastAnyRealListsRefusesTheFileInEveryEncoding)
             EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
         }
     }
+
+    // The reader decodes the whole file again by the encoding declared and
+    // goes on at the character where the declaration ended: here that is
+    // the byte where UTF-16 begins, after bytes that in single bytes would
+    // open a comment.
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-16LE"?>)";
+    const auto spliced = [&](const std::string &body) -> QByteArray {
+        QByteArray filler = "<!--";
+        filler += QByteArray(declaration.size() - filler.size(), ' ');
+        const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE).encode(QString::fromStdString(body));
+        return declaration + filler + utf16;
+    };
+    const auto one = readSatellitesXml(spliced("\n<satellites>\n" + sat + "/></satellites>\n"));
+    EXPECT_EQ(one.error, "");
+    EXPECT_EQ(one.satellites.size(), 1u);
+    EXPECT_EQ(readSatellitesXml(spliced("\n<satellites>\n" + sat + attributes(200000) + "/></satellites>\n")).error,
+              "satellites.xml could not be read: the tag that starts on line 3 runs on for more than 4 KB, longer "
+              "than any satellite list holds.");
 }
 
 // A comment, text, CDATA, a processing instruction or white space costs the
