@@ -228,7 +228,7 @@ void BM_XmlManyAttributes(benchmark::State &state)
 BENCHMARK(BM_XmlManyAttributes)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml in UTF-16 BE of 200 satellite tags of 2,300 attributes
-// each (8.8 MB), which the reader refuses at the first tag's fifth KB.
+// each (8.8 MB), which the reader decodes and refuses at the first tag.
 void BM_XmlUtf16LongTags(benchmark::State &state)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<satellites>\n";
