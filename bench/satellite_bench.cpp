@@ -5,8 +5,10 @@
 // a DVBS.dat of 255 satellites of 255 transponders each. And the two imports
 // of the real satellites.xml into both images, whole and through the edit
 // fields ("Import OLD"), beside an XML reader merely reading the same file
-// and beside the refusal of a file of one endless tag. And the reading of
-// a KingOfSat page of bare CRs beside a page of transponder lines.
+// and beside the refusal of a file of one endless tag, of a UTF-16 file of
+// long tags, and the reading of the largest list commented out. And the
+// reading of a KingOfSat page of bare CRs beside a page of transponder
+// lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -164,22 +167,12 @@ QByteArray readXml()
 }
 
 // The largest list a receiver could take: 254 satellites of 255
-// transponders each, shaped as the real file (about 7 MB).
+// transponders each, shaped as the real file (about 7.7 MB).
 const QByteArray &maximalXml()
 {
-    static const QByteArray file = []() -> QByteArray {
-        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n";
-        for (int s = 0; s < 254; ++s) {
-            text += "\t<sat name=\"" + QByteArray::number(s) + ".0E Satellite " + QByteArray::number(s)
-                    + "\" flags=\"1\" position=\"" + QByteArray::number(s * 10) + "\">\n";
-            for (int t = 0; t < 255; ++t)
-                text += "\t\t<transponder frequency=\"" + QByteArray::number(10700000 + t * 7000)
-                        + "\" symbol_rate=\"27500000\" polarization=\"" + QByteArray::number(t % 2)
-                        + "\" fec_inner=\"3\" system=\"1\" modulation=\"2\" />\n";
-            text += "\t</sat>\n";
-        }
-        return text + "</satellites>\n";
-    }();
+    static const QByteArray file = QByteArray::fromStdString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n" + fixture::satelliteElements(254, 255)
+        + "</satellites>\n");
     return file;
 }
 
@@ -220,7 +213,7 @@ void BM_XmlReadMaximal(benchmark::State &state)
 BENCHMARK(BM_XmlReadMaximal)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml whose one satellite tag carries 200,000 attributes
-// (2.3 MB), which the reader refuses after 4 KB of the tag.
+// (2.3 MB), which the reader refuses at the tag's fifth KB.
 void BM_XmlManyAttributes(benchmark::State &state)
 {
     const auto file = QByteArray::fromStdString(fixture::satellitesXmlOfManyAttributes(200000));
@@ -233,6 +226,46 @@ void BM_XmlManyAttributes(benchmark::State &state)
     state.counters["refused"] = refused ? 1 : 0;
 }
 BENCHMARK(BM_XmlManyAttributes)->Unit(benchmark::kMillisecond);
+
+// A satellites.xml in UTF-16 BE of 200 satellite tags of 2,300 attributes
+// each (8.8 MB), which the reader decodes and refuses at the first tag.
+void BM_XmlUtf16LongTags(benchmark::State &state)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<satellites>\n";
+    std::string attributes;
+    for (int i = 0; i < 2300; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    for (int s = 0; s < 200; ++s)
+        text += "<sat name=\"S" + std::to_string(s) + "\" position=\"" + std::to_string(s) + "\"" + attributes + "/>\n";
+    text += "</satellites>\n";
+    const QByteArray file = QStringEncoder(QStringConverter::Utf16BE).encode(QString::fromStdString(text));
+    bool refused = false;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(file);
+        refused = !xml.error.empty();
+        benchmark::DoNotOptimize(xml.satellites.size());
+    }
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+}
+BENCHMARK(BM_XmlUtf16LongTags)->Unit(benchmark::kMillisecond);
+
+// The maximal list commented out in one comment of 7.7 MB, beside one
+// satellite, which is read.
+void BM_XmlCommentedOut(benchmark::State &state)
+{
+    const auto file = QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n<!--\n"
+                                                + fixture::satelliteElements(254, 255)
+                                                + "-->\n<sat name=\"One\" position=\"1\"/>\n</satellites>\n");
+    std::size_t satellites = 0;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(file);
+        satellites = xml.satellites.size();
+        benchmark::DoNotOptimize(xml.error.size());
+    }
+    state.counters["satellites"] = static_cast<double>(satellites);
+}
+BENCHMARK(BM_XmlCommentedOut)->Unit(benchmark::kMillisecond);
 
 // The file read into satellites and on into both images, as they load.
 void BM_XmlImport(benchmark::State &state)

@@ -4,11 +4,10 @@
 #include "text/name_text.h"
 #include "number_text.h"
 #include "satellite_edits.h"
+#include "xml_measure.h"
 
 #include <QXmlStreamReader>
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace kestrovan::satellites {
@@ -62,53 +61,26 @@ std::string noSatelliteText(const XmlSatellites &xml)
     return "The file holds no satellite. Nothing was changed." + (skipped.empty() ? "" : "\r\n\r\n" + skipped);
 }
 
-// The reader is handed the file a piece at a time: while a token runs on,
-// it stops at the end of each piece and waits for the next, and the file
-// is refused once more than 64 KB went in since its last token, or more
-// than 4 KB since the '<' of a start tag still open. A start tag costs the
-// reader time with the square of its attributes once the tag is complete,
-// so a file of many tags each just short of the bound costs it time with
-// the bound; the longest token of a real list is a transponder tag of
-// under 200 bytes. A start tag of up to 4 KB, and any other token of up to
-// 64 KB, is always read.
-constexpr qsizetype kPieceBytes = 4096;
-constexpr qsizetype kLongestToken = 64 * 1024;
-constexpr qsizetype kLongestStartTag = 4 * 1024;
-
-// Where the start tag that is still open at `end` begins: its '<' and a
-// name, and no '>' since but in a quoted value (a value holds no '<'); -1
-// where the bytes before `end` leave no start tag open.
-qsizetype openStartTag(const QByteArray &file, qsizetype end)
+// Why the file is refused before the XML reader reads it.
+std::string excessText(const XmlMeasure &measure)
 {
-    const qsizetype open = file.lastIndexOf('<', end - 1);
-    if (open < 0 || open + 1 >= end)
-        return -1;
-    const auto first = static_cast<unsigned char>(file[open + 1]);
-    if (!(std::isalpha(first) || first == '_' || first == ':' || first >= 0x80))
-        return -1;
-    char quote = 0;
-    for (qsizetype i = open + 1; i < end; ++i) {
-        const char c = file[i];
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return -1;
+    const auto line = std::to_string(measure.line);
+    switch (measure.excess) {
+    case XmlExcess::LongTag:
+        return "the tag that starts on line " + line + " runs on for more than "
+             + std::to_string(kLongestStartTag / 1024) + " KB, longer than any satellite list holds.";
+    case XmlExcess::Attributes:
+        return "by line " + line + ", its tags hold far more attributes than any satellite list holds.";
+    case XmlExcess::Expansion:
+        return "by line " + line
+             + ", the entities and attribute lists of its DOCTYPE have added more than a quarter of its "
+               "length, more than any satellite list needs.";
+    case XmlExcess::ParameterEntity:
+        return "its DOCTYPE refers to a parameter entity on line " + line + ", which no satellite list needs.";
+    case XmlExcess::None:
+        break;
     }
-    return open;
-}
-
-// Where the piece that starts at `from` ends. Never right after '>' or
-// white space (a NUL byte stands for these in UTF-16): the document may be
-// complete there, and the reader would end it without seeing what follows.
-qsizetype pieceEnd(const QByteArray &file, qsizetype from)
-{
-    qsizetype end = std::min(from + kPieceBytes, file.size());
-    const auto mayEnd = [](char c) { return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
-    while (end < file.size() && mayEnd(file[end - 1]))
-        ++end;
-    return end;
+    return {};
 }
 
 } // namespace
@@ -116,36 +88,23 @@ qsizetype pieceEnd(const QByteArray &file, qsizetype from)
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSatellites out;
+    // The reader reads what was measured, whole: what it makes of the file
+    // is what it made of the bytes.
+    std::optional<QString> text;
+    if (const auto measure = measureXmlFile(file, &text); measure.excess != XmlExcess::None) {
+        out.error = "satellites.xml could not be read: " + excessText(measure);
+        return out;
+    }
     QXmlStreamReader reader;
-    qsizetype fed = 0;
-    qsizetype fedSinceToken = 0; // bytes handed over since the reader last completed a token
-    qint64 tokenLine = 1; // where the token after the last completed one starts
-    bool tooLong = false;    // a token past kLongestToken
-    bool tagTooLong = false; // a start tag past kLongestStartTag
+    if (text)
+        reader.addData(*text);
+    else
+        reader.addData(file);
     bool rootSeen = false;
     bool inList = false; // the root element is <satellites>
     bool inSatellite = false;
-    for (;;) {
+    while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < file.size()) {
-            if (fedSinceToken > kLongestToken) {
-                tooLong = true;
-                break;
-            }
-            if (const qsizetype open = openStartTag(file, fed); open >= 0 && fed - open > kLongestStartTag) {
-                tagTooLong = true;
-                break;
-            }
-            const auto end = pieceEnd(file, fed);
-            reader.addData(file.sliced(fed, end - fed));
-            fedSinceToken += end - fed;
-            fed = end;
-            continue;
-        }
-        if (reader.atEnd())
-            break;
-        fedSinceToken = 0;
-        tokenLine = reader.lineNumber();
         if (reader.isStartElement()) {
             if (!rootSeen) {
                 rootSeen = true;
@@ -192,14 +151,7 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
             inSatellite = false;
         }
     }
-    if (tooLong || tagTooLong) {
-        out = {};
-        out.error = "satellites.xml could not be read: the "
-                    + std::string(tagTooLong ? "tag" : "tag, comment or text") + " that starts on line "
-                  + std::to_string(tokenLine) + " runs on for more than "
-                  + std::to_string((tagTooLong ? kLongestStartTag : kLongestToken) / 1024)
-                  + " KB, longer than any satellite list holds.";
-    } else if (reader.hasError()) {
+    if (reader.hasError()) {
         out = {};
         out.error = "satellites.xml could not be read: " + reader.errorString().toStdString() + " (line "
                   + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber())

@@ -49,8 +49,13 @@ struct XmlSatellites {
 // Reads the satellite elements of a whole file with the first 255
 // transponders of each. Frequencies are taken with their fraction dropped
 // and symbol rates rounded, as the transponder fields take a typed one. A
-// file in which one start tag runs on past 4 KB, or any other tag, comment
-// or text past 64 KB, is refused as one that is no XML.
+// file is refused as one that is no XML, before the XML reader works
+// through it, where one start tag runs on past 4 KB, where its tags
+// together hold far more attributes, or look their prefixes up among far
+// more namespace declarations, than its length warrants, or where its
+// DOCTYPE adds more than a quarter of its length or refers to a parameter
+// entity (xml_measure.h). Comments, text and CDATA of any length are read,
+// and so is a DOCTYPE that adds little.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringConverter>
 
 #include <gtest/gtest.h>
 
@@ -122,85 +123,314 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
     EXPECT_TRUE(none.satellites.empty());
 }
 
-// A start tag still open after 4 KB, or any other token after 64 KB,
-// refuses the whole file before the XML reader works through it: a start
-// tag costs the reader time with the square of its attributes. Long tokens
-// short of that are read.
-TEST(SatellitesXml, ATokenThatRunsOnTooLongRefusesTheFile)
+// --- Files past any real list ------------------------------------------------
+
+std::string attributes(int n)
 {
-    const auto padded = [](const std::string &before, std::size_t n, const std::string &after) {
-        return "<satellites>\n" + before + std::string(n, 'x') + after + "\n</satellites>";
-    };
-    const std::string sat = "<sat name=\"A\" position=\"1\"";
-    const auto attributes = [](int n) {
-        std::string text;
-        for (int i = 0; i < n; ++i)
-            text += " a" + std::to_string(i) + "=\"1\"";
-        return text;
-    };
-    enum Outcome { Read, TagRefused, TokenRefused };
-    struct Case {
-        const char *what;
-        QByteArray file;
-        Outcome outcome;
-    };
-    const auto file = [](const std::string &body) -> QByteArray {
-        return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "\n" + QByteArray::fromStdString(body);
-    };
-    const Case cases[] = {
-        {"200,000 attributes on one satellite", QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000)),
-         TagRefused},
-        {"1,500 attributes on one satellite", file("<satellites>\n" + sat + attributes(1500) + "/></satellites>"),
-         TagRefused},
-        {"a name of 10 KB", file(padded(sat + " name2=\"", 10 * 1024, "\"/>")), TagRefused},
-        {"a name of 10 KB holding '>'", file(padded(sat + " name2=\">", 10 * 1024, "\"/>")), TagRefused},
-        {"a comment of 80 KB", file(padded("<!--", 80 * 1024, "-->" + sat + "/>")), TokenRefused},
-        {"text of 80 KB", file(padded(sat + ">", 80 * 1024, "</sat>")), TokenRefused},
-        {"300 attributes on one satellite", file("<satellites>" + sat + attributes(300) + "/></satellites>"), Read},
-        {"a name of 3 KB", file(padded(sat + " name2=\"", 3 * 1024, "\"/>")), Read},
-        {"a comment of 60 KB", file(padded("<!--", 60 * 1024, "-->" + sat + "/>")), Read},
-        {"a comment of 60 KB holding a tag", file(padded("<!--<sat name=\"B\">", 60 * 1024, "-->" + sat + "/>")),
-         Read},
-        {"text of 60 KB", file(padded(sat + ">", 60 * 1024, "</sat>")), Read},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto xml = readSatellitesXml(c.file);
-        if (c.outcome == Read) {
-            EXPECT_EQ(xml.error, "");
-            ASSERT_EQ(xml.satellites.size(), 1u);
-            EXPECT_EQ(xml.satellites[0].position, 1);
-            continue;
-        }
-        EXPECT_EQ(xml.error, c.outcome == TagRefused
-                                 ? "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
-                                   "than 4 KB, longer than any satellite list holds."
-                                 : "satellites.xml could not be read: the tag, comment or text that starts on line 3 "
-                                   "runs on for more than 64 KB, longer than any satellite list holds.");
-        EXPECT_TRUE(xml.satellites.empty());
-        EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
+// The encodings the XML reader takes, each declared as a file in it would
+// declare it, or not at all where the byte order mark or the first '<'
+// shows it.
+struct Encoding {
+    const char *what;
+    QStringConverter::Encoding encoding;
+    bool bom;
+    const char *declared;
+};
+const Encoding kEncodings[] = {
+    {"UTF-8", QStringConverter::Utf8, false, "UTF-8"},
+    {"UTF-8 with a BOM", QStringConverter::Utf8, true, "UTF-8"},
+    {"UTF-8, undeclared", QStringConverter::Utf8, false, nullptr},
+    {"ISO-8859-1", QStringConverter::Latin1, false, "ISO-8859-1"},
+    {"UTF-16 LE", QStringConverter::Utf16LE, false, "UTF-16LE"},
+    {"UTF-16 LE with a BOM", QStringConverter::Utf16LE, true, "UTF-16"},
+    {"UTF-16 LE, undeclared", QStringConverter::Utf16LE, false, nullptr},
+    {"UTF-16 BE", QStringConverter::Utf16BE, false, "UTF-16BE"},
+    {"UTF-16 BE with a BOM", QStringConverter::Utf16BE, true, "UTF-16"},
+    {"UTF-16 BE, undeclared", QStringConverter::Utf16BE, false, nullptr},
+    {"UTF-32 LE", QStringConverter::Utf32LE, false, "UTF-32LE"},
+    {"UTF-32 BE with a BOM", QStringConverter::Utf32BE, true, "UTF-32"},
+};
+
+// The file of a body in an encoding: its first line the XML declaration,
+// or a comment where it declares nothing.
+QByteArray inEncoding(const std::string &body, const Encoding &e)
+{
+    const QString first = e.declared
+                              ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(e.declared))
+                              : QStringLiteral("<!-- no declaration -->");
+    QStringEncoder encoder(e.encoding, e.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(first + u'\n' + QString::fromUtf8(body));
+}
+
+// A file is read the same in every encoding the XML reader takes: a name
+// decoded as the file declares it, an entity, a comment and CDATA.
+TEST(SatellitesXml, EveryEncodingTheReaderTakesReadsTheSame)
+{
+    const std::string body = "<satellites>\n<!-- a comment -->\n"
+                             "<sat name=\"Caf\xC3\xA9 &amp; T\xC3\xBCrksat\" position=\"420\"><![CDATA[<sat/>]]>"
+                             "<transponder frequency=\"11000000\" symbol_rate=\"27500000\"/></sat>\n"
+                             "<sat position=\"-50\" name=\"West\"/>\n</satellites>\n";
+    for (const auto &e : kEncodings) {
+        SCOPED_TRACE(e.what);
+        const auto xml = readSatellitesXml(inEncoding(body, e));
+        ASSERT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satellites.size(), 2u);
+        EXPECT_EQ(xml.satellites[0].name, "Caf\xE9 & T\xFCrksat");
+        EXPECT_EQ(xml.satellites[0].position, 420);
+        ASSERT_EQ(xml.satellites[0].transponders.size(), 1u);
+        EXPECT_EQ(xml.satellites[0].transponders[0].symbolRate, 27500000);
+        EXPECT_EQ(xml.satellites[1].name, "West");
     }
 }
 
-// What follows the list is read as the whole file shows it, wherever the
-// reader's pieces of the file end (every 4 KB or so): white space and
-// comments pass, an element refuses the file.
-TEST(SatellitesXml, WhatFollowsTheListIsReadWhereverThePiecesOfTheFileEnd)
+// A start tag that runs on past 4 KB refuses the whole file, whatever its
+// encoding, before the XML reader works through it: the reader costs time
+// with the square of a tag's attributes.
+TEST(SatellitesXml, AStartTagFarPastAnyRealListsRefusesTheFileInEveryEncoding)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    const auto named = [&](const std::string &value) {
+        return "<satellites>\n" + sat + " name2=\"" + value + "\"/>\n</satellites>";
+    };
+    const std::pair<const char *, std::string> cases[] = {
+        {"200,000 attributes on one satellite", "<satellites>\n" + sat + attributes(200000) + "/></satellites>"},
+        {"2,300 attributes on each of three satellites",
+         "<satellites>\n" + sat + attributes(2300) + "/>" + sat + attributes(2300) + "/>" + sat + attributes(2300)
+             + "/></satellites>"},
+        {"1,500 attributes on one satellite", "<satellites>\n" + sat + attributes(1500) + "/></satellites>"},
+        {"a name of 10 KB", named(std::string(10 * 1024, 'x'))},
+        {"a name of 10 KB holding '>'", named(">" + std::string(10 * 1024, 'x'))},
+    };
+    for (const auto &[what, body] : cases) {
+        for (const auto &e : kEncodings) {
+            SCOPED_TRACE(std::string(what) + ", " + e.what);
+            const auto xml = readSatellitesXml(inEncoding(body, e));
+            EXPECT_EQ(xml.error, "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
+                                 "than 4 KB, longer than any satellite list holds.");
+            EXPECT_TRUE(xml.satellites.empty());
+            EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
+        }
+    }
+
+    // The reader decodes the whole file again by the encoding declared and
+    // goes on at the character where the declaration ended: here that is
+    // the byte where UTF-16 begins, after bytes that in single bytes would
+    // open a comment.
+    const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-16LE"?>)";
+    const auto spliced = [&](const std::string &body) -> QByteArray {
+        QByteArray filler = "<!--";
+        filler += QByteArray(declaration.size() - filler.size(), ' ');
+        const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE).encode(QString::fromStdString(body));
+        return declaration + filler + utf16;
+    };
+    const auto one = readSatellitesXml(spliced("\n<satellites>\n" + sat + "/></satellites>\n"));
+    EXPECT_EQ(one.error, "");
+    EXPECT_EQ(one.satellites.size(), 1u);
+    EXPECT_EQ(readSatellitesXml(spliced("\n<satellites>\n" + sat + attributes(200000) + "/></satellites>\n")).error,
+              "satellites.xml could not be read: the tag that starts on line 3 runs on for more than 4 KB, longer "
+              "than any satellite list holds.");
+}
+
+// A comment, text, CDATA, a processing instruction or white space costs the
+// reader time with its length only: of any length it is read, whatever it
+// holds. So is a tag of a few hundred attributes.
+TEST(SatellitesXml, CommentsTextAndCdataOfAnyLengthAreRead)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    const std::string one = sat + "/>";
+    const std::string x80(80 * 1024, 'x');
+    const auto list = [](const std::string &inside) { return "<satellites>\n" + inside + "\n</satellites>\n"; };
+    const std::pair<const char *, std::string> cases[] = {
+        {"29 satellites of 20 transponders commented out, 70 KB",
+         list("<!--\n" + fx::satelliteElements(29, 20) + "-->\n" + one)},
+        {"a comment holding '<sat' and then 9 KB", list("<!-- <sat " + std::string(9 * 1024, 'x') + " -->" + one)},
+        {"a comment of 80 KB", list("<!--" + x80 + "-->" + one)},
+        {"text of 80 KB", list(sat + ">" + x80 + "</sat>")},
+        {"CDATA of 80 KB holding tags", list(sat + "><![CDATA[" + std::string(10 * 1024, '<') + x80 + "]]></sat>")},
+        {"white space of 80 KB", list(std::string(80 * 1024, ' ') + one)},
+        {"a processing instruction of 80 KB", list("<?note " + x80 + "?>" + one)},
+        {"a name of 3 KB", list(sat + " name2=\"" + std::string(3 * 1024, 'x') + "\"/>")},
+        {"300 attributes on one satellite", list(sat + attributes(300) + "/>")},
+    };
+    for (const auto &[what, body] : cases) {
+        for (const auto &e : kEncodings) {
+            SCOPED_TRACE(std::string(what) + ", " + e.what);
+            const auto xml = readSatellitesXml(inEncoding(body, e));
+            EXPECT_EQ(xml.error, "");
+            ASSERT_EQ(xml.satellites.size(), 1u);
+            EXPECT_EQ(xml.satellites[0].position, 1);
+        }
+    }
+}
+
+// What follows the list is read as the whole file shows it, whatever the
+// length of what comes before: white space and comments pass, an element
+// or text refuses the file.
+TEST(SatellitesXml, WhatFollowsTheListIsReadAsTheWholeFileShowsIt)
 {
     const std::string head = "<?xml version=\"1.0\"?>\n<satellites><sat name=\"A\" position=\"1\"/><!--";
     const std::string tail = "--></satellites>";
     const std::pair<const char *, bool> afterwards[] = {
         {"<extra/>", false}, {"\n<extra/>", false}, {"<!-- c --><extra/>", false}, {"text", false},
         {"\n<!-- end -->\n", true}, {"\n", true}, {"", true}};
-    for (std::size_t listEnd : {4094, 4095, 4096, 4097, 4098, 8192, 8193, 12288}) {
-        const std::string list = head + std::string(listEnd - head.size() - tail.size(), 'x') + tail;
-        for (const auto &[after, read] : afterwards) {
-            SCOPED_TRACE(std::to_string(listEnd) + " " + after);
-            const auto xml = readSatellitesXml(QByteArray::fromStdString(list + after));
-            EXPECT_EQ(xml.error.empty(), read) << xml.error;
-            EXPECT_EQ(xml.satellites.size(), read ? 1u : 0u);
+    for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        for (std::size_t listEnd : {2047, 2048, 4094, 4095, 4096, 4097, 4098, 8192, 8193, 12288}) {
+            const std::string list = head + std::string(listEnd - head.size() - tail.size(), 'x') + tail;
+            for (const auto &[after, read] : afterwards) {
+                SCOPED_TRACE(std::to_string(encoding) + " " + std::to_string(listEnd) + " " + after);
+                const QByteArray file = QStringEncoder(encoding).encode(QString::fromStdString(list + after));
+                const auto xml = readSatellitesXml(file);
+                EXPECT_EQ(xml.error.empty(), read) << xml.error;
+                EXPECT_EQ(xml.satellites.size(), read ? 1u : 0u);
+            }
         }
     }
+}
+
+// Tags of a few hundred attributes each cost the reader far more than a
+// real list of their length: a file of them is refused by the tag at which
+// their attributes pass what its length warrants. A few are read.
+TEST(SatellitesXml, ManyTagsOfManyAttributesRefuseTheFile)
+{
+    const auto tags = [](int n) {
+        std::string text = "<satellites>\n";
+        for (int i = 0; i < n; ++i)
+            text += "<sat name=\"A\" position=\"1\"" + attributes(400) + "/>\n";
+        return text + "</satellites>";
+    };
+    const auto few = readSatellitesXml(QByteArray::fromStdString(tags(10)));
+    EXPECT_EQ(few.error, "");
+    EXPECT_EQ(few.satellites.size(), 10u);
+
+    const auto many = readSatellitesXml(QByteArray::fromStdString(tags(100)));
+    EXPECT_TRUE(many.satellites.empty());
+    static const QRegularExpression refusal(QStringLiteral(
+        "satellites.xml could not be read: by line ([0-9]+), its tags hold far more attributes than any satellite "
+        "list holds."));
+    const auto m = refusal.match(QString::fromStdString(many.error));
+    ASSERT_TRUE(m.hasMatch()) << many.error;
+    EXPECT_GT(m.captured(1).toInt(), 11);
+    EXPECT_LT(m.captured(1).toInt(), 100);
+}
+
+// Each tag looks its prefixes up among the namespace declarations in scope:
+// a list whose elements declare namespaces is read, and one in thousands of
+// elements nested in each other that each declare one is refused as one of
+// far too many attributes.
+TEST(SatellitesXml, NamespacesInScopeCountAtEveryTag)
+{
+    const auto read = readSatellitesXml(QByteArray(
+        "<satellites xmlns=\"urn:list\" xmlns:k=\"urn:k\">\n<sat k:note=\"x\" name=\"A\" position=\"1\" "
+        "xmlns:t=\"urn:t\"><transponder t:id=\"1\" frequency=\"11000000\"/></sat>\n</satellites>"));
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.satellites.size(), 1u);
+    EXPECT_EQ(read.satellites[0].transponders.size(), 1u);
+
+    std::string nested = "<satellites>\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+    nested += "\n<sat name=\"A\" position=\"1\"/>\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "</a>";
+    const auto refused = readSatellitesXml(QByteArray::fromStdString(nested + "\n</satellites>"));
+    EXPECT_EQ(refused.error, "satellites.xml could not be read: by line 2, its tags hold far more attributes than "
+                             "any satellite list holds.");
+    EXPECT_TRUE(refused.satellites.empty());
+
+    // The tags an entity puts in the text look their prefixes up where it
+    // is referred to.
+    std::string deep = "<!DOCTYPE satellites [<!ENTITY e '";
+    for (int i = 0; i < 100; ++i)
+        deep += "<b/>";
+    deep += "'>]>\n<satellites>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+    deep += "\n";
+    for (int i = 0; i < 100; ++i)
+        deep += "&e;";
+    for (int i = 0; i < 1000; ++i)
+        deep += "</a>";
+    const auto referred = readSatellitesXml(QByteArray::fromStdString(deep + "</satellites>"));
+    EXPECT_EQ(referred.error, "satellites.xml could not be read: by line 3, its tags hold far more attributes than "
+                              "any satellite list holds.");
+}
+
+// A DOCTYPE may declare elements, attributes and entities, and the file is
+// read with them. What its declarations add to the text is bounded as a tag
+// is: an entity is taken at its length each time it is referred to, and a
+// tag in it is measured; a declared attribute counts at each tag; and a
+// parameter entity, which could declare anything, refuses the file.
+TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
+{
+    const auto file = [](const std::string &declarations, const std::string &content) {
+        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites [" + declarations
+                                         + "]>\n<satellites>" + content + "</satellites>\n");
+    };
+    const auto times = [](int n, const std::string &text) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+
+    const auto declared = readSatellitesXml(file(
+        "<!ELEMENT satellites (sat*)><!ATTLIST sat name CDATA #REQUIRED flags CDATA \"0\" position CDATA #IMPLIED>"
+        "<!ENTITY astra \"Astra 1KR\"><!ENTITY plus ' &amp; &astra;'><!-- ]> --><?note ]> ?>",
+        "<sat name=\"&astra;&plus;\" position=\"192\"/><sat name=\"&#60;&astra;>\" position=\"1\"/>"));
+    ASSERT_EQ(declared.error, "");
+    ASSERT_EQ(declared.satellites.size(), 2u);
+    EXPECT_EQ(declared.satellites[0].name, "Astra 1KR & Astra 1KR");
+    EXPECT_EQ(declared.satellites[1].name, "<Astra 1KR>");
+
+    const std::string expansion = "satellites.xml could not be read: by line 3, the entities and attribute lists of "
+                                  "its DOCTYPE have added more than a quarter of its length, more than any "
+                                  "satellite list needs.";
+    const std::string longTag = "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
+                                "than 4 KB, longer than any satellite list holds.";
+    const std::string manyAttributes = "satellites.xml could not be read: by line 3, its tags hold far more "
+                                       "attributes than any satellite list holds.";
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    // Each entity ten of the one before: the last would be 10^41 characters.
+    std::string laughs = "<!ENTITY a0 'laugh <b xmlns:l=\"urn:l\"/>'>";
+    for (int i = 1; i <= 40; ++i)
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + times(10, "&a" + std::to_string(i - 1) + ";") + "'>";
+    const std::pair<QByteArray, std::string> refused[] = {
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + times(1000, "&e;") + "</sat>"), expansion},
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + times(1000, "&e;") + "\"/>"),
+         expansion},
+        {file("<!ENTITY e '" + std::string(400, 'x') + "'><!ENTITY f '" + times(10, "&e;") + "'>",
+              sat + ">" + times(1000, "&f;") + "</sat>"),
+         expansion},
+        {file("<!ENTITY e ''>", sat + ">" + times(100000, "&e;") + "</sat>"), expansion},
+        {file(laughs, sat + " xmlns:k=\"urn:k\">&a40;</sat>"), manyAttributes},
+        {QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites SYSTEM \"satellites.dtd\">\n<satellites>"
+                                   + sat + ">" + times(100000, "&e;") + "</sat></satellites>"),
+         expansion},
+        {file("<!ATTLIST other" + times(64, " a CDATA #IMPLIED") + ">", sat + ">" + times(100000, "<a/>") + "</sat>"),
+         expansion},
+        {file("<!ENTITY e '" + sat + attributes(30000) + "/>'>", "&e;"), longTag},
+        {file("<!ENTITY e '&#60;sat" + attributes(30000) + "/>'>", "&e;"), longTag},
+        {file("<!ENTITY % p \"<!ENTITY e 'x'>\">%p;", sat + "/>"),
+         "satellites.xml could not be read: its DOCTYPE refers to a parameter entity on line 2, which no satellite "
+         "list needs."},
+    };
+    for (const auto &[bytes, error] : refused) {
+        SCOPED_TRACE(bytes.left(120).toStdString());
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+
+    // Defaults of many attributes make each tag one of many attributes.
+    const auto defaults = readSatellitesXml(
+        file("<!ATTLIST sat" + times(300, " a CDATA '1'") + ">", times(200, sat + "/>")));
+    EXPECT_EQ(defaults.error, manyAttributes);
 }
 
 // A file beyond the limits is never taken half-way: more than 255

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QStringConverter>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -329,30 +330,41 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
 
 // A satellite tag of 200,000 attributes would hold the XML reader for more
 // than a minute: both imports refuse the file at once, as any file they
-// cannot read, and change nothing.
+// cannot read, and change nothing, in UTF-8 and in UTF-16 alike.
 TEST_F(SatelliteImportTest, BothImportsRefuseASatelliteTagOf200000Attributes)
 {
     show(fx::small());
     const auto before = set();
-    const auto crafted = QByteArray::fromStdString(fx::satellitesXmlOfManyAttributes(200000));
+    const auto utf8 = QString::fromStdString(fx::satellitesXmlOfManyAttributes(200000));
+    const auto utf16 = [&](QStringConverter::Encoding encoding, QLatin1StringView name) {
+        return QByteArray(QStringEncoder(encoding).encode(
+            QString(utf8).replace(QLatin1String("encoding=\"UTF-8\""), QStringLiteral("encoding=\"%1\"").arg(name))));
+    };
+    const std::pair<const char *, QByteArray> encoded[] = {
+        {"UTF-8", utf8.toUtf8()},
+        {"UTF-16 LE", utf16(QStringConverter::Utf16LE, QLatin1StringView("UTF-16LE"))},
+        {"UTF-16 BE", utf16(QStringConverter::Utf16BE, QLatin1StringView("UTF-16BE"))},
+    };
     const QString chosen = files.filePath(QStringLiteral("satellites.xml"));
-    writeBytes(chosen, crafted);
-    writeBytes(inHome("satellites.xml"), crafted);
-    prompter->paths = {chosen};
-    for (const auto button : {ids::importXmlButton, ids::importXmlOldButton}) {
-        SCOPED_TRACE(button.data());
-        prompter->messages.clear();
-        click(button);
-        ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
-        ASSERT_EQ(prompter->messages.size(), 1u);
-        EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
-        EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
-        EXPECT_EQ(prompter->messages[0].text,
-                  QStringLiteral("satellites.xml could not be read: the tag that starts on line 3 runs on for "
-                                 "more than 4 KB, longer than any satellite list holds."));
-        EXPECT_EQ(set().dvbs, before.dvbs);
-        EXPECT_EQ(set().ant, before.ant);
-        EXPECT_EQ(satellites().size(), 3);
+    for (const auto &[encoding, crafted] : encoded) {
+        writeBytes(chosen, crafted);
+        writeBytes(inHome("satellites.xml"), crafted);
+        for (const auto button : {ids::importXmlButton, ids::importXmlOldButton}) {
+            SCOPED_TRACE(std::string(encoding) + " " + button.data());
+            prompter->paths = {chosen};
+            prompter->messages.clear();
+            click(button);
+            ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
+            ASSERT_EQ(prompter->messages.size(), 1u);
+            EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
+            EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
+            EXPECT_EQ(prompter->messages[0].text,
+                      QStringLiteral("satellites.xml could not be read: the tag that starts on line 3 runs on for "
+                                     "more than 4 KB, longer than any satellite list holds."));
+            EXPECT_EQ(set().dvbs, before.dvbs);
+            EXPECT_EQ(set().ant, before.ant);
+            EXPECT_EQ(satellites().size(), 3);
+        }
     }
 }
 
