@@ -75,6 +75,9 @@ std::string excessText(const XmlMeasure &measure)
         return "by line " + line
              + ", the entities and attribute lists of its DOCTYPE have added more than a quarter of its "
                "length, more than any satellite list needs.";
+    case XmlExcess::NestedEntities:
+        return "by line " + line + ", the entities of its DOCTYPE refer to one another more than "
+             + std::to_string(kDeepestEntities) + " deep, deeper than any satellite list needs.";
     case XmlExcess::ParameterEntity:
         return "its DOCTYPE refers to a parameter entity on line " + line + ", which no satellite list needs.";
     case XmlExcess::None:

@@ -480,19 +480,27 @@ private:
 
     // What one reference to the entity costs where no namespace is
     // declared; nothing for one that refers to itself, where the reader
-    // stops with an error.
+    // stops with an error. Each entity it refers to is weighed within
+    // this, so a chain of them is refused past kDeepestEntities: weighed
+    // whatever its depth, a crafted chain would overflow the stack.
     std::optional<Cost> weigh(Entity &entity)
     {
         if (entity.state == Entity::Weighed)
             return entity.cost;
         if (entity.state == Entity::Weighing)
             return Cost{};
+        if (depth_ == kDeepestEntities) {
+            refuse(XmlExcess::NestedEntities, where_);
+            return std::nullopt;
+        }
         entity.state = Entity::Weighing;
         Cost cost;
         cost.added = entity.replacement.size();
         auto scopes = std::exchange(scopes_, {});
         const qint64 inScope = std::exchange(inScope_, 0);
+        ++depth_;
         const bool weighed = walk(units(entity.replacement), false, cost);
+        --depth_;
         scopes_ = std::move(scopes);
         inScope_ = inScope;
         if (!weighed)
@@ -687,6 +695,7 @@ private:
     std::vector<qint64> scopes_; // the namespaces each open element declares
     qint64 inScope_ = 0;         // their sum
     qsizetype where_ = 0;        // the tag or reference of the top text being weighed
+    int depth_ = 0;              // of the entities being weighed, one within another
     XmlExcess excess_ = XmlExcess::None;
     qsizetype at_ = 0;
 };

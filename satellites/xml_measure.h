@@ -22,7 +22,12 @@ enum class XmlExcess {
     Attributes,      // the start tags hold far more attributes, or namespaces in scope, than the length warrants
     Expansion,       // the entities and attribute lists of the DOCTYPE add more than a quarter of the text
     ParameterEntity, // the DOCTYPE refers to a parameter entity
+    NestedEntities,  // its entities refer to one another more than kDeepestEntities deep
 };
+
+// Entities refer to one another no deeper than this: the reader follows a
+// chain of any depth, and no real list declares an entity at all.
+inline constexpr int kDeepestEntities = 64;
 
 struct XmlMeasure {
     XmlExcess excess = XmlExcess::None;

@@ -397,6 +397,20 @@ TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
                                        "attributes than any satellite list holds.";
     const std::string sat = "<sat name=\"A\" position=\"1\"";
     // Each entity ten of the one before: the last would be 10^41 characters.
+    // Entities that each refer to the next, the last to plain text.
+    const auto chain = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "<!ENTITY e" + std::to_string(i) + " '"
+                 + (i + 1 < n ? "&e" + std::to_string(i + 1) + ";" : std::string("x")) + "'>";
+        return out;
+    };
+    const auto chained = readSatellitesXml(file(chain(64), "<sat name=\"&e0;\" position=\"1\"/>"));
+    ASSERT_EQ(chained.error, "");
+    ASSERT_EQ(chained.satellites.size(), 1u);
+    EXPECT_EQ(chained.satellites[0].name, "x");
+    const std::string nested = "satellites.xml could not be read: by line 3, the entities of its DOCTYPE refer to "
+                               "one another more than 64 deep, deeper than any satellite list needs.";
     std::string laughs = "<!ENTITY a0 'laugh <b xmlns:l=\"urn:l\"/>'>";
     for (int i = 1; i <= 40; ++i)
         laughs += "<!ENTITY a" + std::to_string(i) + " '" + times(10, "&a" + std::to_string(i - 1) + ";") + "'>";
@@ -416,6 +430,9 @@ TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
          expansion},
         {file("<!ENTITY e '" + sat + attributes(30000) + "/>'>", "&e;"), longTag},
         {file("<!ENTITY e '&#60;sat" + attributes(30000) + "/>'>", "&e;"), longTag},
+        {file(chain(65), "<sat name=\"&e0;\" position=\"1\"/>"), nested},
+        {file(chain(20000), sat + ">&e0;</sat>"), nested},
+        {file(chain(20000) + "<!ATTLIST sat note CDATA '&e0;'>", sat + "/>"), nested},
         {file("<!ENTITY % p \"<!ENTITY e 'x'>\">%p;", sat + "/>"),
          "satellites.xml could not be read: its DOCTYPE refers to a parameter entity on line 2, which no satellite "
          "list needs."},
