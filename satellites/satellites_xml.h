@@ -53,8 +53,8 @@ struct XmlSatellites {
 // through it, where one start tag runs on past 4 KB, where its tags
 // together hold far more attributes, or look their prefixes up among far
 // more namespace declarations, than its length warrants, or where its
-// DOCTYPE adds more than a quarter of its length or refers to a parameter
-// entity (xml_measure.h). Comments, text and CDATA of any length are read,
+// DOCTYPE adds more than a quarter of its length, refers to a parameter
+// entity or nests its entities more than 64 deep (xml_measure.h). Comments, text and CDATA of any length are read,
 // and so is a DOCTYPE that adds little.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
