@@ -123,51 +123,81 @@ bool isUnfinishedSaveFile(const QString &name)
 
 std::atomic<std::chrono::milliseconds> waitLimit{std::chrono::milliseconds(5000)};
 
-// A folder held alone, until the lock goes out of scope. A save holds its
-// folder so while it runs, and so does an open while it completes a
-// record, removes what saves left and reads its files; whoever finds the
-// folder held waits up to the limit for it. The lock is on the folder's own
-// open description, so two locks conflict whether they are taken by two
-// processes or by one; a lock ends with its process, so a killed save
-// holds nothing.
-class FolderLock {
-public:
-    explicit FolderLock(const QString &folder)
-        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            return; // what follows tells why the folder cannot be used
-        const QDeadlineTimer deadline(waitLimit.load());
-        for (;;) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
-                return;
-            if (errno == EINTR)
-                continue;
-            // A folder that takes no locks at all is held by nobody.
-            if (errno != EWOULDBLOCK)
-                return;
-            if (deadline.hasExpired()) {
-                busy_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(20),
-                                                                          deadline.remainingTimeAsDuration()));
-        }
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderLock(const FolderLock &) = delete;
-    FolderLock &operator=(const FolderLock &) = delete;
-    // Someone else held the folder for longer than the wait limit.
-    bool busy() const { return busy_; }
+// A send or a receive marks its hold with a shared lock on the folder's
+// first byte beside the whole-folder lock, so that whoever finds the folder
+// held can tell what holds it. Both locks are on the folder's own open
+// description: they end with it, and conflict within one process too.
+bool markLinkHold(int fd)
+{
+    struct flock mark = {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 0;
+    mark.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
+}
 
-private:
-    int fd_;
-    bool busy_ = false;
-};
+bool linkHolds(int fd)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+} // namespace
+
+FolderHold::FolderHold(const QString &folder, Holder holder) : FolderHold(folder, holder, true) {}
+
+std::unique_ptr<FolderHold> FolderHold::attempt(const QString &folder, Holder holder)
+{
+    return std::unique_ptr<FolderHold>(new FolderHold(folder, holder, false));
+}
+
+FolderHold::FolderHold(const QString &folder, Holder holder, bool wait)
+    : folder_(QFileInfo(folder).absoluteFilePath()),
+      fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (fd_ < 0)
+        return; // what follows tells why the folder cannot be used
+    const QDeadlineTimer deadline(wait ? waitLimit.load() : std::chrono::milliseconds(0));
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            if (holder == Holder::Link)
+                markLinkHold(fd_);
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        // A folder that takes no locks at all is held by nobody.
+        if (errno != EWOULDBLOCK)
+            return;
+        if (deadline.hasExpired()) {
+            busy_ = true;
+            heldBy_ = linkHolds(fd_) ? Holder::Link : Holder::FileSet;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(
+            std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(20), deadline.remainingTimeAsDuration()));
+    }
+}
+
+FolderHold::~FolderHold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FolderHold::holds(const QString &folder) const
+{
+    return !busy_ && QFileInfo(folder).absoluteFilePath() == folder_;
+}
+
+namespace {
 
 // Removes every file that a save wrote beside its target and never renamed
 // (a save that was killed), and nothing else.
@@ -245,17 +275,19 @@ std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failur
     return std::nullopt;
 }
 
-OpenResult loadFiles(const QString &folder, const QStringList &files)
+// Reads the named files of a folder; `readFrom` names another file of the
+// folder to read for a file of the set, where one is to stand in for it.
+OpenResult loadFiles(const QString &folder, const QStringList &files, const QMap<QString, QString> &readFrom = {})
 {
     const QDir dir(folder);
     auto pathOf = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
     std::optional<ByteImage> images[3];
     for (int i = 0; i < 3; ++i) {
-        const QString path = pathOf(kSetFiles[i]);
-        if (!files.contains(QString::fromLatin1(kSetFiles[i])))
+        const QString name = QString::fromLatin1(kSetFiles[i]);
+        if (!files.contains(name))
             continue;
         FileSetMessage failure;
-        images[i] = readSetFile(path, &failure);
+        images[i] = readSetFile(dir.filePath(readFrom.value(name, name)), &failure);
         if (!images[i])
             return {std::nullopt, failure, {}};
     }
@@ -281,20 +313,32 @@ std::chrono::milliseconds folderWaitLimit() { return waitLimit; }
 
 namespace {
 
-// What an open or a receive says when another save into the folder (or an
-// open of it) holds it past the wait limit.
-SaveCompletion saveRunning(const QString &folder, Completer completer = Completer::Open)
+// What an open or a save says when another save into the folder, an open
+// of it, or a send or a receive through it holds it past the wait limit.
+FileSetMessage folderHeldText(const QString &folder, FolderHold::Holder holder, Completer completer)
+{
+    const bool link = holder == FolderHold::Holder::Link;
+    QString text;
+    if (completer == Completer::Save)
+        text = link ? QStringLiteral("A send to the AZBox or a receive from it is using this folder right now. Nothing "
+                                     "was saved; save again once it has finished.")
+                    : QStringLiteral("Another save into this folder, or an open of it, is running right now. Nothing "
+                                     "was saved; save again once it has finished.");
+    else
+        text = (link ? QStringLiteral("A send to the AZBox or a receive from it is using this folder right now. ")
+                     : QStringLiteral("A save into this folder, or another open of it, is running right now. "))
+               + (completer == Completer::Receive
+                      ? QStringLiteral("Nothing was received, and what was loaded before stays; receive the files "
+                                       "again once it has finished.")
+                      : QStringLiteral("Nothing was opened, and what was loaded before stays; open the folder again "
+                                       "once it has finished."));
+    return {QStringLiteral("Kestrovan"), text + QStringLiteral("\r\n\r\n") + native(folder)};
+}
+
+SaveCompletion saveRunning(const QString &folder, const FolderHold &hold, Completer completer = Completer::Open)
 {
     SaveCompletion running;
-    running.failure = {
-        QStringLiteral("Kestrovan"),
-        QStringLiteral("A save into this folder, or another open of it, is running right now. ")
-            + (completer == Completer::Receive
-                   ? QStringLiteral("Nothing was received, and what was loaded before stays; receive the files "
-                                    "again once it has finished.")
-                   : QStringLiteral("Nothing was opened, and what was loaded before stays; open the folder again "
-                                    "once it has finished."))
-            + QStringLiteral("\r\n\r\n") + native(folder)};
+    running.failure = folderHeldText(folder, hold.heldBy(), completer);
     return running;
 }
 
@@ -314,6 +358,27 @@ QString setAsideText(const QList<QPair<QString, QString>> &setAside)
                 + QStringLiteral(" did not replace the one there, which changed after that save began: it is now ")
                 + name + QLatin1Char('.');
     return text;
+}
+
+// One sentence per file of a cut-off save that did not reach the disk
+// whole.
+QString damagedText(const QStringList &damaged)
+{
+    QString text;
+    for (const QString &target : damaged)
+        text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not reach the disk whole: the ")
+                + target + QStringLiteral(" there stays.");
+    return text;
+}
+
+// Where each file of the set is read from, in a folder that could not be
+// put in order.
+QString readFromText(const QMap<QString, QString> &readFrom)
+{
+    QStringList each;
+    for (auto it = readFrom.cbegin(); it != readFrom.cend(); ++it)
+        each << it.key() + QStringLiteral(" from ") + it.value();
+    return each.isEmpty() ? QString() : QStringLiteral(": ") + listText(each);
 }
 
 // The names a cut-off save's file takes where it may not take its
@@ -384,9 +449,12 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         removeUnfinishedSaveFiles(dir);
         return {};
     }
-    auto failed = [&](const QString &why) {
+    auto failed = [&](const QString &why, bool unwritable = false) {
         // One way out whatever found the record, and it works: without the
-        // record, the folder opens, takes a save or a receive as it is.
+        // record, the folder opens, takes a save or a receive as it is. In
+        // a folder that cannot be written the record cannot be removed: an
+        // open shows what that save leaves there, and the save and the
+        // receive go elsewhere.
         QString nothingDone;
         switch (completer) {
         case Completer::Open:
@@ -394,24 +462,25 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                           + QStringLiteral(" from the folder, then open it again.");
             break;
         case Completer::Save:
-            nothingDone = QStringLiteral("Nothing was saved; remove ") + kSaveRecord
-                          + QStringLiteral(" from the folder, then save into it again.");
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was saved; save into "
+                                                      "a folder that can be written.")
+                                     : QStringLiteral("Nothing was saved; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then save into it again.");
             break;
         case Completer::Receive:
-            nothingDone = QStringLiteral("Nothing was received; remove ") + kSaveRecord
-                          + QStringLiteral(" from the folder, then receive the files again.");
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was received; make "
+                                                      "it writable, then receive the files again.")
+                                     : QStringLiteral("Nothing was received; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then receive the files again.");
             break;
         }
-        return SaveCompletion{{},
-                              {QStringLiteral("Kestrovan"),
-                               QStringLiteral("The last save into this folder was cut off, and it cannot be "
-                                              "completed: ")
-                                   + why + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
-                                   + nothingDone + QStringLiteral("\r\n\r\n") + native(folder)},
-                              {},
-                              {},
-                              {},
-                              true};
+        SaveCompletion failure;
+        failure.failure = {QStringLiteral("Kestrovan"),
+                           QStringLiteral("The last save into this folder was cut off, and it cannot be completed: ")
+                               + why + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
+                               + nothingDone + QStringLiteral("\r\n\r\n") + native(folder)};
+        failure.found = true;
+        return failure;
     };
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
@@ -427,11 +496,18 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
 
     SaveCompletion done;
     done.found = true;
+    // Why the folder took no rename; once it is known, nothing more is
+    // renamed, and each file shows as the renames would leave it.
+    QString unwritable;
     const auto rename = [&](const QString &from, const QString &to) {
         std::error_code ec;
         std::filesystem::rename(dir.filePath(from).toStdString(), dir.filePath(to).toStdString(), ec);
-        return ec ? QString::fromStdString(ec.message()) + QStringLiteral(" (") + to + QStringLiteral(").")
-                  : QString();
+        if (!ec)
+            return QString();
+        const QString why = QString::fromStdString(ec.message()) + QStringLiteral(" (") + to + QStringLiteral(").");
+        if (ec.value() == EROFS || ec.value() == EACCES || ec.value() == EPERM)
+            unwritable = why;
+        return why;
     };
     for (const RecordedRename &r : *renames) {
         const QFileInfo written(dir.filePath(r.written));
@@ -455,64 +531,113 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
             }
             continue;
         }
+        // A file that is not what the record notes did not reach the disk
+        // whole (a disk that dropped its flush at a power cut, a copy of
+        // the folder taken while the save ran): it never takes the place of
+        // the one there, and goes with the other leftovers.
+        if (!r.after.isEmpty() && fingerprintOfFile(written.filePath()) != r.after) {
+            done.damaged << r.target;
+            continue;
+        }
         // A file that changed after the save began is newer than the save:
         // it keeps its name, and the save's file takes one of its own.
         // Records of an earlier version, and files that could not be read
         // then, noted nothing to compare with.
         if (!r.before.isEmpty() && r.before != kUnreadable && fingerprintOfFile(dir.filePath(r.target)) != r.before) {
-            const QString name = cutOffName(dir, r.target);
-            if (name.isEmpty())
-                return failed(QStringLiteral("there is no free name for its ") + r.target
-                              + QStringLiteral(", which may not replace the one there."));
-            if (const QString why = rename(r.written, name); !why.isEmpty())
-                return failed(why);
+            // Where nothing can be renamed, the save's file keeps the name
+            // it has.
+            QString name = r.written;
+            if (unwritable.isEmpty()) {
+                name = cutOffName(dir, r.target);
+                if (name.isEmpty())
+                    return failed(QStringLiteral("there is no free name for its ") + r.target
+                                  + QStringLiteral(", which may not replace the one there."));
+                if (const QString why = rename(r.written, name); !why.isEmpty()) {
+                    if (unwritable.isEmpty())
+                        return failed(why);
+                    name = r.written;
+                }
+            }
             done.setAside.append({r.target, name});
             continue;
         }
-        if (const QString why = rename(r.written, r.target); !why.isEmpty())
-            return failed(why);
-        done.completed << r.target;
-        done.inPlace << r.target;
+        if (unwritable.isEmpty()) {
+            const QString why = rename(r.written, r.target);
+            if (why.isEmpty()) {
+                done.completed << r.target;
+                done.inPlace << r.target;
+                continue;
+            }
+            if (unwritable.isEmpty())
+                return failed(why);
+        }
+        done.readFrom.insert(r.target, r.written);
+    }
+    if (!unwritable.isEmpty()) {
+        if (completer != Completer::Open)
+            return failed(unwritable, true);
+        // The record stays: an open where the folder can be written
+        // completes it.
+        done.notice = {QStringLiteral("Kestrovan"),
+                       kCutOff + QStringLiteral(" The folder cannot be written (") + unwritable.chopped(1)
+                           + QStringLiteral("), so it could not be put in order: what shows is the set that save "
+                                            "leaves, read from its files as they lie")
+                           + readFromText(done.readFrom) + QLatin1Char('.') + damagedText(done.damaged)
+                           + setAsideText(done.setAside)
+                           + QStringLiteral(" To keep it, save it into a folder that can be written.\r\n\r\n")
+                           + native(folder)};
+        return done;
     }
     syncFolder(folder);
     QFile::remove(recordPath);
     // What the record named is in place; what is left was never named by a
-    // record that reached the disk.
+    // record that reached the disk, or did not reach the disk whole.
     removeUnfinishedSaveFiles(dir);
-    if (!done.completed.isEmpty() || !done.setAside.isEmpty())
+    if (!done.completed.isEmpty() || !done.setAside.isEmpty() || !done.damaged.isEmpty())
         done.notice = {QStringLiteral("Kestrovan"),
                        kCutOff
                            + (done.completed.isEmpty()
                                   ? QString()
                                   : QStringLiteral(" It has now been completed: ") + listText(done.completed)
                                         + QLatin1Char('.'))
-                           + setAsideText(done.setAside) + QStringLiteral("\r\n\r\n") + native(folder)};
+                           + damagedText(done.damaged) + setAsideText(done.setAside) + QStringLiteral("\r\n\r\n")
+                           + native(folder)};
     return done;
 }
 
 } // namespace
 
-SaveCompletion completeInterruptedSave(const QString &folder, Completer completer)
+SaveCompletion completeInterruptedSave(const QString &folder, Completer completer, const FolderHold *held)
 {
-    const FolderLock alone(folder);
-    return alone.busy() ? saveRunning(folder, completer) : completeHeldInterruptedSave(folder, completer);
+    if (held && held->holds(folder))
+        return completeHeldInterruptedSave(folder, completer);
+    const FolderHold alone(folder);
+    return alone.busy() ? saveRunning(folder, alone, completer) : completeHeldInterruptedSave(folder, completer);
 }
 
-OpenResult openFileSet(const QString &folder)
+namespace {
+
+// An open of a folder that is held alone: a cut-off save completed first
+// (or, where the folder cannot be written, the set it leaves read from
+// where its files lie), then the named files, or those the folder holds.
+OpenResult openHeld(const QString &folder, const std::optional<QStringList> &files)
 {
-    const FolderLock alone(folder);
-    if (alone.busy())
-        return {std::nullopt, saveRunning(folder).failure, {}};
     SaveCompletion completion = completeHeldInterruptedSave(folder);
     if (!completion.failure.isEmpty())
         return {std::nullopt, completion.failure, {}};
     const QDir dir(folder);
     QStringList present;
-    for (const char *name : kSetFiles)
-        if (QFileInfo(dir.filePath(QString::fromLatin1(name))).isFile())
-            present << QString::fromLatin1(name);
+    if (files) {
+        present = *files;
+    } else {
+        for (const char *file : kSetFiles) {
+            const QString name = QString::fromLatin1(file);
+            if (QFileInfo(dir.filePath(completion.readFrom.value(name, name))).isFile())
+                present << name;
+        }
+    }
     OpenResult result = present.contains(QString::fromLatin1(kAllChannelFile))
-        ? loadFiles(folder, present)
+        ? loadFiles(folder, present, completion.readFrom)
         : OpenResult{std::nullopt,
                      {QStringLiteral("Failure"),
                       QStringLiteral("There is no all_channel.dat in this folder.\r\n\r\n") + native(folder)},
@@ -521,17 +646,24 @@ OpenResult openFileSet(const QString &folder)
     return result;
 }
 
-OpenResult openFileSet(const QString &folder, const QStringList &files)
+} // namespace
+
+OpenResult openFileSet(const QString &folder)
 {
-    const FolderLock alone(folder);
+    const FolderHold alone(folder);
     if (alone.busy())
-        return {std::nullopt, saveRunning(folder).failure, {}};
-    SaveCompletion completion = completeHeldInterruptedSave(folder);
-    if (!completion.failure.isEmpty())
-        return {std::nullopt, completion.failure, {}};
-    OpenResult result = loadFiles(folder, files);
-    result.notice = completion.notice;
-    return result;
+        return {std::nullopt, saveRunning(folder, alone).failure, {}};
+    return openHeld(folder, std::nullopt);
+}
+
+OpenResult openFileSet(const QString &folder, const QStringList &files, const FolderHold *held)
+{
+    if (held && held->holds(folder))
+        return openHeld(folder, files);
+    const FolderHold alone(folder);
+    if (alone.busy())
+        return {std::nullopt, saveRunning(folder, alone).failure, {}};
+    return openHeld(folder, files);
 }
 
 std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
@@ -632,12 +764,9 @@ FileSetMessage completeSave(const PreparedSave &save)
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files,
                            FileSetMessage *notice)
 {
-    const FolderLock saving(folder);
+    const FolderHold saving(folder);
     if (saving.busy())
-        return {QStringLiteral("Kestrovan"),
-                QStringLiteral("Another save into this folder, or an open of it, is running right now. Nothing was "
-                               "saved; save again once it has finished.\r\n\r\n")
-                    + native(folder)};
+        return folderHeldText(folder, saving.heldBy(), Completer::Save);
     // A record left by a save that was cut off names files that are not in
     // place yet: this save's own record would take its place, and the next
     // open would remove them as leftovers. So it is completed first.
@@ -660,7 +789,8 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
     if (!failure.isEmpty()) {
         // The completion changed the folder all the same, and its record is
         // gone: this is the last word on it.
-        if (!earlier.completed.isEmpty() || !kept.isEmpty() || !earlier.setAside.isEmpty())
+        if (!earlier.completed.isEmpty() || !kept.isEmpty() || !earlier.setAside.isEmpty()
+            || !earlier.damaged.isEmpty())
             failure.text += QStringLiteral("\r\n\r\n") + kCutOff
                             + (earlier.completed.isEmpty()
                                    ? QStringLiteral(" It was completed before this save failed.")
@@ -670,16 +800,17 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
                                               : QStringLiteral(" Its ") + listText(kept) + stay
                                                     + QStringLiteral(" beside the files of this set once they are "
                                                                      "saved."))
-                            + setAsideText(earlier.setAside) + QStringLiteral("\r\n\r\n") + native(folder);
+                            + damagedText(earlier.damaged) + setAsideText(earlier.setAside)
+                            + QStringLiteral("\r\n\r\n") + native(folder);
         return failure;
     }
-    if (notice && (!kept.isEmpty() || !earlier.setAside.isEmpty()))
+    if (notice && (!kept.isEmpty() || !earlier.setAside.isEmpty() || !earlier.damaged.isEmpty()))
         *notice = {QStringLiteral("Kestrovan"),
                    kCutOff + QStringLiteral(" It has now been completed")
                        + (kept.isEmpty() ? QStringLiteral(".")
                                          : QStringLiteral(", and its ") + listText(kept) + stay
                                                + QStringLiteral(" beside the files just saved."))
-                       + setAsideText(earlier.setAside) + QStringLiteral("\r\n\r\n") + native(folder)};
+                       + damagedText(earlier.damaged) + setAsideText(earlier.setAside) + QStringLiteral("\r\n\r\n") + native(folder)};
     return {};
 }
 
@@ -687,14 +818,18 @@ SatelliteFileRead readSatelliteFile(const QString &path)
 {
     SatelliteFileRead read;
     const QString folder = QFileInfo(path).absolutePath();
-    const FolderLock alone(folder);
-    const SaveCompletion completion = alone.busy() ? saveRunning(folder) : completeHeldInterruptedSave(folder);
+    const FolderHold alone(folder);
+    const SaveCompletion completion = alone.busy() ? saveRunning(folder, alone) : completeHeldInterruptedSave(folder);
     if (!completion.failure.isEmpty()) {
         read.message = completion.failure;
         return read;
     }
     read.notice = completion.notice;
-    read.image = readSetFile(path, &read.message);
+    // Where the folder could not be put in order, the file of the set that
+    // save leaves.
+    const QString name = QFileInfo(path).fileName();
+    read.image = readSetFile(completion.readFrom.contains(name) ? QDir(folder).filePath(completion.readFrom[name]) : path,
+                             &read.message);
     return read;
 }
 

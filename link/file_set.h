@@ -5,11 +5,13 @@
 
 #include <QFileDevice>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace kestrovan {
@@ -29,17 +31,58 @@ struct OpenResult {
     FileSetMessage notice;
 };
 
+// A folder held alone, for as long as the hold lives, so that two copies
+// of the program never meet in one folder. A save and an open hold their
+// folder so while they run (a save never renames among the renames of
+// another, and an open never reads, completes or removes the files of a
+// save that is running); a send and a receive hold the tmp folder from
+// their first write into it to their last upload or load, so that neither
+// ever takes another's file for its own. Holds conflict whether they are
+// taken by two processes or by one, and end with their process, so a
+// killed save holds nothing. Whoever finds the folder held waits for it up
+// to the wait limit, then gives up and says what holds it.
+class FolderHold {
+public:
+    // What holds a folder: a save or an open, or a send or a receive.
+    enum class Holder { FileSet, Link };
+    // Waits for the folder up to the wait limit.
+    explicit FolderHold(const QString &folder, Holder holder = Holder::FileSet);
+    // Takes the folder only if no one holds it now.
+    static std::unique_ptr<FolderHold> attempt(const QString &folder, Holder holder);
+    ~FolderHold();
+    FolderHold(const FolderHold &) = delete;
+    FolderHold &operator=(const FolderHold &) = delete;
+
+    // Someone else held the folder (past the wait limit): this holds nothing.
+    bool busy() const { return busy_; }
+    // What held it then.
+    Holder heldBy() const { return heldBy_; }
+    // Whether this is a hold on that folder.
+    bool holds(const QString &folder) const;
+
+private:
+    FolderHold(const QString &folder, Holder holder, bool wait);
+
+    QString folder_;
+    int fd_ = -1;
+    bool busy_ = false;
+    Holder heldBy_ = Holder::FileSet;
+};
+
 // Reads all_channel.dat, DVBS.dat and antenna_list.dat from a folder (each
 // when present) and parses them. Without all_channel.dat, or when any file
 // is empty, unreadable or refused, nothing is returned but the message.
 // A save into the folder that was cut off while it renamed its files is
 // completed first (see saveFileSet); while a save into the folder is
 // running, nothing is opened and the message says so (see
-// completeInterruptedSave).
+// completeInterruptedSave). Where the folder cannot be written, the set
+// that save leaves is read from its files as they lie, and the notice says
+// so.
 OpenResult openFileSet(const QString &folder);
 // The same for the named files of a folder only (the others count as
-// absent), as after a receive.
-OpenResult openFileSet(const QString &folder, const QStringList &files);
+// absent), as after a receive; `held` is the caller's own hold on the
+// folder, where it has one.
+OpenResult openFileSet(const QString &folder, const QStringList &files, const FolderHold *held = nullptr);
 
 // The record a save keeps beside the set while it renames its files.
 inline const QString kSaveRecord = QStringLiteral("kestrovan-save.journal");
@@ -75,12 +118,8 @@ enum class SaveMoment {
 // a save there; none by default.
 void setSaveMomentWatcher(void (*watcher)(SaveMoment));
 
-// A save and an open hold their folder alone, each for as long as it runs,
-// so that two copies of the program never meet in one folder: a save never
-// renames among the renames of another, and an open never reads, completes
-// or removes the files of a save that is running. Whoever finds the folder
-// held waits for it as long as this, then gives up and says so; a few
-// seconds unless a test sets it.
+// How long whoever finds a folder held (see FolderHold) waits for it; a
+// few seconds unless a test sets it.
 void setFolderWaitLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds folderWaitLimit();
 
@@ -105,12 +144,20 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
 // Finishes a save into the folder that was cut off while it renamed its
 // files, when the folder holds its record: the message names the files put
 // in place now (in `notice`) or why they could not be (in `failure`).
-// A file of the save takes its name only over the file that was there when
-// that save began (the record notes each one's bytes): a file there that
-// changed since is newer than the save and stays, and the save's file is
-// given a name of its own beside it ("all_channel.dat.kestrovan-cut-off"),
-// which the notice tells. Records that note nothing of the bytes (written
-// by an earlier version) complete every rename.
+// A file of the save takes its name only where it holds the bytes the
+// record notes for it, and only over the file that was there when that
+// save began: a file of the save that did not reach the disk whole never
+// takes the place of the one there, and goes with the other leftovers; a
+// file there that changed since is newer than the save and stays, and the
+// save's file is given a name of its own beside it
+// ("all_channel.dat.kestrovan-cut-off"). The notice tells both. Records
+// that note nothing of the bytes (written by an earlier version) complete
+// every rename.
+// Where the folder takes no rename (a read-only disk, another user's
+// folder), an open renames nothing more and reads each file of the set
+// that save leaves from where it lies (`readFrom`), and the notice says so;
+// the record stays for an open where the folder can be written. A save or
+// a receive fails there.
 // Then, unless it failed, removes the files that saves wrote beside their
 // targets and never renamed (named as prepareSave names them, and no
 // other file): the record, once completed, names none of them any more.
@@ -129,15 +176,26 @@ struct SaveCompletion {
     // The files that changed after the cut-off save began, each with the
     // name its file of that save has now.
     QList<QPair<QString, QString>> setAside;
+    // The files of the cut-off save that did not reach the disk whole: the
+    // ones there stay.
+    QStringList damaged;
+    // Where the folder takes no rename: each file of the set, by its name,
+    // that is to be read from another file of the folder, the cut-off
+    // save's file that did not take its name.
+    QMap<QString, QString> readFrom;
     bool found = false; // the folder held a record
 };
 // What would have run in the folder: the failure's way out names it.
 enum class Completer { Open, Save, Receive };
-SaveCompletion completeInterruptedSave(const QString &folder, Completer completer = Completer::Open);
+// `held` is the caller's own hold on the folder, where it has one.
+SaveCompletion completeInterruptedSave(const QString &folder, Completer completer = Completer::Open,
+                                       const FolderHold *held = nullptr);
 
 // DVBS.dat or antenna_list.dat opened by itself (the satellite page opens
 // the pair a file at a time): a save into its folder that was cut off is
-// completed first (`notice` then says so), and the file is read whole.
+// completed first (`notice` then says so), and the file is read whole;
+// where the folder cannot be written, the file of the set that save leaves
+// is read, so that the two reads give one set's pair.
 // Without an image, `message` says why: the save could not be completed, a
 // save into the folder is running, or the file cannot be read or is empty.
 struct SatelliteFileRead {

@@ -19,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +305,91 @@ TEST(LocalDisk, ASaveThatFailsAfterCompletingACutOffSaveSaysWhatItChanged)
     EXPECT_TRUE(saveSatelliteFiles(*saved.set, folder, &notice).isEmpty());
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                           QStringLiteral("DVBS.dat")}));
+}
+
+// A save of the whole set cut off after its first rename, then the folder
+// made read-only (a disk that came back read-only after a power cut): the
+// main window's open and the satellite page's open of either file renames
+// nothing, shows the set the save leaves, read from its files as they lie,
+// and says the folder could not be put in order; a save there fails with a
+// way out that works. Writable again, the next open completes the save.
+TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
+{
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return;
+    }
+    ASSERT_EQ(inside->size(), 4);
+    const QString folder = inside->at(3);
+    const QDir dir(folder);
+    auto before = fixture::small();
+    auto after = fixture::small();
+    after.satellites[0].name = "Saved, then cut off";
+    after.satellites[0].antenna.lnbFreq = 9750;
+    after.bouquets[0].name = "Saved";
+    fixture::writeFileSet(folder.toStdString(), before);
+    auto saved = loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
+    ASSERT_TRUE(saved.set);
+    std::map<QString, QByteArray> newBytes;
+    for (const char *name : kSetFiles)
+        newBytes[QString::fromLatin1(name)] = bytesOf(*imageToWrite(*saved.set, name));
+
+    FileSetMessage failure;
+    const auto prepared = prepareSave(*saved.set, folder, &failure);
+    ASSERT_TRUE(prepared) << failure.text.toStdString();
+    ASSERT_EQ(prepared->renames.size(), 3);
+    const auto &[firstWritten, firstTarget] = prepared->renames[0];
+    std::filesystem::rename(dir.filePath(firstWritten).toStdString(), dir.filePath(firstTarget).toStdString());
+    const QStringList lying = dir.entryList(QDir::Files);
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+
+    const QString readFrom = prepared->renames[2].second + QStringLiteral(" from ") + prepared->renames[2].first
+                             + QStringLiteral(", ") + prepared->renames[1].second + QStringLiteral(" from ")
+                             + prepared->renames[1].first;
+    const QString notice =
+        QStringLiteral("The last save into this folder was cut off before all its files were in place. The folder "
+                       "cannot be written (Read-only file system (")
+        + prepared->renames[1].second
+        + QStringLiteral(")), so it could not be put in order: what shows is the set that save leaves, read from its "
+                         "files as they lie: ")
+        + readFrom + QStringLiteral(". To keep it, save it into a folder that can be written.\r\n\r\n")
+        + QDir::toNativeSeparators(folder);
+    const OpenResult opened = openFileSet(folder);
+    ASSERT_TRUE(opened.set) << opened.message.text.toStdString();
+    EXPECT_EQ(opened.notice.text, notice);
+    EXPECT_EQ(bytesOf(opened.set->allCh), newBytes[QStringLiteral("all_channel.dat")]);
+    EXPECT_EQ(bytesOf(opened.set->dvbs), newBytes[QStringLiteral("DVBS.dat")]);
+    EXPECT_EQ(bytesOf(opened.set->ant), newBytes[QStringLiteral("antenna_list.dat")]);
+    // The satellite page opens the pair a file at a time: both of one set.
+    for (const char *name : {kAntennaFile, kDvbsFile}) {
+        SCOPED_TRACE(name);
+        const SatelliteFileRead read = readSatelliteFile(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(read.image) << read.message.text.toStdString();
+        EXPECT_EQ(bytesOf(*read.image), newBytes[QString::fromLatin1(name)]);
+        EXPECT_EQ(read.notice.text, notice);
+    }
+    FileSetMessage saveNotice;
+    const FileSetMessage refused = saveFileSet(*saved.set, folder, {}, &saveNotice);
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("The folder cannot be written. Nothing was saved; save into a "
+                                                     "folder that can be written.")))
+        << refused.text.toStdString();
+    EXPECT_EQ(dir.entryList(QDir::Files), lying) << "nothing was renamed or removed";
+
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT, nullptr), 0)
+        << std::strerror(errno);
+    const OpenResult completed = openFileSet(folder);
+    ASSERT_TRUE(completed.set) << completed.message.text.toStdString();
+    EXPECT_EQ(completed.notice.text,
+              QStringLiteral("The last save into this folder was cut off before all its files were in place. It has "
+                             "now been completed: antenna_list.dat, DVBS.dat.\r\n\r\n")
+                  + QDir::toNativeSeparators(folder));
+    for (const auto &[name, bytes] : newBytes)
+        EXPECT_EQ(readFile(dir.filePath(name)), bytes) << name.toStdString();
+    EXPECT_EQ(dir.entryList(QDir::Files),
               (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                            QStringLiteral("DVBS.dat")}));
 }

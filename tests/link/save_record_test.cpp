@@ -393,6 +393,88 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
     }
 }
 
+// A save of the whole set cut off once its record was in place, whose
+// written all_channel.dat is then not what the record notes (cut short, or
+// a byte changed, as by a disk that dropped its flush at a power cut): the
+// open, or a save of the satellite pair, never puts it in place of the one
+// there, removes it, completes the rest and says which file stays. A record
+// of an earlier version noted nothing to check, and completes as it did.
+TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesThePlaceOfTheOneThere)
+{
+    const SettingsSet otherSet = parsed(oldSet);
+    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
+                  dvbs = QStringLiteral("DVBS.dat");
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. ");
+    const QString stays = QStringLiteral("That save's all_channel.dat did not reach the disk whole: the "
+                                         "all_channel.dat there stays.");
+    const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
+    enum class Damage { CutShort, OneByte };
+    enum class Next { Open, PairSave };
+    const struct {
+        const char *what;
+        Damage damage;
+        Next next;
+        bool oldRecord; // noting the two names only
+        QString notice;
+    } cases[] = {
+        {"cut short, then an open", Damage::CutShort, Next::Open, false,
+         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ") + stays + where},
+        {"a byte changed, then an open", Damage::OneByte, Next::Open, false,
+         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ") + stays + where},
+        {"cut short, then a pair save", Damage::CutShort, Next::PairSave, false,
+         lead + QStringLiteral("It has now been completed. ") + stays + where},
+        {"a byte changed, then a pair save", Damage::OneByte, Next::PairSave, false,
+         lead + QStringLiteral("It has now been completed. ") + stays + where},
+        {"a byte changed, an earlier version's record", Damage::OneByte, Next::Open, true,
+         lead + QStringLiteral("It has now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.") + where},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFolder();
+        FileSetMessage failure;
+        const auto prepared = prepareSave(newSet, folder.path(), &failure);
+        ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+        ASSERT_EQ(prepared->renames[0].second, all);
+        if (c.oldRecord) {
+            QByteArray record = "Kestrovan save\n";
+            for (const auto &[written, target] : prepared->renames)
+                record += written.toUtf8() + '\t' + target.toUtf8() + '\n';
+            test::writeFile(path(kSaveRecord), record + "end\n");
+        }
+        const QString written = path(prepared->renames[0].first);
+        QByteArray damaged = newBytes[all];
+        if (c.damage == Damage::CutShort)
+            damaged.chop(damaged.size() / 3);
+        else
+            damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
+        test::writeFile(written, damaged);
+
+        QString notice;
+        if (c.next == Next::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+            EXPECT_EQ(test::bytesOf(opened.set->allCh), c.oldRecord ? damaged : oldBytes[all])
+                << "what the open shows";
+            notice = opened.notice.text;
+            EXPECT_EQ(test::readFile(path(ant)), newBytes[ant]);
+            EXPECT_EQ(test::readFile(path(dvbs)), newBytes[dvbs]);
+        } else {
+            FileSetMessage told;
+            const FileSetMessage saved = saveSatelliteFiles(otherSet, folder.path(), &told);
+            EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
+            notice = told.text;
+            EXPECT_EQ(test::readFile(path(ant)), oldBytes[ant]);
+            EXPECT_EQ(test::readFile(path(dvbs)), oldBytes[dvbs]);
+        }
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(test::readFile(path(all)), c.oldRecord ? damaged : oldBytes[all]);
+        EXPECT_EQ(strays(), QStringList()) << "the file that did not reach the disk whole is gone";
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        expectLookAlikesKept();
+    }
+}
+
 // A process saving, killed at each moment of its save: the next open of
 // the folder, by the main window or by the satellite page, opens the old
 // set or completes the new one, and removes every file the save wrote and

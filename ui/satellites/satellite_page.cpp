@@ -498,7 +498,9 @@ void SatellitePage::openSatelliteFiles()
     if (dvbsPath.isEmpty() || !dvbsPath.endsWith(QLatin1String(kDvbsFile), Qt::CaseSensitive))
         return;
     auto dvbs = readSatelliteFile(dvbsPath);
-    showNotice(dvbs.notice);
+    // A folder that could not be put in order says so at each read.
+    if (dvbs.notice.text != ant.notice.text)
+        showNotice(dvbs.notice);
     if (!dvbs.image) {
         showFailure(dvbs.message);
         return;
