@@ -62,7 +62,7 @@ ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder)
     for (const auto &f : result.files)
         if (f.arrived())
             arrived << f.name;
-    outcome.opened = openFileSet(folder, arrived);
+    outcome.opened = openFileSet(folder, arrived, result.tmpHold.lock().get());
     // Files whose size the server could not tell may have been cut short
     // on the way, which the user has to know however the load went.
     const QStringList unchecked = result.sizesNotChecked();
@@ -111,6 +111,10 @@ const QStringList &ReceiveFromAZBox::fileNames()
 ReceiveFromAZBox::ReceiveFromAZBox(FtpTransfer &ftp, QObject *parent) : QObject(parent), ftp_(ftp)
 {
     connect(&ftp_, &FtpTransfer::finished, this, &ReceiveFromAZBox::onTransferFinished);
+    connect(&tmpHold_, &TmpFolderHold::held, this, &ReceiveFromAZBox::folderHeld);
+    connect(&tmpHold_, &TmpFolderHold::refused, this, [this](FolderHold::Holder holder) {
+        refuse(tmpFolderHeldMessage(tmpFolder(), holder, false));
+    });
 }
 
 bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
@@ -125,32 +129,56 @@ bool ReceiveFromAZBox::start(const ConnectionSettings &settings)
     emit busyChanged(true);
     // The first file starts from the event loop, so that the caller has
     // returned before anything is reported.
-    QTimer::singleShot(0, this, &ReceiveFromAZBox::next);
+    QTimer::singleShot(0, this, &ReceiveFromAZBox::begin);
     return true;
+}
+
+void ReceiveFromAZBox::begin()
+{
+    if (stop_) {
+        next();
+        return;
+    }
+    // Settings that cannot work are told once, not once per file.
+    if (const auto problem = ftpSettingsProblem(settings_)) {
+        refuse(*problem);
+        return;
+    }
+    if (tmpHold_.take(tmpFolder()))
+        folderHeld();
+}
+
+void ReceiveFromAZBox::folderHeld()
+{
+    if (stop_) {
+        next();
+        return;
+    }
+    // A save into the tmp folder that was cut off is settled before
+    // anything is written there: completed later, it would put the saved
+    // files in place of those that arrive.
+    const QString folder = tmpFolder();
+    const SaveCompletion earlier = completeInterruptedSave(folder, Completer::Receive, tmpHold_.share().lock().get());
+    if (!earlier.failure.isEmpty()) {
+        refuse({LinkMessage::Icon::None, earlier.failure.title, earlier.failure.text});
+        return;
+    }
+    if (!earlier.setAside.isEmpty())
+        // The receive replaces the rest; what was set aside stays.
+        emit message({LinkMessage::Icon::Information, earlier.notice.title, earlier.notice.text});
+    next();
+}
+
+void ReceiveFromAZBox::refuse(const LinkMessage &why)
+{
+    emit message(why);
+    for (const QString &name : fileNames())
+        result_.files.push_back({name, QDir(tmpFolder()).filePath(name), FtpOutcome::NoSession});
+    next();
 }
 
 void ReceiveFromAZBox::next()
 {
-    if (result_.files.empty() && !stop_) {
-        // Settings that cannot work are told once, not once per file.
-        auto problem = ftpSettingsProblem(settings_);
-        if (!problem) {
-            // A save into the tmp folder that was cut off is settled before
-            // anything is written there: completed later, it would put the
-            // saved files in place of those that arrive.
-            const SaveCompletion earlier = completeInterruptedSave(tmpFolder(), Completer::Receive);
-            if (!earlier.failure.isEmpty())
-                problem = LinkMessage{LinkMessage::Icon::None, earlier.failure.title, earlier.failure.text};
-            else if (!earlier.setAside.isEmpty())
-                // The receive replaces the rest; what was set aside stays.
-                emit message({LinkMessage::Icon::Information, earlier.notice.title, earlier.notice.text});
-        }
-        if (problem) {
-            emit message(*problem);
-            for (const QString &name : fileNames())
-                result_.files.push_back({name, QDir(tmpFolder()).filePath(name), FtpOutcome::NoSession});
-        }
-    }
     const auto index = static_cast<qsizetype>(result_.files.size());
     // A server that cannot be reached, refuses the login or stopped
     // answering is not asked for the other files: that is told once, and
@@ -163,9 +191,13 @@ void ReceiveFromAZBox::next()
                              || result_.files.back().localFolderFailed || result_.files.back().folderRefused);
     if (index == fileNames().size() || stopped || stop_) {
         result_.stopped = stop_;
+        result_.tmpHold = tmpHold_.share();
         running_ = false;
         emit busyChanged(false);
         emit finished(result_);
+        // What arrived is loaded by now.
+        tmpHold_.release();
+        result_.tmpHold.reset();
         return;
     }
     const QString &name = fileNames()[index];
@@ -194,6 +226,10 @@ void ReceiveFromAZBox::stop()
     stop_ = true;
     if (waiting_)
         ftp_.cancel();
+    if (tmpHold_.isWaiting()) {
+        tmpHold_.cancel();
+        QTimer::singleShot(0, this, &ReceiveFromAZBox::next);
+    }
 }
 
 void ReceiveFromAZBox::onTransferFinished(const FtpResult &result)

@@ -1,5 +1,6 @@
 // Receive from the receiver: all_channel.dat, antenna_list.dat and DVBS.dat
-// fetched in turn from "/DISK2" into the tmp folder, one FTP session each; a
+// fetched in turn from "/DISK2" into the tmp folder, one FTP session each,
+// holding the folder alone from the first download to the load; a
 // server that cannot be reached, refuses the login or stops answering ends
 // the receive at that file, and so does a tmp folder that takes no file
 // (read-only, or its disk full).
@@ -9,6 +10,7 @@
 
 #include "file_set.h"
 #include "ftp_transfer.h"
+#include "tmp_folder_hold.h"
 
 #include <QObject>
 
@@ -29,6 +31,9 @@ struct ReceivedFile {
 struct ReceiveResult {
     std::vector<ReceivedFile> files; // in the order they were fetched
     bool stopped = false;            // stop() ended it: nothing is to be loaded
+    // The receive's hold on the tmp folder while finished() is told: a load
+    // made then reads what arrived under it. Gone once finished() returns.
+    std::weak_ptr<const FolderHold> tmpHold;
 
     const ReceivedFile *file(const QString &name) const;
     bool arrived(const QString &name) const;
@@ -54,7 +59,8 @@ struct ReceivedSet {
 };
 
 // Reads the files of a finished receive from `folder` (the tmp folder they
-// were fetched into). A set comes back only when every file the receiver
+// were fetched into), under the receive's hold on it while finished() is
+// told. A set comes back only when every file the receiver
 // had arrived whole and the set parsed: a file that failed on the way, or
 // one the receiver sent that does not read to its end, keeps the loaded set.
 ReceivedSet receivedSet(const ReceiveResult &result, const QString &folder);
@@ -87,10 +93,17 @@ signals:
     void finished(const kestrovan::ReceiveResult &result);
 
 private:
+    // The settings checked and the tmp folder taken, before any download.
+    void begin();
+    // The folder held: a save into it that was cut off is settled first.
+    void folderHeld();
+    // Nothing is fetched: the message says why.
+    void refuse(const LinkMessage &why);
     void next();
     void onTransferFinished(const FtpResult &result);
 
     FtpTransfer &ftp_;
+    TmpFolderHold tmpHold_;
     ConnectionSettings settings_;
     ReceiveResult result_;
     // The receiver's folder the first session entered: every later file

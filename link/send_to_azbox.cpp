@@ -32,6 +32,11 @@ SendToAZBox::SendToAZBox(FtpTransfer &ftp, TelnetSession &telnet, QObject *paren
     connect(&cleanUpLimit_, &QTimer::timeout, this, &SendToAZBox::cleanUpTimedOut);
     connect(&ftp_, &FtpTransfer::finished, this, &SendToAZBox::onTransferFinished);
     connect(&telnet_, &TelnetSession::finished, this, &SendToAZBox::onReloadFinished);
+    connect(&tmpHold_, &TmpFolderHold::held, this, &SendToAZBox::writeCopies);
+    connect(&tmpHold_, &TmpFolderHold::refused, this, [this](FolderHold::Holder holder) {
+        emit message(tmpFolderHeldMessage(tmpFolder(), holder, true));
+        end(SendOutcome::WriteFailed);
+    });
 }
 
 bool SendToAZBox::start(const ConnectionSettings &settings, const std::vector<FileImage> &images)
@@ -82,6 +87,9 @@ void SendToAZBox::writeCopies()
         return;
     }
     const QString folder = tmpFolder();
+    // Comes back here once the folder is held.
+    if (!tmpHold_.isHeld() && !tmpHold_.take(folder))
+        return;
     const QDir tmp(folder);
     for (const FileImage &image : images_) {
         const QString path = tmp.filePath(image.name);
@@ -626,7 +634,12 @@ void SendToAZBox::stop()
     const FtpLog log(tmpFolder());
     switch (stage_) {
     case Stage::Idle:
-        break; // the working copies are not written yet: nothing goes up
+        // The working copies are not written yet: nothing goes up.
+        if (tmpHold_.isWaiting()) {
+            tmpHold_.cancel();
+            QTimer::singleShot(0, this, &SendToAZBox::writeCopies);
+        }
+        break;
     case Stage::Upload:
         // A temporary name harms nothing: the upload is cut at once.
         log.write(sendtext::kStopBeforeRenamesLog);
@@ -744,6 +757,7 @@ void SendToAZBox::end(SendOutcome outcome)
     stage_ = Stage::Idle;
     result_.outcome = outcome;
     running_ = false;
+    tmpHold_.release();
     emit busyChanged(false);
     emit finished(result_);
 }

@@ -1,6 +1,8 @@
 // Send to the receiver: the loaded images written into the tmp folder,
 // uploaded to "/DISK2" in the order DVBS.dat, antenna_list.dat,
-// all_channel.dat, then a pause and the Telnet reload.
+// all_channel.dat, then a pause and the Telnet reload. The send holds the
+// tmp folder alone from its first write into it to its end, so that every
+// file it uploads is one it wrote.
 //
 // The receiver is left with the whole new set or the set it had: each file
 // goes up under a temporary name ("DVBS.dat.kestrovan-part") and has its
@@ -28,6 +30,7 @@
 
 #include "ftp_transfer.h"
 #include "telnet_session.h"
+#include "tmp_folder_hold.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -211,6 +214,7 @@ private:
 
     FtpTransfer &ftp_;
     TelnetSession &telnet_;
+    TmpFolderHold tmpHold_;
     LinkLimits limits_;
     ConnectionSettings settings_;
     std::vector<FileImage> images_; // in upload order

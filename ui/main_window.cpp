@@ -299,6 +299,7 @@ void MainWindow::connectLink()
 
 void MainWindow::setTransferring(bool busy)
 {
+    satellitePage_->setTransferring(busy);
     for (QObject *o : transferControls_) {
         if (auto *w = qobject_cast<QWidget *>(o))
             w->setEnabled(!busy);

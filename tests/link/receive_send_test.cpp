@@ -4,6 +4,7 @@
 #include "tests/fixtures/fixture.h"
 #include "tests/support/peers.h"
 
+#include "link/file_set.h"
 #include "link/receiver_link.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -273,6 +275,146 @@ TEST_F(ReceiveSendTest, AReceiveLoadsWhatArrivedOverASaveCutOffInTheTmpFolder)
             EXPECT_EQ(readFile(local(name)), original(name)) << name.toStdString();
         EXPECT_FALSE(QFileInfo::exists(local(kSaveRecord)));
         EXPECT_EQ(QFileInfo::exists(local(QStringLiteral("all_channel.dat.kestrovan-cut-off"))), c.newerPutIn);
+    }
+}
+
+// The images of a made-up set, as the window hands them to a send.
+std::vector<FileImage> imagesOf(const fixture::Set &set)
+{
+    return {{QStringLiteral("all_channel.dat"), bytesOf(fixture::buildAllChannel(set))},
+            {QStringLiteral("antenna_list.dat"), bytesOf(fixture::buildAntenna(set))},
+            {QStringLiteral("DVBS.dat"), bytesOf(fixture::buildDvbs(set))}};
+}
+
+// A send holds the tmp folder alone from its first write into it to its
+// end, and a receive to the load of what arrived: a save of the satellite
+// pair into it, another link's receive during a send and another link's
+// send during a receive each wait for the folder, then give up saying
+// that a send or a receive is using it. The send uploads only the files
+// it wrote, and the receive loads only what its receiver sent.
+TEST_F(ReceiveSendTest, ASendAndAReceiveEachHoldTheTmpFolderAlone)
+{
+    const auto waitLimit = folderWaitLimit();
+    setFolderWaitLimit(std::chrono::milliseconds(300));
+    struct Restore {
+        std::chrono::milliseconds limit;
+        ~Restore() { setFolderWaitLimit(limit); }
+    } restore{waitLimit};
+    // Slow renames hold the send in the folder past the wait limit.
+    ASSERT_TRUE(startFtpPeer(ftpPeer, root.path(), QStringLiteral("none"), {QStringLiteral("--slow-rnto"),
+                                                                             QStringLiteral("0.4")}))
+        << ftpPeer.error().toStdString();
+    startScript(QStringLiteral("split"));
+    // Another receiver, with a set of its own, that another link talks to.
+    QTemporaryDir otherRoot;
+    QDir(otherRoot.path()).mkdir(QStringLiteral("DISK2"));
+    auto otherSet = fixture::small();
+    otherSet.noiseSeed = 52;
+    otherSet.satellites[0].name = "The other receiver's";
+    fixture::writeFileSet(otherRoot.filePath(QStringLiteral("DISK2")).toStdString(), otherSet);
+    Peer otherPeer;
+    ASSERT_TRUE(startFtpPeer(otherPeer, otherRoot.path())) << otherPeer.error().toStdString();
+    const auto otherDisk2 = [&](const QString &name) { return otherRoot.filePath(QStringLiteral("DISK2/") + name); };
+    ConnectionSettings otherSettings = settingsFor(otherPeer.port(), telnetPeer.port());
+    ReceiverLink otherLink;
+    otherLink.setLimits(testLimits());
+
+    auto sentSet = fixture::small();
+    sentSet.noiseSeed = 51;
+    sentSet.bouquets[0].name = "Sent";
+    const std::vector<FileImage> sent = imagesOf(sentSet);
+    const auto sentBytes = [&](const QString &name) {
+        for (const FileImage &image : sent)
+            if (image.name == name)
+                return image.bytes;
+        return QByteArray();
+    };
+    const QString tmp = QDir::toNativeSeparators(home.tmp());
+    const QString linkHolds = QStringLiteral("Kestrovan|Another send to an AZBox or receive from one is using the tmp "
+                                             "folder right now. ");
+
+    {
+        SCOPED_TRACE("a save of the satellite pair into tmp during a send");
+        auto pair = loadSet(fixture::buildAllChannel(otherSet), fixture::buildDvbs(otherSet),
+                            fixture::buildAntenna(otherSet));
+        ASSERT_TRUE(pair.set);
+        std::optional<FileSetMessage> pairSave;
+        QObject context;
+        QObject::connect(&link, &ReceiverLink::statusText, &context, [&](const QString &text) {
+            if (text == QLatin1String("DVBS.dat") && !pairSave)
+                pairSave = saveSatelliteFiles(*pair.set, home.tmp());
+        });
+        Recorder sending(link);
+        ASSERT_TRUE(link.send(settings(), sent));
+        ASSERT_TRUE(sending.waitSent());
+        ASSERT_TRUE(pairSave);
+        EXPECT_EQ(pairSave->text, QStringLiteral("A send to the AZBox or a receive from it is using this folder "
+                                                 "right now. Nothing was saved; save again once it has finished."
+                                                 "\r\n\r\n")
+                                      + tmp);
+        EXPECT_EQ(sending.sent->outcome, SendOutcome::Done);
+        for (const QString &name : kSetFiles)
+            EXPECT_EQ(readFile(disk2(name)), sentBytes(name)) << name.toStdString();
+    }
+    {
+        SCOPED_TRACE("another link's receive during a send");
+        for (const FileImage &image : originals)
+            writeFile(disk2(image.name), image.bytes);
+        Recorder otherReceiving(otherLink);
+        QObject context;
+        QObject::connect(&link, &ReceiverLink::statusText, &context, [&](const QString &text) {
+            if (text == QLatin1String("DVBS.dat") && !otherLink.isBusy() && !otherReceiving.received)
+                otherLink.receive(otherSettings);
+        });
+        Recorder sending(link);
+        ASSERT_TRUE(link.send(settings(), sent));
+        ASSERT_TRUE(sending.waitSent());
+        ASSERT_TRUE(otherReceiving.waitReceived());
+        EXPECT_EQ(otherReceiving.messages,
+                  QStringList{linkHolds
+                              + QStringLiteral("Nothing was received, and what was loaded before stays; receive the "
+                                               "files again once it has finished.\r\n\r\n")
+                              + tmp});
+        EXPECT_FALSE(otherReceiving.received->arrived(QStringLiteral("all_channel.dat")));
+        EXPECT_EQ(sending.sent->outcome, SendOutcome::Done);
+        for (const QString &name : kSetFiles)
+            EXPECT_EQ(readFile(disk2(name)), sentBytes(name)) << name.toStdString();
+    }
+    {
+        SCOPED_TRACE("another link's send during a receive");
+        for (const FileImage &image : originals)
+            writeFile(disk2(image.name), image.bytes);
+        std::map<QString, QByteArray> otherOriginals;
+        for (const QString &name : kSetFiles)
+            otherOriginals[name] = readFile(otherDisk2(name));
+        Recorder otherSending(otherLink);
+        QObject context;
+        int connecting = 0;
+        QObject::connect(&link, &ReceiverLink::statusText, &context, [&](const QString &text) {
+            if (text == QLatin1String("Conecting...") && ++connecting == 2)
+                otherLink.send(otherSettings, sent);
+        });
+        // The window loads what arrived as the receive ends; the other link
+        // is given its time first.
+        std::optional<ReceivedSet> loaded;
+        QObject::connect(&link, &ReceiverLink::receiveFinished, &context, [&](const ReceiveResult &result) {
+            EXPECT_TRUE(otherSending.waitSent());
+            loaded = receivedSet(result, home.tmp());
+        });
+        ASSERT_TRUE(link.receive(settings()));
+        ASSERT_TRUE(waitUntil([&] { return loaded.has_value(); }, 30000));
+        ASSERT_TRUE(loaded->opened.set) << loaded->opened.message.text.toStdString();
+        EXPECT_EQ(bytesOf(loaded->opened.set->allCh), original(QStringLiteral("all_channel.dat")));
+        EXPECT_EQ(bytesOf(loaded->opened.set->dvbs), original(QStringLiteral("DVBS.dat")));
+        EXPECT_EQ(bytesOf(loaded->opened.set->ant), original(QStringLiteral("antenna_list.dat")));
+        ASSERT_TRUE(otherSending.sent);
+        EXPECT_EQ(otherSending.sent->outcome, SendOutcome::WriteFailed);
+        EXPECT_EQ(otherSending.messages,
+                  QStringList{linkHolds
+                              + QStringLiteral("Nothing was sent; send the files again once it has finished.\r\n\r\n")
+                              + tmp});
+        for (const QString &name : kSetFiles)
+            EXPECT_EQ(readFile(otherDisk2(name)), otherOriginals[name]) << name.toStdString();
     }
 }
 

@@ -42,9 +42,13 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
     EXPECT_FALSE(enabled(ids::sendButton));
     EXPECT_FALSE(enabled(ids::openFilesButton));
     EXPECT_FALSE(enabled(ids::saveFilesButton));
+    // The satellite page's save of its pair would go into the tmp folder
+    // the transfer holds.
+    EXPECT_FALSE(enabled(ids::saveSatelliteFilesButton));
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(enabled(ids::receiveButton));
     EXPECT_TRUE(enabled(ids::openFilesButton));
+    EXPECT_TRUE(enabled(ids::saveSatelliteFilesButton));
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrovan   v.0.9.2880c  -  [From AZBox]"));
@@ -56,7 +60,9 @@ TEST_F(ReceiverRoad, ReceiveThenSendBackAndReload)
         test::writeFile(disk2(QString::fromLatin1(name)), "spoilt");
     click(ids::sendButton);
     EXPECT_FALSE(enabled(ids::sendButton));
+    EXPECT_FALSE(enabled(ids::saveSatelliteFilesButton));
     ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(enabled(ids::saveSatelliteFilesButton));
     for (const auto &m : prompter->messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
     EXPECT_EQ(test::readFile(disk2(QStringLiteral("all_channel.dat"))), test::bytesOf(fx::buildAllChannel(set)));

@@ -519,6 +519,8 @@ void SatellitePage::openSatelliteFiles()
 
 void SatellitePage::saveSatelliteFiles()
 {
+    if (transferring_)
+        return;
     const QString path = prompter_.saveFileName(this, QStringLiteral("Select Location"), programFolder(),
                                                 QStringLiteral(" (*.*)"), QStringLiteral("Name is not used"));
     if (path.isEmpty())
@@ -554,8 +556,15 @@ void SatellitePage::setImportRunning(bool running)
                     deleteTpButton_, addTpButton_, updateTpButton_, importXmlOldButton_, importXmlButton_,
                     importKingOfSatButton_, updateTpsFromKingOfSatButton_})
         b->setEnabled(!running);
+    saveSatFilesButton_->setEnabled(!running && !transferring_);
     if (!running)
         emit importStatusClosed();
+}
+
+void SatellitePage::setTransferring(bool busy)
+{
+    transferring_ = busy;
+    saveSatFilesButton_->setEnabled(!busy && !importRunning());
 }
 
 void SatellitePage::importSatellitesXml()

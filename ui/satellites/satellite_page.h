@@ -86,6 +86,9 @@ public:
     void updateTpsFromKingOfSat();
     // Whether an import is under way (its buttons are off meanwhile).
     bool importRunning() const;
+    // A send or a receive holds the tmp folder: the pair's save waits for
+    // its end, as the window's open and save do.
+    void setTransferring(bool busy);
     // The time and size limits of every page request.
     void setPageLimits(const satellites::PageLimits &limits);
     KingOfSatChooser *chooser() const;
@@ -134,6 +137,7 @@ private:
     satellites::ImportRunner *imports_;
     Document::Subscription subscription_;
     bool filling_ = false;
+    bool transferring_ = false; // a send or a receive runs
 
     satellites::SatelliteListModel *satelliteModel_;
     satellites::TransponderListModel *transponderModel_;
