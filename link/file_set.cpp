@@ -452,14 +452,18 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     auto failed = [&](const QString &why, bool unwritable = false) {
         // One way out whatever found the record, and it works: without the
         // record, the folder opens, takes a save or a receive as it is. In
-        // a folder that cannot be written the record cannot be removed: an
-        // open shows what that save leaves there, and the save and the
-        // receive go elsewhere.
+        // a folder that cannot be written the record cannot be removed: the
+        // open goes to a copy of the folder, the save and the receive go
+        // elsewhere.
+        unwritable = unwritable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
         QString nothingDone;
         switch (completer) {
         case Completer::Open:
-            nothingDone = QStringLiteral("Nothing was opened; remove ") + kSaveRecord
-                          + QStringLiteral(" from the folder, then open it again.");
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was opened; copy the "
+                                                      "folder into one that can be written, remove ")
+                                           + kSaveRecord + QStringLiteral(" from the copy, then open the copy.")
+                                     : QStringLiteral("Nothing was opened; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then open it again.");
             break;
         case Completer::Save:
             nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was saved; save into "

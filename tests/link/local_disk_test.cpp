@@ -392,6 +392,27 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
     EXPECT_EQ(dir.entryList(QDir::Files),
               (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                            QStringLiteral("DVBS.dat")}));
+
+    // A record that cannot be read: the way out the open gives works in a
+    // folder that cannot be written too.
+    writeFile(dir.filePath(kSaveRecord), "Kestrovan save\n");
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    const OpenResult unreadable = openFileSet(folder);
+    EXPECT_FALSE(unreadable.set);
+    EXPECT_EQ(unreadable.message.text,
+              QStringLiteral("The last save into this folder was cut off, and it cannot be completed: its record is "
+                             "not readable.\r\n\r\nThe folder may hold files of two sets. The folder cannot be "
+                             "written. Nothing was opened; copy the folder into one that can be written, remove "
+                             "kestrovan-save.journal from the copy, then open the copy.\r\n\r\n")
+                  + QDir::toNativeSeparators(folder));
+    QTemporaryDir copy;
+    for (const QString &name : dir.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(dir.filePath(name), QDir(copy.path()).filePath(name)));
+    ASSERT_TRUE(QFile::remove(QDir(copy.path()).filePath(kSaveRecord)));
+    const OpenResult fromCopy = openFileSet(copy.path());
+    ASSERT_TRUE(fromCopy.set) << fromCopy.message.text.toStdString();
+    EXPECT_EQ(bytesOf(fromCopy.set->allCh), newBytes[QStringLiteral("all_channel.dat")]);
 }
 
 } // namespace
