@@ -502,15 +502,17 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     done.found = true;
     // Why the folder took no rename; once it is known, nothing more is
     // renamed, and each file shows as the renames would leave it.
-    QString unwritable;
+    QString unwritable, unwritableReason;
     const auto rename = [&](const QString &from, const QString &to) {
         std::error_code ec;
         std::filesystem::rename(dir.filePath(from).toStdString(), dir.filePath(to).toStdString(), ec);
         if (!ec)
             return QString();
         const QString why = QString::fromStdString(ec.message()) + QStringLiteral(" (") + to + QStringLiteral(").");
-        if (ec.value() == EROFS || ec.value() == EACCES || ec.value() == EPERM)
+        if (ec.value() == EROFS || ec.value() == EACCES || ec.value() == EPERM) {
             unwritable = why;
+            unwritableReason = QString::fromStdString(ec.message());
+        }
         return why;
     };
     for (const RecordedRename &r : *renames) {
@@ -583,7 +585,7 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         // The record stays: an open where the folder can be written
         // completes it.
         done.notice = {QStringLiteral("Kestrovan"),
-                       kCutOff + QStringLiteral(" The folder cannot be written (") + unwritable.chopped(1)
+                       kCutOff + QStringLiteral(" The folder cannot be written (") + unwritableReason
                            + QStringLiteral("), so it could not be put in order: what shows is the set that save "
                                             "leaves, read from its files as they lie")
                            + readFromText(done.readFrom) + QLatin1Char('.') + damagedText(done.damaged)

@@ -352,10 +352,8 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
                              + prepared->renames[1].first;
     const QString notice =
         QStringLiteral("The last save into this folder was cut off before all its files were in place. The folder "
-                       "cannot be written (Read-only file system (")
-        + prepared->renames[1].second
-        + QStringLiteral(")), so it could not be put in order: what shows is the set that save leaves, read from its "
-                         "files as they lie: ")
+                       "cannot be written (Read-only file system), so it could not be put in order: what shows "
+                       "is the set that save leaves, read from its files as they lie: ")
         + readFrom + QStringLiteral(". To keep it, save it into a folder that can be written.\r\n\r\n")
         + QDir::toNativeSeparators(folder);
     const OpenResult opened = openFileSet(folder);
