@@ -127,23 +127,25 @@ std::atomic<std::chrono::milliseconds> waitLimit{std::chrono::milliseconds(5000)
 // first byte beside the whole-folder lock, so that whoever finds the folder
 // held can tell what holds it. Both locks are on the folder's own open
 // description: they end with it, and conflict within one process too.
+struct flock firstByte(short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
 bool markLinkHold(int fd)
 {
-    struct flock mark = {};
-    mark.l_type = F_RDLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = 0;
-    mark.l_len = 1;
+    struct flock mark = firstByte(F_RDLCK);
     return ::fcntl(fd, F_OFD_SETLK, &mark) == 0;
 }
 
 bool linkHolds(int fd)
 {
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 1;
+    struct flock probe = firstByte(F_WRLCK);
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
