@@ -37,6 +37,14 @@ constexpr int kDeepestElement = 64;
 // uses would only cost the parser time.
 constexpr int kMostEntities = 1000;
 
+// The attributes a DOCTYPE's defaults add to the tags, all together, are no
+// more than this. Each tag of an element gets every default declared for
+// it, so that a few declarations and a file of short tags would have the
+// parser take billions of attributes, each (a prefixed one most of all)
+// costing it time; a list with defaults for every transponder attribute
+// stays far below.
+constexpr qint64 kMostDefaultedAttributes = 1000000;
+
 // What one reference to an entity may add to the text, the entities it
 // refers to within it included, as QXmlStreamReader counts it against its
 // entity expansion limit: each entity reached adds its replacement text less
@@ -247,6 +255,7 @@ public:
         XML_SetStartElementHandler(parser, startElement);
         XML_SetEndElementHandler(parser, endElement);
         XML_SetEntityDeclHandler(parser, entityDeclaration);
+        XML_SetAttlistDeclHandler(parser, attributeDeclaration);
         XML_SetEndDoctypeDeclHandler(parser, doctypeEnd);
     }
 
@@ -280,6 +289,17 @@ private:
             read.stop("its elements nest more than " + std::to_string(kDeepestElement)
                       + " deep, deeper than any satellite list needs");
             return;
+        }
+        if (read.declaresDefaults_) {
+            qint64 given = 0;
+            for (auto a = attributes; *a; a += 2)
+                ++given;
+            read.defaulted_ += given - XML_GetSpecifiedAttributeCount(read.parser_) / 2;
+            if (read.defaulted_ > kMostDefaultedAttributes) {
+                read.stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
+                          + " attributes to its tags, more than any satellite list needs");
+                return;
+            }
         }
         const auto local = localName(name);
         auto &out = read.out;
@@ -351,6 +371,13 @@ private:
                               qint64(XML_GetCurrentColumnNumber(read.parser_)) + 1);
     }
 
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
+                                             const XML_Char *byDefault, int)
+    {
+        if (byDefault)
+            of(data).declaresDefaults_ = true;
+    }
+
     static void XMLCALL doctypeEnd(void *data)
     {
         auto &read = of(data);
@@ -365,6 +392,8 @@ private:
     int depth_ = 0;
     int entities_ = 0;
     EntityWeights weights_;
+    bool declaresDefaults_ = false;
+    qint64 defaulted_ = 0;
     bool rootSeen_ = false;
     bool inList_ = false; // the root element is <satellites>
     bool inSatellite_ = false;

@@ -56,8 +56,9 @@ struct XmlSatellites {
 // and column), where its encoding cannot be read (xml_source.h), and where
 // it passes a bound no list comes near: elements nested more than 64 deep,
 // a DOCTYPE of more than 1000 entities or of one that expands past the
-// 4096 characters the Qt reader allows a reference, or entities that add
-// more than half the text again past 8 MiB.
+// 4096 characters the Qt reader allows a reference, entities that add more
+// than half the text again past 8 MiB, or defaults of the DOCTYPE that add
+// more than a million attributes to the tags.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

@@ -44,6 +44,14 @@ std::string times(int n, const std::string &text)
     return out;
 }
 
+std::string numbered(int n, const std::string &before, const std::string &after)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += before + std::to_string(i) + after;
+    return out;
+}
+
 const std::string kSat = "<sat name=\"A\" position=\"1\"/>";
 const std::string kTp = "<transponder frequency=\"11000000\" symbol_rate=\"27500000\" polarization=\"1\"/>";
 
@@ -307,6 +315,11 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
         {"1001 entities declared", list(kSat, "<!DOCTYPE satellites [\n" + entities + "]>\n"),
          "satellites.xml could not be read: its DOCTYPE declares more than 1000 entities, more than any satellite list "
          "needs (line 1003, column 16).", ""},
+        {"a million attributes added by defaults",
+         list(times(100001, "<x/>"), "<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " a", " CDATA '1'") + ">]>\n"),
+         "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to its tags, more than any "
+         "satellite list needs (line 4, column 400001).",
+         ""},
         // The plain read refuses a reference to an entity that expands past
         // its limit; the reader refuses the DOCTYPE that declares one.
         {"an unused entity past the expansion limit",

@@ -500,6 +500,43 @@ TEST(SatellitesXml, TheDoctypeDeclaresNoMoreThan1000Entities)
     }
 }
 
+// The defaults a DOCTYPE declares add no more than a million attributes to
+// the tags, all together: a list given defaults for its transponders is
+// read with them, and a few thousand defaults on each of many short tags
+// refuse the file at the tag where they pass the million.
+TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
+{
+    const auto defaulted = readSatellitesXml(file(
+        "<!ATTLIST transponder system CDATA '1' modulation CDATA '2' pilot CDATA '0' is_id CDATA '-1'>",
+        "<sat name=\"A\" position=\"1\">"
+            + times(200, "<transponder frequency=\"11000000\"/><transponder frequency=\"12000000\" system=\"0\"/>")
+            + "</sat>"));
+    ASSERT_EQ(defaulted.error, "");
+    ASSERT_EQ(defaulted.satellites.size(), 1u);
+    ASSERT_EQ(defaulted.satellites[0].transponders.size(), 255u);
+    EXPECT_EQ(defaulted.satellites[0].transponders[0].system, 1);
+    EXPECT_EQ(defaulted.satellites[0].transponders[0].modulation, 2);
+    EXPECT_EQ(defaulted.satellites[0].transponders[1].system, 0);
+
+    std::string plain = "<!ATTLIST x";
+    std::string prefixed = "<!ATTLIST x";
+    for (int i = 0; i < 2000; ++i) {
+        plain += " a" + std::to_string(i) + " CDATA '1'";
+        if (i < 200)
+            prefixed += " q" + std::to_string(i) + ":a CDATA '1'";
+    }
+    std::string namespaces = "<a";
+    for (int i = 0; i < 30000; ++i)
+        namespaces += " xmlns:q" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    const std::string refusal = "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to "
+                                "its tags, more than any satellite list needs";
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", times(500, "<x/>") + "<sat name=\"A\" position=\"1\"/>")).error, "");
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", times(100000, "<x/>"))).error,
+              refusal + " (line 3, column 2013).");
+    EXPECT_EQ(readSatellitesXml(file(prefixed + ">", namespaces + ">" + times(100000, "<x/>") + "</a>")).error,
+              refusal + " (line 3, column 747796).");
+}
+
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
