@@ -337,6 +337,21 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
         {"an undeclared entity in a value under an external subset",
          list("<sat name=\"A &e; B\" position=\"&p;1\"/>", "<!DOCTYPE satellites SYSTEM \"satellites.dtd\">\n"), "",
          "A  B"},
+        // The plain read takes a NUL, or a character no name may hold, for
+        // part of an attribute's name, and passes over a file cut within
+        // its last character.
+        {"a NUL in the name of an attribute", list(std::string("<sat name=\"A\" position=\"1\" x\0y=\"2\"/>", 36)),
+         "satellites.xml could not be read: not well-formed (invalid token) (line 3, column 29).", ""},
+        {"a '`' in the name of an attribute", list("<sat name=\"A\" position=\"1\" x`y=\"2\"/>"),
+         "satellites.xml could not be read: not well-formed (invalid token) (line 3, column 29).", ""},
+        {"a file cut within its last character", list(kSat) + "\xC3",
+         "satellites.xml could not be read: partial character (line 5, column 1).", ""},
+        // A reference to a parameter entity that the DOCTYPE does not
+        // declare is no fault of XML where the DOCTYPE refers to parameter
+        // entities (a reader that reads no external entity may skip it, and
+        // the declarations after it); the plain read refuses the file.
+        {"an undeclared parameter entity",
+         list(kSat, "<!DOCTYPE satellites [%undeclared;<!ATTLIST sat name CDATA \"Unread\">]>\n"), "", "A"},
         // The plain read takes bytes that its decoder could not decode, or
         // a surrogate of no pair, for text.
         {"bytes that are no text in the declared encoding",
