@@ -18,6 +18,7 @@
 #include "satellites/satellites_xml.h"
 #include "bench/maximal_set.h"
 #include "tests/fixtures/fixture.h"
+#include "tests/satellites/satellites_xml_testing.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -40,6 +41,9 @@
 #include <string>
 
 using namespace kestrovan;
+using satellites::test::namespaces;
+using satellites::test::numbered;
+using satellites::test::repeated;
 
 namespace {
 
@@ -206,17 +210,27 @@ void BM_XmlReaderOnly(benchmark::State &state)
 }
 BENCHMARK(BM_XmlReaderOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A file read into satellites by the import's reader, again and again.
+void readOnly(benchmark::State &state, const QByteArray &file)
+{
+    std::size_t satellites = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        const auto xml = satellites::readSatellitesXml(file);
+        satellites = xml.satellites.size();
+        refused = !xml.error.empty();
+        benchmark::DoNotOptimize(xml.error.size());
+    }
+    state.counters["satellites"] = static_cast<double>(satellites);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+}
+
 // The maximal file read into satellites by the import's reader, beside the
 // bare XML reader above.
 void BM_XmlReadMaximal(benchmark::State &state)
 {
-    std::size_t satellites = 0;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(maximalXml());
-        satellites = xml.satellites.size();
-        benchmark::DoNotOptimize(xml.error.size());
-    }
-    state.counters["satellites"] = static_cast<double>(satellites);
+    readOnly(state, maximalXml());
 }
 BENCHMARK(BM_XmlReadMaximal)->Unit(benchmark::kMillisecond);
 
@@ -230,13 +244,7 @@ const QByteArray &manyAttributesXml()
 
 void BM_XmlManyAttributes(benchmark::State &state)
 {
-    std::size_t satellites = 0;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(manyAttributesXml());
-        satellites = xml.satellites.size();
-        benchmark::DoNotOptimize(xml.error.size());
-    }
-    state.counters["satellites"] = static_cast<double>(satellites);
+    readOnly(state, manyAttributesXml());
 }
 BENCHMARK(BM_XmlManyAttributes)->Unit(benchmark::kMillisecond);
 
@@ -246,9 +254,7 @@ const QByteArray &utf16LongTagsXml()
 {
     static const QByteArray file = [] {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<satellites>\n";
-        std::string attributes;
-        for (int i = 0; i < 2300; ++i)
-            attributes += " a" + std::to_string(i) + "=\"1\"";
+        const std::string attributes = numbered(2300, " a", "=\"1\"");
         for (int s = 0; s < 200; ++s)
             text += "<sat name=\"S" + std::to_string(s) + "\" position=\"" + std::to_string(s) + "\"" + attributes
                   + "/>\n";
@@ -260,14 +266,7 @@ const QByteArray &utf16LongTagsXml()
 
 void BM_XmlUtf16LongTags(benchmark::State &state)
 {
-    std::size_t satellites = 0;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(utf16LongTagsXml());
-        satellites = xml.satellites.size();
-        benchmark::DoNotOptimize(xml.error.size());
-    }
-    state.counters["satellites"] = static_cast<double>(satellites);
-    state.counters["MB"] = static_cast<double>(utf16LongTagsXml().size()) / 1e6;
+    readOnly(state, utf16LongTagsXml());
 }
 BENCHMARK(BM_XmlUtf16LongTags)->Unit(benchmark::kMillisecond);
 
@@ -283,24 +282,9 @@ const QByteArray &commentedOutXml()
 
 void BM_XmlCommentedOut(benchmark::State &state)
 {
-    std::size_t satellites = 0;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(commentedOutXml());
-        satellites = xml.satellites.size();
-        benchmark::DoNotOptimize(xml.error.size());
-    }
-    state.counters["satellites"] = static_cast<double>(satellites);
+    readOnly(state, commentedOutXml());
 }
 BENCHMARK(BM_XmlCommentedOut)->Unit(benchmark::kMillisecond);
-
-std::string repeated(std::size_t n, const std::string &text)
-{
-    std::string out;
-    out.reserve(n * text.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out += text;
-    return out;
-}
 
 const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -317,25 +301,10 @@ const QByteArray &nestedOpenTagsXml()
 // refused at the 1001st.
 const QByteArray &manyEntitiesXml()
 {
-    static const QByteArray file = [] {
-        std::string text = kXmlDeclaration + "<!DOCTYPE satellites [\n";
-        for (int i = 0; i < 510000; ++i)
-            text += "<!ENTITY e" + std::to_string(i) + " ''>\n";
-        return QByteArray::fromStdString(text + "]>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
-    }();
+    static const QByteArray file = QByteArray::fromStdString(
+        kXmlDeclaration + "<!DOCTYPE satellites [\n" + numbered(510000, "<!ENTITY e", " ''>\n")
+        + "]>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
     return file;
-}
-
-void readOnly(benchmark::State &state, const QByteArray &file)
-{
-    bool refused = false;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(file);
-        refused = !xml.error.empty();
-        benchmark::DoNotOptimize(xml.satellites.size());
-    }
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
 }
 
 void BM_XmlNestedOpenTags(benchmark::State &state)
@@ -352,40 +321,6 @@ BENCHMARK(BM_XmlManyEntities)->Unit(benchmark::kMillisecond);
 
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
-std::string elementsWithPolarizationReferences()
-{
-    const std::string elements = fixture::satelliteElements(254, 255);
-    const std::string polarization = "polarization=\"";
-    std::string out;
-    out.reserve(elements.size());
-    for (std::size_t from = 0;;) {
-        const auto at = elements.find(polarization, from);
-        if (at == std::string::npos)
-            return out.append(elements, from);
-        const std::size_t value = at + polarization.size();
-        out.append(elements, from, value - from);
-        out += elements[value] == '0' ? "&H;" : "&V;";
-        from = value + 1;
-    }
-}
-
-std::string numbered(int n, const std::string &before, const std::string &after)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += before + std::to_string(i) + after;
-    return out;
-}
-
-// Namespace declarations of long names, each of its own.
-std::string namespaces(int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += " xmlns:q" + std::to_string(i) + "=\"urn:" + std::string(200, 'u') + std::to_string(i) + "\"";
-    return out;
-}
-
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
     {"the largest list", [] { return maximalXml(); }},
     {"A: 2,000 declared attributes of a long name, 1,000 tags of 100",
@@ -417,7 +352,7 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString(
              kXmlDeclaration + "<!DOCTYPE satellites [<!ATTLIST sat" + numbered(200, " q", ":a CDATA '1'")
-             + ">]>\n<satellites" + numbered(30000, " xmlns:q", "=\"urn:\"") + ">\n"
+             + ">]>\n<satellites" + namespaces(30000) + ">\n"
              + repeated(200000, "<sat name=\"A\" position=\"1\"/>\n") + "</satellites>\n");
      }},
     {"D: 1,000 transponders of 4 references",
@@ -434,7 +369,7 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString(kXmlDeclaration
                                           + "<!DOCTYPE satellites [<!ENTITY H \"0\"><!ENTITY V \"1\">]>\n<satellites>\n"
-                                          + elementsWithPolarizationReferences() + "</satellites>\n");
+                                          + satellites::test::largestElementsWithReferences() + "</satellites>\n");
      }},
     {"E: 510,000 entities", [] { return manyEntitiesXml(); }},
     {"F: 2.55 million open tags", [] { return nestedOpenTagsXml(); }},

@@ -2,7 +2,7 @@
 // it: the same satellites, transponders, values and names, the same skipped
 // elements and root, and a refusal where that read refuses; unless a bound
 // of the reader's own refuses it, or that read is at fault.
-#include "qt_xml_reading.h"
+#include "satellites_xml_testing.h"
 #include "satellites/satellites_xml.h"
 #include "tests/fixtures/fixture.h"
 #include "text/name_text.h"
@@ -15,7 +15,9 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 using kestrovan::satellites::test::differences;
+using kestrovan::satellites::test::numbered;
 using kestrovan::satellites::test::readWithQt;
+using kestrovan::satellites::test::repeated;
 
 namespace {
 
@@ -34,22 +36,6 @@ QByteArray encoded(QStringConverter::Encoding encoding, const std::string &text,
 {
     return QStringEncoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default)
         .encode(QString::fromStdString(text));
-}
-
-std::string times(int n, const std::string &text)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += text;
-    return out;
-}
-
-std::string numbered(int n, const std::string &before, const std::string &after)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += before + std::to_string(i) + after;
-    return out;
 }
 
 const std::string kSat = "<sat name=\"A\" position=\"1\"/>";
@@ -128,11 +114,11 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRead)
          list("<sat name=\"A\" position=\"1\"><sat name=\"B\" position=\"2\">" + kTp + "</sat>" + kTp + "</sat>"
               + kTp + "<x>" + kSat + "</x><sat name=\"C\" position=\"3\"><x>" + kTp + "</x></sat>")},
         {"a satellite of 256 transponders and one without a position",
-         list("<sat name=\"Full\" position=\"1\">" + times(256, kTp) + "</sat><sat name=\"None\">" + kTp + "</sat>")},
+         list("<sat name=\"Full\" position=\"1\">" + repeated(256, kTp) + "</sat><sat name=\"None\">" + kTp + "</sat>")},
         {"long and foreign names",
          list("<sat name=\"" + std::string(300, 'n') + "\" position=\"1\"/><sat name=\"T\xC3\xBCrksat \xE2\x82\xAC "
-              "\xE2\x98\x83 \xF0\x9F\x98\x80 " + times(30, "\xD0\x96") + "\" position=\"2\"/>"
-              "<sat name=\"" + times(100, "\xF0\x9F\x98\x80") + "\" position=\"3\"/>")},
+              "\xE2\x98\x83 \xF0\x9F\x98\x80 " + repeated(30, "\xD0\x96") + "\" position=\"2\"/>"
+              "<sat name=\"" + repeated(100, "\xF0\x9F\x98\x80") + "\" position=\"3\"/>")},
         {"a UTF-8 byte order mark", bytes("\xEF\xBB\xBF<satellites>" + kSat + "</satellites>")},
         {"UTF-16 with a byte order mark",
          encoded(QStringConverter::Utf16LE, "<?xml version=\"1.0\" encoding=\"UTF-16\"?><satellites>" + kSat
@@ -300,10 +286,8 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
         std::string error; // the reader's refusal, or empty where it reads the file
         std::string name;  // then the first satellite's name
     };
-    const std::string nested = times(70, "<a>") + kSat + times(70, "</a>");
-    std::string entities;
-    for (int i = 0; i < 1001; ++i)
-        entities += "<!ENTITY e" + std::to_string(i) + " 'x'>\n";
+    const std::string nested = repeated(70, "<a>") + kSat + repeated(70, "</a>");
+    const std::string entities = numbered(1001, "<!ENTITY e", " 'x'>\n");
     QByteArray surrogate = encoded(QStringConverter::Utf16LE, "<satellites><sat name=\"?\" position=\"1\"/></satellites>", true);
     surrogate.replace(QByteArray("?\0", 2), QByteArray("\x00\xD8", 2));
     const Difference cases[] = {
@@ -316,7 +300,7 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
          "satellites.xml could not be read: its DOCTYPE declares more than 1000 entities, more than any satellite list "
          "needs (line 1003, column 16).", ""},
         {"a million attributes added by defaults",
-         list(times(100001, "<x/>"), "<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " a", " CDATA '1'") + ">]>\n"),
+         list(repeated(100001, "<x/>"), "<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " a", " CDATA '1'") + ">]>\n"),
          "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to its tags, more than any "
          "satellite list needs (line 4, column 400001).",
          ""},

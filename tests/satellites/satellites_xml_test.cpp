@@ -4,6 +4,7 @@
 #include "core/dvbs_format.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
+#include "satellites_xml_testing.h"
 #include "tests/fixtures/fixture.h"
 #include "text/refusal_text.h"
 
@@ -21,6 +22,10 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 namespace fx = kestrovan::fixture;
+using kestrovan::satellites::test::largestElementsWithReferences;
+using kestrovan::satellites::test::namespaces;
+using kestrovan::satellites::test::numbered;
+using kestrovan::satellites::test::repeated;
 
 namespace {
 
@@ -36,13 +41,6 @@ QByteArray file(const std::string &declarations, const std::string &content)
                                      + "]>\n<satellites>" + content + "</satellites>\n");
 }
 
-std::string times(int n, const std::string &text)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += text;
-    return out;
-}
 
 TEST(SatellitesXml, ReadsAttributesByNameInAnyOrderWithEntitiesAndComments)
 {
@@ -144,10 +142,7 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
 
 std::string attributes(int n)
 {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += " a" + std::to_string(i) + "=\"1\"";
-    return text;
+    return numbered(n, " a", "=\"1\"");
 }
 
 // The encodings the XML reader takes, each declared as a file in it would
@@ -356,8 +351,8 @@ TEST(SatellitesXml, ManyTagsOfManyAttributesAndNamespacesAreRead)
     EXPECT_EQ(many.satellites.size(), 100u);
 
     const auto defaults = readSatellitesXml(QByteArray::fromStdString(
-        "<!DOCTYPE satellites [<!ATTLIST sat" + times(300, " a CDATA '1'") + ">]>\n<satellites>"
-        + times(200, "<sat name=\"A\" position=\"1\"/>") + "</satellites>"));
+        "<!DOCTYPE satellites [<!ATTLIST sat" + repeated(300, " a CDATA '1'") + ">]>\n<satellites>"
+        + repeated(200, "<sat name=\"A\" position=\"1\"/>") + "</satellites>"));
     EXPECT_EQ(defaults.error, "");
     EXPECT_EQ(defaults.satellites.size(), 200u);
 
@@ -428,23 +423,7 @@ TEST(SatellitesXml, EntitiesUsedAsConstantsAreRead)
                   std::tie(b.frequency, b.symbolRate, b.polarization, b.system, b.modulation));
     }
 
-    // The largest list, its polarisations by reference.
-    const std::string elements = fx::satelliteElements(254, 255);
-    std::string largest;
-    largest.reserve(elements.size());
-    const std::string_view polarization = "polarization=\"";
-    for (std::size_t from = 0;;) {
-        const auto at = elements.find(polarization, from);
-        if (at == std::string::npos) {
-            largest.append(elements, from);
-            break;
-        }
-        const std::size_t value = at + polarization.size();
-        largest.append(elements, from, value - from);
-        largest += elements[value] == '0' ? "&H;" : "&V;";
-        from = value + 1;
-    }
-    const auto referred = readSatellitesXml(file(constants, largest));
+    const auto referred = readSatellitesXml(file(constants, largestElementsWithReferences()));
     ASSERT_EQ(referred.error, "");
     ASSERT_EQ(referred.satellites.size(), 254u);
     EXPECT_EQ(referred.satellites[253].transponders.size(), 255u);
@@ -459,7 +438,7 @@ TEST(SatellitesXml, ElementsNestNoDeeperThan64)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
     const auto nested = [&](int wrappers) {
-        return QByteArray::fromStdString("<satellites>\n" + times(wrappers, "<a>") + sat + times(wrappers, "</a>")
+        return QByteArray::fromStdString("<satellites>\n" + repeated(wrappers, "<a>") + sat + repeated(wrappers, "</a>")
                                          + "\n</satellites>");
     };
     const auto deepest = readSatellitesXml(nested(62));
@@ -468,11 +447,11 @@ TEST(SatellitesXml, ElementsNestNoDeeperThan64)
     const std::string refusal = "satellites.xml could not be read: its elements nest more than 64 deep, deeper than "
                                 "any satellite list needs";
     EXPECT_EQ(readSatellitesXml(nested(63)).error, refusal + " (line 2, column 190).");
-    EXPECT_EQ(readSatellitesXml(QByteArray::fromStdString("<satellites>\n" + times(1000000, "<a>"))).error,
+    EXPECT_EQ(readSatellitesXml(QByteArray::fromStdString("<satellites>\n" + repeated(1000000, "<a>"))).error,
               refusal + " (line 2, column 190).");
-    EXPECT_EQ(readSatellitesXml(file("<!ENTITY deep '" + times(40, "<b>") + times(40, "</b>") + "'>",
-                                     "<sat name=\"A\" position=\"1\">" + times(30, "<a>") + "&deep;"
-                                         + times(30, "</a>") + "</sat>"))
+    EXPECT_EQ(readSatellitesXml(file("<!ENTITY deep '" + repeated(40, "<b>") + repeated(40, "</b>") + "'>",
+                                     "<sat name=\"A\" position=\"1\">" + repeated(30, "<a>") + "&deep;"
+                                         + repeated(30, "</a>") + "</sat>"))
                   .error.rfind(refusal, 0),
               0u);
 }
@@ -509,7 +488,7 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
     const auto defaulted = readSatellitesXml(file(
         "<!ATTLIST transponder system CDATA '1' modulation CDATA '2' pilot CDATA '0' is_id CDATA '-1'>",
         "<sat name=\"A\" position=\"1\">"
-            + times(200, "<transponder frequency=\"11000000\"/><transponder frequency=\"12000000\" system=\"0\"/>")
+            + repeated(200, "<transponder frequency=\"11000000\"/><transponder frequency=\"12000000\" system=\"0\"/>")
             + "</sat>"));
     ASSERT_EQ(defaulted.error, "");
     ASSERT_EQ(defaulted.satellites.size(), 1u);
@@ -518,22 +497,15 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
     EXPECT_EQ(defaulted.satellites[0].transponders[0].modulation, 2);
     EXPECT_EQ(defaulted.satellites[0].transponders[1].system, 0);
 
-    std::string plain = "<!ATTLIST x";
-    std::string prefixed = "<!ATTLIST x";
-    for (int i = 0; i < 2000; ++i) {
-        plain += " a" + std::to_string(i) + " CDATA '1'";
-        if (i < 200)
-            prefixed += " q" + std::to_string(i) + ":a CDATA '1'";
-    }
-    std::string namespaces = "<a";
-    for (int i = 0; i < 30000; ++i)
-        namespaces += " xmlns:q" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    const std::string plain = "<!ATTLIST x" + numbered(2000, " a", " CDATA '1'");
+    const std::string prefixed = "<!ATTLIST x" + numbered(200, " q", ":a CDATA '1'");
     const std::string refusal = "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to "
                                 "its tags, more than any satellite list needs";
-    EXPECT_EQ(readSatellitesXml(file(plain + ">", times(500, "<x/>") + "<sat name=\"A\" position=\"1\"/>")).error, "");
-    EXPECT_EQ(readSatellitesXml(file(plain + ">", times(100000, "<x/>"))).error,
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", repeated(500, "<x/>") + "<sat name=\"A\" position=\"1\"/>")).error, "");
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", repeated(100000, "<x/>"))).error,
               refusal + " (line 3, column 2013).");
-    EXPECT_EQ(readSatellitesXml(file(prefixed + ">", namespaces + ">" + times(100000, "<x/>") + "</a>")).error,
+    EXPECT_EQ(readSatellitesXml(file(prefixed + ">", "<a" + namespaces(30000) + ">" + repeated(100000, "<x/>") + "</a>"))
+                  .error,
               refusal + " (line 3, column 747796).");
 }
 
@@ -551,15 +523,15 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     };
     std::string laughs = "<!ENTITY a0 'laugh'>";
     for (int i = 1; i <= 40; ++i)
-        laughs += "<!ENTITY a" + std::to_string(i) + " '" + times(10, "&a" + std::to_string(i - 1) + ";") + "'>";
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + repeated(10, "&a" + std::to_string(i - 1) + ";") + "'>";
     const std::pair<QByteArray, std::string> refused[] = {
         {file("<!ENTITY e '" + std::string(4100, 'x') + "'>", sat + " note=\"&e;\"/>"), expansion("e")},
         {file("<!ENTITY e '" + std::string(2050, 'x') + "'><!ENTITY f '&e;&e;'>", sat + ">&f;</sat>"), expansion("f")},
         {file(laughs, sat + ">&a40;</sat>"), expansion("a3")},
         {file("<!ENTITY % p '" + std::string(4100, 'x') + "'>", sat + "/>"), expansion("p")},
-        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + times(3000, "&e;") + "</sat>"),
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + repeated(3000, "&e;") + "</sat>"),
          "satellites.xml could not be read: its entities add more text than any satellite list needs"},
-        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + times(3000, "&e;") + "\"/>"),
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + repeated(3000, "&e;") + "\"/>"),
          "satellites.xml could not be read: its entities add more text than any satellite list needs"},
     };
     for (const auto &[bytes, error] : refused) {
@@ -570,7 +542,7 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     }
 
     // A hundred thousand references to an empty entity add nothing.
-    const auto empty = readSatellitesXml(file("<!ENTITY e ''>", sat + ">" + times(100000, "&e;") + "</sat>"));
+    const auto empty = readSatellitesXml(file("<!ENTITY e ''>", sat + ">" + repeated(100000, "&e;") + "</sat>"));
     EXPECT_EQ(empty.error, "");
     EXPECT_EQ(empty.satellites.size(), 1u);
 }
@@ -583,18 +555,12 @@ TEST(SatellitesXml, CraftedShapesAreReadOrRefusedAtOnce)
     // Attributes declared by the thousand for an element of a long name,
     // and tags of that name.
     const std::string longName(2000, 'n');
-    std::string declaredMany = "<!ATTLIST " + longName;
-    for (int i = 0; i < 2000; ++i)
-        declaredMany += " d" + std::to_string(i) + " CDATA 'v'";
-    const auto a = readSatellitesXml(
-        file(declaredMany + ">", times(100, "<" + longName + attributes(100) + "/>") + sat));
+    const auto a = readSatellitesXml(file("<!ATTLIST " + longName + numbered(2000, " d", " CDATA 'v'") + ">",
+                                          repeated(100, "<" + longName + attributes(100) + "/>") + sat));
     EXPECT_EQ(a.error, "");
     EXPECT_EQ(a.satellites.size(), 1u);
     // One attribute list of 40,000 attributes.
-    std::string one = "<!ATTLIST sat";
-    for (int i = 0; i < 40000; ++i)
-        one += " a" + std::to_string(i) + " CDATA #IMPLIED";
-    const auto b = readSatellitesXml(file(one + ">", sat));
+    const auto b = readSatellitesXml(file("<!ATTLIST sat" + numbered(40000, " a", " CDATA #IMPLIED") + ">", sat));
     EXPECT_EQ(b.error, "");
     EXPECT_EQ(b.satellites.size(), 1u);
     // Long prefixes that differ at their end, looked up at every tag; and
@@ -609,13 +575,9 @@ TEST(SatellitesXml, CraftedShapesAreReadOrRefusedAtOnce)
     const auto c = readSatellitesXml(QByteArray::fromStdString(prefixes + ">" + tags + sat + "</satellites>"));
     EXPECT_EQ(c.error, "");
     EXPECT_EQ(c.satellites.size(), 1u);
-    std::string defaults = "<!DOCTYPE satellites [<!ATTLIST sat";
-    for (int i = 0; i < 200; ++i)
-        defaults += " q" + std::to_string(i) + ":a CDATA '1'";
-    defaults += ">]><satellites";
-    for (int i = 0; i < 30000; ++i)
-        defaults += " xmlns:q" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
-    const auto c2 = readSatellitesXml(QByteArray::fromStdString(defaults + ">" + times(100, sat) + "</satellites>"));
+    const auto c2 = readSatellitesXml(QByteArray::fromStdString(
+        "<!DOCTYPE satellites [<!ATTLIST sat" + numbered(200, " q", ":a CDATA '1'") + ">]><satellites"
+        + namespaces(30000) + ">" + repeated(100, sat) + "</satellites>"));
     EXPECT_EQ(c2.error, "");
     EXPECT_EQ(c2.satellites.size(), 100u);
 }

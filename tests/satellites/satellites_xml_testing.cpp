@@ -1,14 +1,16 @@
-#include "qt_xml_reading.h"
+#include "satellites_xml_testing.h"
 
 #include "core/dvbs_format.h"
 #include "core/typed_number.h"
 #include "satellites/import_images.h"
+#include "tests/fixtures/fixture.h"
 #include "text/name_text.h"
 
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace kestrovan::satellites::test {
 
@@ -126,6 +128,48 @@ std::string differences(const XmlSatellites &read, const XmlSatellites &yardstic
             differ(tp + "pilot", x.pilot, y.pilot);
         }
     }
+    return out;
+}
+
+std::string repeated(int n, const std::string &text)
+{
+    std::string out;
+    out.reserve(std::size_t(std::max(n, 0)) * text.size());
+    for (int i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+std::string numbered(int n, const std::string &before, const std::string &after)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += before + std::to_string(i) + after;
+    return out;
+}
+
+std::string largestElementsWithReferences()
+{
+    const std::string elements = fixture::satelliteElements(254, 255);
+    const std::string_view polarization = "polarization=\"";
+    std::string out;
+    out.reserve(elements.size());
+    for (std::size_t from = 0;;) {
+        const auto at = elements.find(polarization, from);
+        if (at == std::string::npos)
+            return out.append(elements, from);
+        const std::size_t value = at + polarization.size();
+        out.append(elements, from, value - from);
+        out += elements[value] == '0' ? "&H;" : "&V;";
+        from = value + 1;
+    }
+}
+
+std::string namespaces(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += " xmlns:q" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
     return out;
 }
 
