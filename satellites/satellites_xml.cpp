@@ -170,27 +170,26 @@ std::array<const XML_Char *, N> values(const XML_Char **attributes, const std::s
 class EntityWeights {
 public:
     // An internal entity's replacement text, or nothing for an external one.
-    void declare(bool parameter, const XML_Char *name, std::optional<QString> text, qint64 line, qint64 column)
+    void declare(bool parameter, const XML_Char *name, std::optional<QString> text, qint64 line)
     {
         QString key = QChar(parameter ? u'%' : u'&') + QString::fromUtf8(name);
         if (index_.contains(key))
             return;
         index_.insert(key, entities_.size());
-        entities_.push_back({std::move(key), std::move(text), line, column, std::nullopt, false});
+        entities_.push_back({std::move(key), std::move(text), line, std::nullopt, false});
     }
 
-    struct Place {
+    struct Declared {
         QString name;
         qint64 line = 0;
-        qint64 column = 0;
     };
     // The first entity declared whose reference would add more than the
     // limit at some point.
-    std::optional<Place> firstPastLimit()
+    std::optional<Declared> firstPastLimit()
     {
         for (auto &entity : entities_) {
             if (weigh(entity).peak > kEntityExpansionLimit)
-                return Place{entity.key.sliced(1), entity.line, entity.column};
+                return Declared{entity.key.sliced(1), entity.line};
         }
         return std::nullopt;
     }
@@ -204,7 +203,6 @@ private:
         QString key; // '&' or '%' and the name
         std::optional<QString> text;
         qint64 line = 0;
-        qint64 column = 0;
         std::optional<Weight> weight;
         bool weighing = false;
     };
@@ -367,8 +365,7 @@ private:
         }
         read.weights_.declare(parameter != 0, name,
                               value ? std::optional(QString::fromUtf8(value, length)) : std::nullopt,
-                              qint64(XML_GetCurrentLineNumber(read.parser_)),
-                              qint64(XML_GetCurrentColumnNumber(read.parser_)) + 1);
+                              qint64(XML_GetCurrentLineNumber(read.parser_)));
     }
 
     static void XMLCALL attributeDeclaration(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
