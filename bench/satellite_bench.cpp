@@ -4,11 +4,13 @@
 // in the window with the whole maximal set open and on the page alone with
 // a DVBS.dat of 255 satellites of 255 transponders each. And the two imports
 // of the real satellites.xml into both images, whole and through the edit
-// fields ("Import OLD"), beside an XML reader merely reading the same file
-// and beside the refusal of a file of one endless tag, of a UTF-16 file of
-// long tags, and the reading of the largest list commented out. And the
-// reading of a KingOfSat page of bare CRs beside a page of transponder
-// lines.
+// fields ("Import OLD"), beside an XML reader merely reading the same file;
+// the reader on the largest list beside that XML reader, on a file of one
+// endless tag, a UTF-16 file of long tags, the largest list commented out,
+// the refusal of endlessly nested tags and of a DOCTYPE of half a million
+// entities, and every crafted shape through the reader and both imports
+// with the memory it takes. And the reading of a KingOfSat page of bare CRs
+// beside a page of transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"
@@ -16,6 +18,7 @@
 #include "satellites/satellites_xml.h"
 #include "bench/maximal_set.h"
 #include "tests/fixtures/fixture.h"
+#include "tests/satellites/satellites_xml_testing.h"
 #include "ui/control_ids.h"
 #include "ui/main_window.h"
 #include "ui/prompter.h"
@@ -31,7 +34,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
 using namespace kestrovan;
+using satellites::test::namespaces;
+using satellites::test::numbered;
+using satellites::test::repeated;
 
 namespace {
 
@@ -198,74 +210,284 @@ void BM_XmlReaderOnly(benchmark::State &state)
 }
 BENCHMARK(BM_XmlReaderOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The maximal file read into satellites by the import's reader, in its
-// pieces.
-void BM_XmlReadMaximal(benchmark::State &state)
+// A file read into satellites by the import's reader, again and again.
+void readOnly(benchmark::State &state, const QByteArray &file)
 {
     std::size_t satellites = 0;
+    bool refused = false;
     for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(maximalXml());
+        const auto xml = satellites::readSatellitesXml(file);
         satellites = xml.satellites.size();
+        refused = !xml.error.empty();
         benchmark::DoNotOptimize(xml.error.size());
     }
     state.counters["satellites"] = static_cast<double>(satellites);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+}
+
+// The maximal file read into satellites by the import's reader, beside the
+// bare XML reader above.
+void BM_XmlReadMaximal(benchmark::State &state)
+{
+    readOnly(state, maximalXml());
 }
 BENCHMARK(BM_XmlReadMaximal)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml whose one satellite tag carries 200,000 attributes
-// (2.3 MB), which the reader refuses at the tag's fifth KB.
+// (2.3 MB), read as any tag.
+const QByteArray &manyAttributesXml()
+{
+    static const QByteArray file = QByteArray::fromStdString(fixture::satellitesXmlOfManyAttributes(200000));
+    return file;
+}
+
 void BM_XmlManyAttributes(benchmark::State &state)
 {
-    const auto file = QByteArray::fromStdString(fixture::satellitesXmlOfManyAttributes(200000));
-    bool refused = false;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(file);
-        refused = !xml.error.empty();
-        benchmark::DoNotOptimize(xml.satellites.size());
-    }
-    state.counters["refused"] = refused ? 1 : 0;
+    readOnly(state, manyAttributesXml());
 }
 BENCHMARK(BM_XmlManyAttributes)->Unit(benchmark::kMillisecond);
 
 // A satellites.xml in UTF-16 BE of 200 satellite tags of 2,300 attributes
-// each (8.8 MB), which the reader decodes and refuses at the first tag.
+// each (8.8 MB), read whole.
+const QByteArray &utf16LongTagsXml()
+{
+    static const QByteArray file = [] {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<satellites>\n";
+        const std::string attributes = numbered(2300, " a", "=\"1\"");
+        for (int s = 0; s < 200; ++s)
+            text += "<sat name=\"S" + std::to_string(s) + "\" position=\"" + std::to_string(s) + "\"" + attributes
+                  + "/>\n";
+        text += "</satellites>\n";
+        return QByteArray(QStringEncoder(QStringConverter::Utf16BE).encode(QString::fromStdString(text)));
+    }();
+    return file;
+}
+
 void BM_XmlUtf16LongTags(benchmark::State &state)
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>\n<satellites>\n";
-    std::string attributes;
-    for (int i = 0; i < 2300; ++i)
-        attributes += " a" + std::to_string(i) + "=\"1\"";
-    for (int s = 0; s < 200; ++s)
-        text += "<sat name=\"S" + std::to_string(s) + "\" position=\"" + std::to_string(s) + "\"" + attributes + "/>\n";
-    text += "</satellites>\n";
-    const QByteArray file = QStringEncoder(QStringConverter::Utf16BE).encode(QString::fromStdString(text));
-    bool refused = false;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(file);
-        refused = !xml.error.empty();
-        benchmark::DoNotOptimize(xml.satellites.size());
-    }
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+    readOnly(state, utf16LongTagsXml());
 }
 BENCHMARK(BM_XmlUtf16LongTags)->Unit(benchmark::kMillisecond);
 
 // The maximal list commented out in one comment of 7.7 MB, beside one
 // satellite, which is read.
+const QByteArray &commentedOutXml()
+{
+    static const QByteArray file = QByteArray::fromStdString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n<!--\n" + fixture::satelliteElements(254, 255)
+        + "-->\n<sat name=\"One\" position=\"1\"/>\n</satellites>\n");
+    return file;
+}
+
 void BM_XmlCommentedOut(benchmark::State &state)
 {
-    const auto file = QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n<!--\n"
-                                                + fixture::satelliteElements(254, 255)
-                                                + "-->\n<sat name=\"One\" position=\"1\"/>\n</satellites>\n");
-    std::size_t satellites = 0;
-    for (auto _ : state) {
-        const auto xml = satellites::readSatellitesXml(file);
-        satellites = xml.satellites.size();
-        benchmark::DoNotOptimize(xml.error.size());
-    }
-    state.counters["satellites"] = static_cast<double>(satellites);
+    readOnly(state, commentedOutXml());
 }
 BENCHMARK(BM_XmlCommentedOut)->Unit(benchmark::kMillisecond);
+
+const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// 2.55 million nested open tags never closed (7.7 MB), refused at the
+// 65th.
+const QByteArray &nestedOpenTagsXml()
+{
+    static const QByteArray file =
+        QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n" + repeated(2550000, "<a>"));
+    return file;
+}
+
+// A DOCTYPE of 510,000 entity declarations that nothing uses (7.7 MB),
+// refused at the 1001st.
+const QByteArray &manyEntitiesXml()
+{
+    static const QByteArray file = QByteArray::fromStdString(
+        kXmlDeclaration + "<!DOCTYPE satellites [\n" + numbered(510000, "<!ENTITY e", " ''>\n")
+        + "]>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
+    return file;
+}
+
+void BM_XmlNestedOpenTags(benchmark::State &state)
+{
+    readOnly(state, nestedOpenTagsXml());
+}
+BENCHMARK(BM_XmlNestedOpenTags)->Unit(benchmark::kMillisecond);
+
+void BM_XmlManyEntities(benchmark::State &state)
+{
+    readOnly(state, manyEntitiesXml());
+}
+BENCHMARK(BM_XmlManyEntities)->Unit(benchmark::kMillisecond);
+
+// The crafted shapes, each at the size it was found at, and the largest
+// list in other encodings and ways of writing.
+const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
+    {"the largest list", [] { return maximalXml(); }},
+    {"A: 2,000 declared attributes of a long name, 1,000 tags of 100",
+     [] {
+         const std::string name(2000, 'n');
+         return QByteArray::fromStdString(
+             kXmlDeclaration + "<!DOCTYPE satellites [<!ATTLIST " + name + numbered(2000, " d", " CDATA #IMPLIED")
+             + ">]>\n<satellites>\n" + repeated(1000, "<" + name + numbered(100, " a", "=\"1\"") + "/>\n")
+             + "</satellites>\n");
+     }},
+    {"B: one attribute list of 40,000",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE satellites [<!ATTLIST sat"
+                                          + numbered(40000, " a", " CDATA #IMPLIED")
+                                          + ">]>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
+     }},
+    {"C: prefixes of 1,000 characters looked up at every tag",
+     [] {
+         std::string text = kXmlDeclaration + "<satellites";
+         const std::string prefix(999, 'p');
+         for (int i = 0; i < 10; ++i)
+             text += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+         text += ">\n";
+         for (int i = 0; i < 3700; ++i)
+             text += "<" + prefix + std::to_string(i % 10) + ":x " + prefix + std::to_string(i * 3 % 10) + ":a=\"1\"/>\n";
+         return QByteArray::fromStdString(text + "</satellites>\n");
+     }},
+    {"C: 200 prefixed defaults among 30,000 namespaces, 200,000 tags",
+     [] {
+         return QByteArray::fromStdString(
+             kXmlDeclaration + "<!DOCTYPE satellites [<!ATTLIST sat" + numbered(200, " q", ":a CDATA '1'")
+             + ">]>\n<satellites" + namespaces(30000) + ">\n"
+             + repeated(200000, "<sat name=\"A\" position=\"1\"/>\n") + "</satellites>\n");
+     }},
+    {"D: 1,000 transponders of 4 references",
+     [] {
+         std::string text = kXmlDeclaration
+                          + "<!DOCTYPE satellites [<!ENTITY H \"0\"><!ENTITY V \"1\"><!ENTITY S2 \"1\"><!ENTITY P8 "
+                            "\"2\">]>\n<satellites><sat name=\"A\" position=\"1\">\n";
+         for (int t = 0; t < 1000; ++t)
+             text += "<transponder frequency=\"" + std::to_string(10700000 + t) + "\" symbol_rate=\"27500000\" "
+                     "polarization=\"&H;\" fec_inner=\"3\" system=\"&S2;\" modulation=\"&P8;\" pilot=\"&V;\"/>\n";
+         return QByteArray::fromStdString(text + "</sat></satellites>\n");
+     }},
+    {"D: the largest list, a reference a transponder",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration
+                                          + "<!DOCTYPE satellites [<!ENTITY H \"0\"><!ENTITY V \"1\">]>\n<satellites>\n"
+                                          + satellites::test::largestElementsWithReferences() + "</satellites>\n");
+     }},
+    {"E: 510,000 entities", [] { return manyEntitiesXml(); }},
+    {"F: 2.55 million open tags", [] { return nestedOpenTagsXml(); }},
+    {"2,000 defaults on each of 1,000,000 tags",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE satellites [<!ATTLIST x"
+                                          + numbered(2000, " a", " CDATA '1'") + ">]>\n<satellites>\n"
+                                          + repeated(1000000, "<x/>") + "</satellites>\n");
+     }},
+    {"a tag of 200,000 attributes", [] { return manyAttributesXml(); }},
+    {"a tag of 670,000 attributes",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n<sat name=\"A\" position=\"1\""
+                                          + numbered(670000, " a", "=\"1\"") + "/>\n</satellites>\n");
+     }},
+    {"670,000 names of attributes, 200 a tag",
+     [] {
+         std::string text = kXmlDeclaration + "<satellites>\n";
+         for (int t = 0; t < 3350; ++t) {
+             text += "<x";
+             for (int i = 0; i < 200; ++i)
+                 text += " a" + std::to_string(t * 200 + i) + "=\"1\"";
+             text += "/>\n";
+         }
+         return QByteArray::fromStdString(text + "</satellites>\n");
+     }},
+    {"UTF-16: 200 tags of 2,300 attributes", [] { return utf16LongTagsXml(); }},
+    {"the largest list commented out", [] { return commentedOutXml(); }},
+    {"2.5 million references to an empty entity",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE satellites [<!ENTITY e ''>]>\n<satellites><sat "
+                                          "name=\"A\" position=\"1\">" + repeated(2500000, "&e;")
+                                          + "</sat></satellites>\n");
+     }},
+    {"2.5 million references in one value",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE satellites [<!ENTITY e 'x'>]>\n<satellites><sat "
+                                          "name=\"" + repeated(2500000, "&e;")
+                                          + "\" position=\"1\"/></satellites>\n");
+     }},
+    {"the largest list in windows-1252",
+     [] {
+         return QByteArray(maximalXml()).replace("encoding=\"UTF-8\"", "encoding=\"windows-1252\"");
+     }},
+    {"the largest list in UTF-16",
+     [] {
+         const QString text = QString::fromUtf8(maximalXml()).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+         return QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text));
+     }},
+    {"the largest list in UTF-32",
+     [] {
+         const QString text = QString::fromUtf8(maximalXml()).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-32LE"));
+         return QByteArray(QStringEncoder(QStringConverter::Utf32LE).encode(text));
+     }},
+};
+
+// The resident memory of the process now and at its highest since the
+// last reset, in KiB, as /proc/self/status tells them.
+std::pair<double, double> residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    double now = 0;
+    double highest = 0;
+    for (std::string key; status >> key;) {
+        if (key == "VmRSS:")
+            status >> now;
+        else if (key == "VmHWM:")
+            status >> highest;
+    }
+    return {now, highest};
+}
+
+// The highest resident memory starts again from what is resident now, once
+// the allocator gave back what it holds free.
+void resetHighestResident()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A shape read and taken by both imports, "Import from satellites.xml" into
+// empty images and "Import OLD" after one loaded satellite, as the import
+// runner takes a file; "peak_MiB" is the most memory the three took beyond
+// what the process held before, the file included in neither.
+void BM_XmlShapeThroughBothImports(benchmark::State &state)
+{
+    const auto &[what, make] = kShapes[std::size_t(state.range(0))];
+    const QByteArray file = make();
+    fixture::Set one;
+    one.satellites.resize(1);
+    const ByteImage loadedDvbs = fixture::buildDvbs(one);
+    const ByteImage loadedAnt = fixture::buildAntenna(one);
+    double peak = 0;
+    std::size_t satellites = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetHighestResident();
+        const double before = residentKiB().first;
+        state.ResumeTiming();
+        const auto xml = satellites::readSatellitesXml(file);
+        ByteImage dvbs, ant;
+        satellites::importSatellitesXml({dvbs, ant}, xml);
+        ByteImage oldDvbs = loadedDvbs, oldAnt = loadedAnt;
+        satellites::importThroughFields({oldDvbs, oldAnt}, xml, nullptr);
+        state.PauseTiming();
+        peak = std::max(peak, (residentKiB().second - before) / 1024);
+        satellites = xml.satellites.size();
+        refused = !xml.error.empty();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+    state.counters["satellites"] = static_cast<double>(satellites);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.SetLabel(what);
+}
+BENCHMARK(BM_XmlShapeThroughBothImports)->DenseRange(0, int(kShapes.size()) - 1)->Unit(benchmark::kMillisecond);
 
 // The file read into satellites and on into both images, as they load.
 void BM_XmlImport(benchmark::State &state)

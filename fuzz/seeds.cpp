@@ -1,4 +1,5 @@
-// Writes seed inputs for the fuzz targets from the test fixtures.
+// Writes seed inputs for the fuzz targets: the binary files from the test
+// fixtures, and small made-up imported text files.
 #include "core/allch_format.h"
 #include "tests/fixtures/fixture.h"
 
@@ -18,6 +19,22 @@ void write(const std::filesystem::path &path, const char *data, std::size_t size
 void write(const std::filesystem::path &path, const ByteImage &image)
 {
     write(path, reinterpret_cast<const char *>(image.data()), image.size());
+}
+
+void write(const std::filesystem::path &path, const std::string &text)
+{
+    write(path, text.data(), text.size());
+}
+
+// ASCII text in UTF-16 LE after a byte order mark.
+std::string utf16(const std::string &ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
 }
 
 } // namespace
@@ -50,5 +67,29 @@ int main(int argc, char **argv)
     seed.append(reinterpret_cast<const char *>(image.data()) + allch::kSatelliteStream,
                 image.size() - allch::kSatelliteStream);
     write(out / "allch" / "small", seed.data(), seed.size());
+
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<satellites>\n"
+                           + fixture::satelliteElements(3, 4) + "</satellites>\n";
+    write(out / "satellites_xml" / "small", list);
+    write(out / "satellites_xml" / "utf16", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<satellites>\n"
+                                                  + fixture::satelliteElements(2, 2) + "</satellites>\n"));
+    write(out / "satellites_xml" / "declared",
+          std::string("<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"no\"?>\n"
+                      "<!DOCTYPE satellites [\n<!ENTITY H \"0\"><!ENTITY name \"Caf\xE9 &#8364;\">\n"
+                      "<!ENTITY % more '<!ENTITY V \"1\">'>%more;\n"
+                      "<!ATTLIST transponder system CDATA \"1\" modulation CDATA #IMPLIED>\n]>\n"
+                      "<satellites xmlns=\"urn:list\" xmlns:k=\"urn:k\">\n<!-- a comment -->\n"
+                      "<k:sat name=\"&name; &amp; more\" flags=\"1\" position=\"-50\">"
+                      "<transponder frequency=\"11000000\" symbol_rate=\"27500000\" polarization=\"&H;\" "
+                      "fec_inner=\"3\"/><![CDATA[<sat/>]]><transponder k:pilot=\"1\" frequency=\"12000000\" "
+                      "polarization=\"&V;\"/></k:sat>\n<sat name=\"No position\"/>\n</satellites>\n"));
+    write(out / "kingofsat" / "page", std::string("[SATTYPE]\r\n1=0192\r\n2=Astra 1KR/1L/1M/1N\r\n\r\n[DVB]\r\n"
+                                                  "0=4\r\n1=10714,H,22000,56,DVB-S\r\n2=10729,V,22000,23,DVB-S2,8PSK\r\n"
+                                                  "3=10744,H,22000,56\r\n4=11954,V,27500,34,DVB-S2,QPSK\r\n"));
+    write(out / "lamedb" / "small", std::string("eDVB services /4/\ntransponders\n00c00000:0437:0001\n"
+                                                "\ts 11953000:27500000:0:3:192:2:0\n/\n00c00000:0441:0001\n"
+                                                "\ts 12051000:27500000:1:3:192:2:0:1:2:0:2\n/\nend\nservices\n"
+                                                "0d66:00c00000:0437:0001:1:0\nDas Erste HD\np:ARD,c:0000ff\n"
+                                                "0d67:00c00000:0437:0001:1:0\n\np:ZDF\nend\n"));
     return 0;
 }

@@ -4,19 +4,78 @@
 #include "text/name_text.h"
 #include "number_text.h"
 #include "satellite_edits.h"
-#include "xml_measure.h"
+#include "xml_source.h"
 
-#include <QXmlStreamReader>
+#include <QHash>
 
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 namespace kestrovan::satellites {
 
 namespace {
 
-std::int64_t number(QStringView text, Rounding rounding = Rounding::HalfEven)
+// Between a namespace and a local name in the names the parser reports. No
+// XML 1.0 text holds this character, not even as a reference.
+constexpr XML_Char kNamespaceSeparator = '\x01';
+
+// Elements nest no deeper than this. A list nests three deep (<satellites>,
+// <sat>, <transponder>); the rest is room for whatever a tool wraps around
+// it, and a file of endlessly nested tags is refused within its first
+// kilobyte rather than at its end, after the parser has kept every open
+// tag.
+constexpr int kDeepestElement = 64;
+
+// A DOCTYPE declares no more entities than this. No published list declares
+// any; a list may use a few as constants; hundreds of thousands that nothing
+// uses would only cost the parser time.
+constexpr int kMostEntities = 1000;
+
+// The attributes a DOCTYPE's defaults add to the tags, all together, are no
+// more than this. Each tag of an element gets every default declared for
+// it, so that a few declarations and a file of short tags would have the
+// parser take billions of attributes, each (a prefixed one most of all)
+// costing it time; a list with defaults for every transponder attribute
+// stays far below.
+constexpr qint64 kMostDefaultedAttributes = 1000000;
+
+// What one reference to an entity may add to the text, the entities it
+// refers to within it included, as QXmlStreamReader counts it against its
+// entity expansion limit: each entity reached adds its replacement text less
+// its own reference.
+constexpr qsizetype kEntityExpansionLimit = 4096;
+
+// The text with its entities replaced is at most this many times what the
+// file holds, once it passes the parser's own threshold of 8 MiB: a list
+// that uses entities as constants adds far less, and a file made of
+// references to long entities reads no more text than half as much again.
+constexpr float kMostAmplification = 1.5F;
+
+// The parser is given the text in pieces of at least this many bytes, so
+// that a refusal near the start costs nothing; a piece is larger where the
+// parser holds the start of a long comment or text it has not ended, so
+// that it goes over each byte a bounded number of times.
+constexpr qsizetype kPiece = 1 << 20;
+constexpr qsizetype kMostPiece = 1 << 30;
+
+std::int64_t number(std::string_view text, Rounding rounding = Rounding::HalfEven)
 {
-    return toWhole(readLeadingNumber(text.toString().toStdString()), 0, rounding).value_or(0);
+    // Plain digits, as nearly every value of a list is, are their number
+    // in any rounding.
+    if (!text.empty() && text.size() <= 18
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return value;
+    }
+    return toWhole(readLeadingNumber(text), 0, rounding).value_or(0);
 }
 
 std::uint32_t unsigned32(std::int64_t v)
@@ -29,9 +88,18 @@ std::uint8_t byte(std::int64_t v)
     return v >= 0 && v <= 255 ? static_cast<std::uint8_t>(v) : 0;
 }
 
-std::string nameOf(QStringView text)
+// The name field's bytes of a UTF-8 value: no more of it is decoded than
+// the field can hold, each character being at most four bytes.
+std::string nameOf(std::string_view utf8)
 {
-    std::string bytes = nameBytes(text.toString());
+    constexpr std::size_t kEnough = 4 * dvbs::kSatNameSize + 4;
+    if (utf8.size() > kEnough) {
+        std::size_t cut = kEnough;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        utf8 = utf8.substr(0, cut);
+    }
+    std::string bytes = nameBytes(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     if (bytes.size() > dvbs::kSatNameSize)
         bytes.resize(dvbs::kSatNameSize);
     return bytes;
@@ -61,106 +129,335 @@ std::string noSatelliteText(const XmlSatellites &xml)
     return "The file holds no satellite. Nothing was changed." + (skipped.empty() ? "" : "\r\n\r\n" + skipped);
 }
 
-// Why the file is refused before the XML reader reads it.
-std::string excessText(const XmlMeasure &measure)
+std::string refusalText(const std::string &why, qint64 line, qint64 column)
 {
-    const auto line = std::to_string(measure.line);
-    switch (measure.excess) {
-    case XmlExcess::LongTag:
-        return "the tag that starts on line " + line + " runs on for more than "
-             + std::to_string(kLongestStartTag / 1024) + " KB, longer than any satellite list holds.";
-    case XmlExcess::Attributes:
-        return "by line " + line + ", its tags hold far more attributes than any satellite list holds.";
-    case XmlExcess::Expansion:
-        return "by line " + line
-             + ", the entities and attribute lists of its DOCTYPE have added more than a quarter of its "
-               "length, more than any satellite list needs.";
-    case XmlExcess::NestedEntities:
-        return "by line " + line + ", the entities of its DOCTYPE refer to one another more than "
-             + std::to_string(kDeepestEntities) + " deep, deeper than any satellite list needs.";
-    case XmlExcess::ParameterEntity:
-        return "its DOCTYPE refers to a parameter entity on line " + line + ", which no satellite list needs.";
-    case XmlExcess::None:
-        break;
-    }
-    return {};
+    return "satellites.xml could not be read: " + why + " (line " + std::to_string(line) + ", column "
+         + std::to_string(column) + ").";
 }
+
+// An element or attribute name without its namespace.
+std::string_view localName(const XML_Char *name)
+{
+    const std::string_view qualified(name);
+    const auto separator = qualified.rfind(kNamespaceSeparator);
+    return separator == std::string_view::npos ? qualified : qualified.substr(separator + 1);
+}
+
+// The values of the attributes of these names, each where the tag holds
+// it; an attribute by its name without a prefix, as QXmlStreamReader names
+// it (a prefixed one comes with its namespace).
+template <std::size_t N>
+std::array<const XML_Char *, N> values(const XML_Char **attributes, const std::string_view (&names)[N])
+{
+    std::array<const XML_Char *, N> found{};
+    for (auto a = attributes; *a; a += 2) {
+        const std::string_view name(a[0]);
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!found[i] && name == names[i]) {
+                found[i] = a[1];
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The entities of a DOCTYPE as QXmlStreamReader weighs a reference against
+// its limit: the entity's replacement text less its reference, then each
+// entity that text refers to as it is reached. A refusal at the end of the
+// DOCTYPE stands for its refusal of the first reference to one past the
+// limit.
+class EntityWeights {
+public:
+    // An internal entity's replacement text, or nothing for an external one.
+    void declare(bool parameter, const XML_Char *name, std::optional<QString> text, qint64 line)
+    {
+        QString key = QChar(parameter ? u'%' : u'&') + QString::fromUtf8(name);
+        if (index_.contains(key))
+            return;
+        index_.insert(key, entities_.size());
+        entities_.push_back({std::move(key), std::move(text), line, std::nullopt, false});
+    }
+
+    struct Declared {
+        QString name;
+        qint64 line = 0;
+    };
+    // The first entity declared whose reference would add more than the
+    // limit at some point.
+    std::optional<Declared> firstPastLimit()
+    {
+        for (auto &entity : entities_) {
+            if (weigh(entity).peak > kEntityExpansionLimit)
+                return Declared{entity.key.sliced(1), entity.line};
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Weight {
+        qsizetype total = 0; // what a reference adds in the end
+        qsizetype peak = 0;  // the most it has added at any point
+    };
+    struct Entity {
+        QString key; // '&' or '%' and the name
+        std::optional<QString> text;
+        qint64 line = 0;
+        std::optional<Weight> weight;
+        bool weighing = false;
+    };
+
+    Weight weigh(Entity &entity)
+    {
+        if (entity.weight)
+            return *entity.weight;
+        if (entity.weighing)
+            return {}; // it refers to itself, which the parser refuses where it is used
+        entity.weighing = true;
+        const QString text = entity.text.value_or(QString());
+        Weight weight;
+        weight.total = text.size() - entity.key.size() - 1;
+        weight.peak = weight.total;
+        // The general entities its text refers to, as the text is read.
+        for (qsizetype i = text.indexOf(u'&'); i >= 0 && entity.key.startsWith(u'&'); i = text.indexOf(u'&', i + 1)) {
+            const qsizetype end = text.indexOf(u';', i);
+            if (end < 0)
+                break;
+            const auto name = QStringView(text).sliced(i + 1, end - i - 1);
+            static const QStringView predefined[] = {u"lt", u"gt", u"amp", u"apos", u"quot"};
+            if (name.startsWith(u'#') || std::find(std::begin(predefined), std::end(predefined), name) != std::end(predefined))
+                continue;
+            const auto at = index_.constFind(QChar(u'&') + name);
+            if (at == index_.constEnd())
+                continue;
+            const Weight inner = weigh(entities_[std::size_t(*at)]);
+            weight.peak = std::max(weight.peak, weight.total + inner.peak);
+            weight.total += inner.total;
+        }
+        entity.weighing = false;
+        entity.weight = weight;
+        return weight;
+    }
+
+    std::vector<Entity> entities_;
+    QHash<QString, qsizetype> index_;
+};
+
+// One read of a file: what the parser reports, taken as it comes.
+class XmlRead {
+public:
+    explicit XmlRead(XML_Parser parser) : parser_(parser)
+    {
+        XML_SetUserData(parser, this);
+        XML_SetXmlDeclHandler(parser, declaration);
+        XML_SetStartElementHandler(parser, startElement);
+        XML_SetEndElementHandler(parser, endElement);
+        XML_SetEntityDeclHandler(parser, entityDeclaration);
+        XML_SetAttlistDeclHandler(parser, attributeDeclaration);
+        XML_SetEndDoctypeDeclHandler(parser, doctypeEnd);
+    }
+
+    XmlSatellites out;
+    std::string refusal; // why a bound of the reader's own stopped the parser
+    qint64 line = 0;
+    qint64 column = 0;
+
+private:
+    void stop(std::string why)
+    {
+        refusal = std::move(why);
+        line = qint64(XML_GetCurrentLineNumber(parser_));
+        column = qint64(XML_GetCurrentColumnNumber(parser_)) + 1;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    static XmlRead &of(void *data) { return *static_cast<XmlRead *>(data); }
+
+    // The XML versions QXmlStreamReader reads: 1.0 alone.
+    static void XMLCALL declaration(void *data, const XML_Char *version, const XML_Char *, int)
+    {
+        if (version && std::string_view(version) != "1.0")
+            of(data).stop("it is XML version " + std::string(version) + ", and only version 1.0 can be read");
+    }
+
+    static void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **attributes)
+    {
+        auto &read = of(data);
+        if (++read.depth_ > kDeepestElement) {
+            read.stop("its elements nest more than " + std::to_string(kDeepestElement)
+                      + " deep, deeper than any satellite list needs");
+            return;
+        }
+        if (read.declaresDefaults_) {
+            qint64 given = 0;
+            for (auto a = attributes; *a; a += 2)
+                ++given;
+            read.defaulted_ += given - XML_GetSpecifiedAttributeCount(read.parser_) / 2;
+            if (read.defaulted_ > kMostDefaultedAttributes) {
+                read.stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
+                          + " attributes to its tags, more than any satellite list needs");
+                return;
+            }
+        }
+        const auto local = localName(name);
+        auto &out = read.out;
+        if (!read.rootSeen_) {
+            read.rootSeen_ = true;
+            out.root = nameOf(local);
+            read.inList_ = local == "satellites";
+        }
+        if (local == "sat") {
+            read.inSatellite_ = false;
+            if (!read.inList_) {
+                ++out.outsideList;
+                return;
+            }
+            const auto [position, satName] = values(attributes, {"position", "name"});
+            if (!position || QString::fromUtf8(position).trimmed().isEmpty()) {
+                ++out.withoutPosition;
+                return;
+            }
+            XmlSatellite s;
+            s.name = nameOf(satName ? satName : "");
+            const auto tenths = number(position);
+            if (tenths >= std::numeric_limits<std::int32_t>::min() && tenths <= std::numeric_limits<std::int32_t>::max())
+                s.position = static_cast<std::int32_t>(tenths);
+            out.satellites.push_back(std::move(s));
+            read.inSatellite_ = true;
+        } else if (local == "transponder" && read.inSatellite_) {
+            auto &s = out.satellites.back();
+            if (s.transponders.size() == kMaxImportCount) {
+                ++s.leftOut;
+                return;
+            }
+            const auto v = values(attributes, {"frequency", "symbol_rate", "polarization", "fec_inner", "system",
+                                               "modulation", "pilot"});
+            const auto text = [](const XML_Char *value) { return std::string_view(value ? value : ""); };
+            XmlTransponder t;
+            t.frequency = number(text(v[0]), Rounding::Floor);
+            t.symbolRate = number(text(v[1]));
+            t.polarization = number(text(v[2]));
+            t.fec = number(text(v[3]));
+            t.system = number(text(v[4]));
+            t.modulation = number(text(v[5]));
+            t.pilot = number(text(v[6]));
+            s.transponders.push_back(t);
+        }
+    }
+
+    static void XMLCALL endElement(void *data, const XML_Char *name)
+    {
+        auto &read = of(data);
+        --read.depth_;
+        if (localName(name) == "sat")
+            read.inSatellite_ = false;
+    }
+
+    static void XMLCALL entityDeclaration(void *data, const XML_Char *name, int parameter, const XML_Char *value,
+                                          int length, const XML_Char *, const XML_Char *, const XML_Char *,
+                                          const XML_Char *)
+    {
+        auto &read = of(data);
+        if (++read.entities_ > kMostEntities) {
+            read.stop("its DOCTYPE declares more than " + std::to_string(kMostEntities)
+                      + " entities, more than any satellite list needs");
+            return;
+        }
+        read.weights_.declare(parameter != 0, name,
+                              value ? std::optional(QString::fromUtf8(value, length)) : std::nullopt,
+                              qint64(XML_GetCurrentLineNumber(read.parser_)));
+    }
+
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
+                                             const XML_Char *byDefault, int)
+    {
+        if (byDefault)
+            of(data).declaresDefaults_ = true;
+    }
+
+    static void XMLCALL doctypeEnd(void *data)
+    {
+        auto &read = of(data);
+        if (const auto entity = read.weights_.firstPastLimit()) {
+            read.stop("the entity \"" + nameBytes(entity->name) + "\" declared on line " + std::to_string(entity->line)
+                      + " expands to more than " + std::to_string(kEntityExpansionLimit)
+                      + " characters, more than any satellite list needs");
+        }
+    }
+
+    XML_Parser parser_;
+    int depth_ = 0;
+    int entities_ = 0;
+    EntityWeights weights_;
+    bool declaresDefaults_ = false;
+    qint64 defaulted_ = 0;
+    bool rootSeen_ = false;
+    bool inList_ = false; // the root element is <satellites>
+    bool inSatellite_ = false;
+};
+
+struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
 
 } // namespace
 
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
-    XmlSatellites out;
-    // The reader reads what was measured, whole: what it makes of the file
-    // is what it made of the bytes.
-    std::optional<QString> text;
-    if (const auto measure = measureXmlFile(file, &text); measure.excess != XmlExcess::None) {
-        out.error = "satellites.xml could not be read: " + excessText(measure);
+    XmlSource source(file);
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(source.encoding(), kNamespaceSeparator));
+    if (!parser) {
+        XmlSatellites out;
+        out.error = "satellites.xml could not be read: there is not enough memory to read it.";
         return out;
     }
-    QXmlStreamReader reader;
-    if (text)
-        reader.addData(*text);
-    else
-        reader.addData(file);
-    bool rootSeen = false;
-    bool inList = false; // the root element is <satellites>
-    bool inSatellite = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement()) {
-            if (!rootSeen) {
-                rootSeen = true;
-                out.root = nameOf(reader.name());
-                inList = reader.name() == u"satellites";
-            }
-            const auto attributes = reader.attributes();
-            if (reader.name() == u"sat") {
-                inSatellite = false;
-                if (!inList) {
-                    ++out.outsideList;
-                    continue;
-                }
-                const auto position = attributes.value(QLatin1String("position"));
-                if (!attributes.hasAttribute(QLatin1String("position")) || position.trimmed().isEmpty()) {
-                    ++out.withoutPosition;
-                    continue;
-                }
-                XmlSatellite s;
-                s.name = nameOf(attributes.value(QLatin1String("name")));
-                const auto tenths = number(position);
-                if (tenths >= std::numeric_limits<std::int32_t>::min()
-                    && tenths <= std::numeric_limits<std::int32_t>::max())
-                    s.position = static_cast<std::int32_t>(tenths);
-                out.satellites.push_back(std::move(s));
-                inSatellite = true;
-            } else if (reader.name() == u"transponder" && inSatellite) {
-                auto &s = out.satellites.back();
-                if (s.transponders.size() == kMaxImportCount) {
-                    ++s.leftOut;
-                    continue;
-                }
-                XmlTransponder t;
-                t.frequency = number(attributes.value(QLatin1String("frequency")), Rounding::Floor);
-                t.symbolRate = number(attributes.value(QLatin1String("symbol_rate")));
-                t.polarization = number(attributes.value(QLatin1String("polarization")));
-                t.fec = number(attributes.value(QLatin1String("fec_inner")));
-                t.system = number(attributes.value(QLatin1String("system")));
-                t.modulation = number(attributes.value(QLatin1String("modulation")));
-                t.pilot = number(attributes.value(QLatin1String("pilot")));
-                s.transponders.push_back(t);
-            }
-        } else if (reader.isEndElement() && reader.name() == u"sat") {
-            inSatellite = false;
+    // Parameter entities the DOCTYPE declares are read, as QXmlStreamReader
+    // reads them; no external entity or subset is ever fetched.
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMostAmplification);
+    XmlRead read(parser.get());
+
+    std::string refusal;
+    qint64 line = 0;
+    qint64 column = 0;
+    qint64 given = 0;
+    for (bool last = false; !last;) {
+        // Room for a piece, and for the start of a comment or text that the
+        // parser holds, not ended yet, once more.
+        const qint64 held = given - std::max<qint64>(XML_GetCurrentByteIndex(parser.get()), 0);
+        const auto room = int(std::clamp<qint64>(std::max<qint64>(held, source.leastRoom()), kPiece, kMostPiece));
+        void *buffer = XML_GetBuffer(parser.get(), room);
+        const qsizetype n = buffer ? source.read(static_cast<char *>(buffer), room) : 0;
+        if (!source.refusal().empty()) {
+            refusal = source.refusal();
+            line = source.line();
+            column = source.column();
+            break;
         }
+        last = source.atEnd();
+        if (!buffer || XML_ParseBuffer(parser.get(), int(n), last) != XML_STATUS_OK) {
+            const auto code = XML_GetErrorCode(parser.get());
+            if (code == XML_ERROR_ABORTED) {
+                refusal = read.refusal;
+                line = read.line;
+                column = read.column;
+            } else {
+                refusal = code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH
+                              ? std::string("its entities add more text than any satellite list needs")
+                              : std::string(XML_ErrorString(code));
+                line = qint64(XML_GetCurrentLineNumber(parser.get()));
+                column = qint64(XML_GetCurrentColumnNumber(parser.get())) + 1;
+            }
+            break;
+        }
+        given += n;
     }
-    if (reader.hasError()) {
-        out = {};
-        out.error = "satellites.xml could not be read: " + reader.errorString().toStdString() + " (line "
-                  + std::to_string(reader.lineNumber()) + ", column " + std::to_string(reader.columnNumber())
-                  + ").";
+    if (!refusal.empty()) {
+        XmlSatellites out;
+        out.error = refusalText(refusal, line, column);
+        return out;
     }
-    return out;
+    return std::move(read.out);
 }
 
 std::string importNotes(const XmlSatellites &xml)

@@ -1,8 +1,8 @@
-// satellites.xml, the satellite list of Enigma receivers: read with an XML
-// reader (attributes by name in any order, entities decoded, comments and
-// other attributes passed over, the text decoded as the file declares it)
-// into satellites and transponders, then taken into the two images either
-// whole or as a user typing into the satellite page's fields would.
+// satellites.xml, the satellite list of Enigma receivers: read with expat
+// (attributes by name in any order, entities decoded, comments and other
+// attributes passed over, the text decoded as the file declares it) into
+// satellites and transponders, then taken into the two images either whole
+// or as a user typing into the satellite page's fields would.
 #pragma once
 
 #include "core/document.h"
@@ -47,15 +47,18 @@ struct XmlSatellites {
 };
 
 // Reads the satellite elements of a whole file with the first 255
-// transponders of each. Frequencies are taken with their fraction dropped
-// and symbol rates rounded, as the transponder fields take a typed one. A
-// file is refused as one that is no XML, before the XML reader works
-// through it, where one start tag runs on past 4 KB, where its tags
-// together hold far more attributes, or look their prefixes up among far
-// more namespace declarations, than its length warrants, or where its
-// DOCTYPE adds more than a quarter of its length, refers to a parameter
-// entity or nests its entities more than 64 deep (xml_measure.h). Comments, text and CDATA of any length are read,
-// and so is a DOCTYPE that adds little.
+// transponders of each: what a plain QXmlStreamReader read of the file
+// gives, elements matched by their name without a prefix and attributes by
+// their unprefixed name, in a time and room that grow with the file.
+// Frequencies are taken with their fraction dropped and symbol rates
+// rounded, as the transponder fields take a typed one. A file is refused
+// whole where it is no well-formed XML 1.0 (in expat's words, with the line
+// and column), where its encoding cannot be read (xml_source.h), and where
+// it passes a bound no list comes near: elements nested more than 64 deep,
+// a DOCTYPE of more than 1000 entities or of one that expands past the
+// 4096 characters the Qt reader allows a reference, entities that add more
+// than half the text again past 8 MiB, or defaults of the DOCTYPE that add
+// more than a million attributes to the tags.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

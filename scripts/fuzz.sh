@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the parsers' libFuzzer targets with clang and runs each for a
-# bounded time (FUZZ_SECONDS, default 20; 0 skips fuzzing). A crash stops the
+# Builds the libFuzzer targets with clang, those of the three binary parsers
+# and of the readers of satellites.xml, KingOfSat pages and lamedb, and runs
+# each for a bounded time (FUZZ_SECONDS, default 20; 0 skips fuzzing). A crash stops the
 # script; copy the crash file into fuzz/crashes/, keeping its name (it starts
 # with the target's name), so that the tests run it again through that target.
 set -eu
@@ -18,7 +19,7 @@ out=fuzz-build
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DKESTROVAN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out"
 "$out/fuzz/fuzz_seeds" "$out/seeds"
-for name in allch dvbs antenna; do
+for name in allch dvbs antenna satellites_xml kingofsat lamedb; do
   mkdir -p "$out/corpus/$name" "$out/artifacts"
   echo "fuzzing $name for ${seconds}s"
   "$out/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=0 \

@@ -3,7 +3,7 @@
 # vsftpd is a real FTP server for the link tests: they run it from a
 # configuration of their own on a free port, whatever its package starts.
 set -eu
-PKGS="cmake ninja-build g++ clang libclang-rt-dev qt6-base-dev libcurl4-openssl-dev \
+PKGS="cmake ninja-build g++ clang libclang-rt-dev qt6-base-dev libcurl4-openssl-dev libexpat1-dev \
 libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pyftpdlib busybox-static \
 vsftpd xvfb xauth fonts-dejavu-core"
 # proftpd and pure-ftpd are real FTP servers for the link tests as well, but

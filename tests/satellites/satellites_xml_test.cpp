@@ -4,6 +4,7 @@
 #include "core/dvbs_format.h"
 #include "satellites/satellite_edits.h"
 #include "satellites/satellites_xml.h"
+#include "satellites_xml_testing.h"
 #include "tests/fixtures/fixture.h"
 #include "text/refusal_text.h"
 
@@ -14,11 +15,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <tuple>
 
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 namespace fx = kestrovan::fixture;
+using kestrovan::satellites::test::largestElementsWithReferences;
+using kestrovan::satellites::test::namespaces;
+using kestrovan::satellites::test::numbered;
+using kestrovan::satellites::test::repeated;
 
 namespace {
 
@@ -26,6 +33,14 @@ XmlSatellites read(const std::string &body, const char *declaration = R"(<?xml v
 {
     return readSatellitesXml(QByteArray(declaration) + "\n" + QByteArray::fromStdString(body));
 }
+
+// A list whose DOCTYPE declares what is given, its content on line 3.
+QByteArray file(const std::string &declarations, const std::string &content)
+{
+    return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites [" + declarations
+                                     + "]>\n<satellites>" + content + "</satellites>\n");
+}
+
 
 TEST(SatellitesXml, ReadsAttributesByNameInAnyOrderWithEntitiesAndComments)
 {
@@ -127,10 +142,7 @@ TEST(SatellitesXml, AMalformedFileIsReportedWhole)
 
 std::string attributes(int n)
 {
-    std::string text;
-    for (int i = 0; i < n; ++i)
-        text += " a" + std::to_string(i) + "=\"1\"";
-    return text;
+    return numbered(n, " a", "=\"1\"");
 }
 
 // The encodings the XML reader takes, each declared as a file in it would
@@ -189,39 +201,74 @@ TEST(SatellitesXml, EveryEncodingTheReaderTakesReadsTheSame)
     }
 }
 
-// A start tag that runs on past 4 KB refuses the whole file, whatever its
-// encoding, before the XML reader works through it: the reader costs time
-// with the square of a tag's attributes.
-TEST(SatellitesXml, AStartTagFarPastAnyRealListsRefusesTheFileInEveryEncoding)
+// A file that names an encoding no decoder knows, or that holds bytes its
+// encoding does not allow, is refused, saying so and where.
+TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
+{
+    const auto utf32 = [](const std::string &before, char32_t unit, const std::string &after) -> QByteArray {
+        QByteArray file = QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromStdString(before));
+        file.append(reinterpret_cast<const char *>(&unit), 4);
+        const QByteArray rest = QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromStdString(after));
+        return file + rest;
+    };
+    const std::pair<QByteArray, std::string> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"x-none\"?>\n<satellites/>",
+         "the encoding \"x-none\" it declares cannot be read (line 1, column 40)."},
+        {"<?xml version=\"1.0\" encoding=\"8bit\"?>\n<satellites/>",
+         "the encoding \"8bit\" it declares cannot be read (line 1, column 38)."},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?>\n<satellites>\n<sat name=\"\xC1\xFF\" position=\"1\"/>"
+         "</satellites>",
+         "it holds bytes that are no text in the encoding \"ISO-8859-7\" (line 3, column 13)."},
+        {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\r\n<satellites>\r<sat name=\"Caf\xE9\" position=\"1\"/>"
+         "</satellites>",
+         "it holds bytes that are no text in the encoding \"US-ASCII\" (line 3, column 15)."},
+        {utf32("<satellites>\n<sat name=\"", 0xD800, "\" position=\"1\"/></satellites>"),
+         "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
+        {utf32("<satellites>\n<sat name=\"", 0x110000, "\" position=\"1\"/></satellites>"),
+         "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
+        {"<?xml version=\"1.0\"?>\n<satellites>\n<sat name=\"\xFF\" position=\"1\"/></satellites>",
+         "not well-formed (invalid token) (line 3, column 12)."},
+    };
+    for (const auto &[file, error] : cases) {
+        SCOPED_TRACE(error);
+        const auto xml = readSatellitesXml(file);
+        EXPECT_EQ(xml.error, "satellites.xml could not be read: " + error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
+// A start tag of any number of attributes is read, in every encoding, and
+// so is a value of any length.
+TEST(SatellitesXml, ATagOfAnyNumberOfAttributesIsReadInEveryEncoding)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"";
     const auto named = [&](const std::string &value) {
         return "<satellites>\n" + sat + " name2=\"" + value + "\"/>\n</satellites>";
     };
-    const std::pair<const char *, std::string> cases[] = {
-        {"200,000 attributes on one satellite", "<satellites>\n" + sat + attributes(200000) + "/></satellites>"},
+    const std::tuple<const char *, std::string, std::size_t> cases[] = {
+        {"200,000 attributes on one satellite", "<satellites>\n" + sat + attributes(200000) + "/></satellites>", 1},
         {"2,300 attributes on each of three satellites",
          "<satellites>\n" + sat + attributes(2300) + "/>" + sat + attributes(2300) + "/>" + sat + attributes(2300)
-             + "/></satellites>"},
-        {"1,500 attributes on one satellite", "<satellites>\n" + sat + attributes(1500) + "/></satellites>"},
-        {"a name of 10 KB", named(std::string(10 * 1024, 'x'))},
-        {"a name of 10 KB holding '>'", named(">" + std::string(10 * 1024, 'x'))},
+             + "/></satellites>",
+         3},
+        {"a value of 10 KB", named(std::string(10 * 1024, 'x')), 1},
+        {"a value of 10 KB holding '>'", named(">" + std::string(10 * 1024, 'x')), 1},
     };
-    for (const auto &[what, body] : cases) {
+    for (const auto &[what, body, satellites] : cases) {
         for (const auto &e : kEncodings) {
             SCOPED_TRACE(std::string(what) + ", " + e.what);
             const auto xml = readSatellitesXml(inEncoding(body, e));
-            EXPECT_EQ(xml.error, "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
-                                 "than 4 KB, longer than any satellite list holds.");
-            EXPECT_TRUE(xml.satellites.empty());
-            EXPECT_EQ(xml.withoutPosition + xml.outsideList, 0);
+            EXPECT_EQ(xml.error, "");
+            ASSERT_EQ(xml.satellites.size(), satellites);
+            EXPECT_EQ(xml.satellites.back().name, "A");
+            EXPECT_EQ(xml.satellites.back().position, 1);
         }
     }
 
-    // The reader decodes the whole file again by the encoding declared and
-    // goes on at the character where the declaration ended: here that is
-    // the byte where UTF-16 begins, after bytes that in single bytes would
-    // open a comment.
+    // The XML reader decodes the whole file again by the encoding declared
+    // and goes on at the character where the declaration ended: here that
+    // is the byte where UTF-16 begins, after bytes that in single bytes
+    // would open a comment.
     const QByteArray declaration = R"(<?xml version="1.0" encoding="UTF-16LE"?>)";
     const auto spliced = [&](const std::string &body) -> QByteArray {
         QByteArray filler = "<!--";
@@ -229,12 +276,11 @@ TEST(SatellitesXml, AStartTagFarPastAnyRealListsRefusesTheFileInEveryEncoding)
         const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE).encode(QString::fromStdString(body));
         return declaration + filler + utf16;
     };
-    const auto one = readSatellitesXml(spliced("\n<satellites>\n" + sat + "/></satellites>\n"));
-    EXPECT_EQ(one.error, "");
-    EXPECT_EQ(one.satellites.size(), 1u);
-    EXPECT_EQ(readSatellitesXml(spliced("\n<satellites>\n" + sat + attributes(200000) + "/></satellites>\n")).error,
-              "satellites.xml could not be read: the tag that starts on line 3 runs on for more than 4 KB, longer "
-              "than any satellite list holds.");
+    for (const int n : {0, 200000}) {
+        const auto one = readSatellitesXml(spliced("\n<satellites>\n" + sat + attributes(n) + "/></satellites>\n"));
+        EXPECT_EQ(one.error, "");
+        EXPECT_EQ(one.satellites.size(), 1u);
+    }
 }
 
 // A comment, text, CDATA, a processing instruction or white space costs the
@@ -293,161 +339,247 @@ TEST(SatellitesXml, WhatFollowsTheListIsReadAsTheWholeFileShowsIt)
     }
 }
 
-// Tags of a few hundred attributes each cost the reader far more than a
-// real list of their length: a file of them is refused by the tag at which
-// their attributes pass what its length warrants. A few are read.
-TEST(SatellitesXml, ManyTagsOfManyAttributesRefuseTheFile)
+// Tags of hundreds of attributes each, declared ones too, are read; so are
+// namespaces, declared by the elements or the DOCTYPE.
+TEST(SatellitesXml, ManyTagsOfManyAttributesAndNamespacesAreRead)
 {
-    const auto tags = [](int n) {
-        std::string text = "<satellites>\n";
-        for (int i = 0; i < n; ++i)
-            text += "<sat name=\"A\" position=\"1\"" + attributes(400) + "/>\n";
-        return text + "</satellites>";
-    };
-    const auto few = readSatellitesXml(QByteArray::fromStdString(tags(10)));
-    EXPECT_EQ(few.error, "");
-    EXPECT_EQ(few.satellites.size(), 10u);
+    std::string tags = "<satellites>\n";
+    for (int i = 0; i < 100; ++i)
+        tags += "<sat name=\"A\" position=\"1\"" + attributes(400) + "/>\n";
+    const auto many = readSatellitesXml(QByteArray::fromStdString(tags + "</satellites>"));
+    EXPECT_EQ(many.error, "");
+    EXPECT_EQ(many.satellites.size(), 100u);
 
-    const auto many = readSatellitesXml(QByteArray::fromStdString(tags(100)));
-    EXPECT_TRUE(many.satellites.empty());
-    static const QRegularExpression refusal(QStringLiteral(
-        "satellites.xml could not be read: by line ([0-9]+), its tags hold far more attributes than any satellite "
-        "list holds."));
-    const auto m = refusal.match(QString::fromStdString(many.error));
-    ASSERT_TRUE(m.hasMatch()) << many.error;
-    EXPECT_GT(m.captured(1).toInt(), 11);
-    EXPECT_LT(m.captured(1).toInt(), 100);
+    const auto defaults = readSatellitesXml(QByteArray::fromStdString(
+        "<!DOCTYPE satellites [<!ATTLIST sat" + repeated(300, " a CDATA '1'") + ">]>\n<satellites>"
+        + repeated(200, "<sat name=\"A\" position=\"1\"/>") + "</satellites>"));
+    EXPECT_EQ(defaults.error, "");
+    EXPECT_EQ(defaults.satellites.size(), 200u);
+
+    const auto spaces = readSatellitesXml(QByteArray(
+        "<satellites xmlns=\"urn:list\" xmlns:k=\"urn:k\">\n<k:sat k:note=\"x\" name=\"A\" position=\"1\" "
+        "xmlns:t=\"urn:t\"><transponder t:id=\"1\" frequency=\"11000000\"/></k:sat>\n</satellites>"));
+    EXPECT_EQ(spaces.error, "");
+    ASSERT_EQ(spaces.satellites.size(), 1u);
+    EXPECT_EQ(spaces.satellites[0].transponders.size(), 1u);
 }
 
-// Each tag looks its prefixes up among the namespace declarations in scope:
-// a list whose elements declare namespaces is read, and one in thousands of
-// elements nested in each other that each declare one is refused as one of
-// far too many attributes.
-TEST(SatellitesXml, NamespacesInScopeCountAtEveryTag)
+// A DOCTYPE may declare elements, attributes and entities, parameter
+// entities among them, and the file is read with them: an entity stands
+// for its text wherever it is referred to.
+TEST(SatellitesXml, TheDoctypeIsReadWithItsDeclarations)
 {
-    const auto read = readSatellitesXml(QByteArray(
-        "<satellites xmlns=\"urn:list\" xmlns:k=\"urn:k\">\n<sat k:note=\"x\" name=\"A\" position=\"1\" "
-        "xmlns:t=\"urn:t\"><transponder t:id=\"1\" frequency=\"11000000\"/></sat>\n</satellites>"));
-    EXPECT_EQ(read.error, "");
-    ASSERT_EQ(read.satellites.size(), 1u);
-    EXPECT_EQ(read.satellites[0].transponders.size(), 1u);
-
-    std::string nested = "<satellites>\n";
-    for (int i = 0; i < 20000; ++i)
-        nested += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
-    nested += "\n<sat name=\"A\" position=\"1\"/>\n";
-    for (int i = 0; i < 20000; ++i)
-        nested += "</a>";
-    const auto refused = readSatellitesXml(QByteArray::fromStdString(nested + "\n</satellites>"));
-    EXPECT_EQ(refused.error, "satellites.xml could not be read: by line 2, its tags hold far more attributes than "
-                             "any satellite list holds.");
-    EXPECT_TRUE(refused.satellites.empty());
-
-    // The tags an entity puts in the text look their prefixes up where it
-    // is referred to.
-    std::string deep = "<!DOCTYPE satellites [<!ENTITY e '";
-    for (int i = 0; i < 100; ++i)
-        deep += "<b/>";
-    deep += "'>]>\n<satellites>";
-    for (int i = 0; i < 1000; ++i)
-        deep += "<a xmlns:p" + std::to_string(i) + "=\"urn:x\">";
-    deep += "\n";
-    for (int i = 0; i < 100; ++i)
-        deep += "&e;";
-    for (int i = 0; i < 1000; ++i)
-        deep += "</a>";
-    const auto referred = readSatellitesXml(QByteArray::fromStdString(deep + "</satellites>"));
-    EXPECT_EQ(referred.error, "satellites.xml could not be read: by line 3, its tags hold far more attributes than "
-                              "any satellite list holds.");
-}
-
-// A DOCTYPE may declare elements, attributes and entities, and the file is
-// read with them. What its declarations add to the text is bounded as a tag
-// is: an entity is taken at its length each time it is referred to, and a
-// tag in it is measured; a declared attribute counts at each tag; and a
-// parameter entity, which could declare anything, refuses the file.
-TEST(SatellitesXml, WhatTheDoctypeAddsToTheTextIsBounded)
-{
-    const auto file = [](const std::string &declarations, const std::string &content) {
-        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites [" + declarations
-                                         + "]>\n<satellites>" + content + "</satellites>\n");
-    };
-    const auto times = [](int n, const std::string &text) {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += text;
-        return out;
-    };
-
     const auto declared = readSatellitesXml(file(
-        "<!ELEMENT satellites (sat*)><!ATTLIST sat name CDATA #REQUIRED flags CDATA \"0\" position CDATA #IMPLIED>"
-        "<!ENTITY astra \"Astra 1KR\"><!ENTITY plus ' &amp; &astra;'><!-- ]> --><?note ]> ?>",
-        "<sat name=\"&astra;&plus;\" position=\"192\"/><sat name=\"&#60;&astra;>\" position=\"1\"/>"));
+        "<!ELEMENT satellites (sat*)><!ATTLIST sat name CDATA #REQUIRED flags CDATA \"0\" position CDATA \"7\">"
+        "<!ENTITY astra \"Astra 1KR\"><!ENTITY plus ' &amp; &astra;'><!ENTITY % more '<!ENTITY hot \"Hot Bird\">'>"
+        "%more;<!-- ]> --><?note ]> ?>",
+        "<sat name=\"&astra;&plus;\" position=\"192\"/><sat name=\"&#60;&astra;>\"/><sat name=\"&hot;\" "
+        "position=\"130\"/>"));
     ASSERT_EQ(declared.error, "");
-    ASSERT_EQ(declared.satellites.size(), 2u);
+    ASSERT_EQ(declared.satellites.size(), 3u);
     EXPECT_EQ(declared.satellites[0].name, "Astra 1KR & Astra 1KR");
     EXPECT_EQ(declared.satellites[1].name, "<Astra 1KR>");
+    EXPECT_EQ(declared.satellites[1].position, 7);
+    EXPECT_EQ(declared.satellites[2].name, "Hot Bird");
 
-    const std::string expansion = "satellites.xml could not be read: by line 3, the entities and attribute lists of "
-                                  "its DOCTYPE have added more than a quarter of its length, more than any "
-                                  "satellite list needs.";
-    const std::string longTag = "satellites.xml could not be read: the tag that starts on line 3 runs on for more "
-                                "than 4 KB, longer than any satellite list holds.";
-    const std::string manyAttributes = "satellites.xml could not be read: by line 3, its tags hold far more "
-                                       "attributes than any satellite list holds.";
-    const std::string sat = "<sat name=\"A\" position=\"1\"";
-    // Each entity ten of the one before: the last would be 10^41 characters.
-    // Entities that each refer to the next, the last to plain text.
-    const auto chain = [](int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += "<!ENTITY e" + std::to_string(i) + " '"
-                 + (i + 1 < n ? "&e" + std::to_string(i + 1) + ";" : std::string("x")) + "'>";
-        return out;
-    };
-    const auto chained = readSatellitesXml(file(chain(64), "<sat name=\"&e0;\" position=\"1\"/>"));
+    // Entities that each refer to the next, as many as a DOCTYPE may
+    // declare, the last to plain text.
+    std::string chain;
+    for (int i = 0; i < 1000; ++i)
+        chain += "<!ENTITY e" + std::to_string(i) + " '"
+               + (i + 1 < 1000 ? "&e" + std::to_string(i + 1) + ";" : std::string("x")) + "'>";
+    const auto chained = readSatellitesXml(file(chain, "<sat name=\"&e0;\" position=\"1\">&e0;</sat>"));
     ASSERT_EQ(chained.error, "");
     ASSERT_EQ(chained.satellites.size(), 1u);
     EXPECT_EQ(chained.satellites[0].name, "x");
-    const std::string nested = "satellites.xml could not be read: by line 3, the entities of its DOCTYPE refer to "
-                               "one another more than 64 deep, deeper than any satellite list needs.";
-    std::string laughs = "<!ENTITY a0 'laugh <b xmlns:l=\"urn:l\"/>'>";
+}
+
+// Lists that use a few entities as constants are read as the same lists
+// written out: a thousand transponders of four references each, and the
+// largest list of one reference a transponder.
+TEST(SatellitesXml, EntitiesUsedAsConstantsAreRead)
+{
+    const std::string constants = "<!ENTITY H \"0\"><!ENTITY V \"1\"><!ENTITY S2 \"1\"><!ENTITY P8 \"2\">"
+                                  "<!ENTITY SR \"27500000\">";
+    std::string thousand = "<sat name=\"A\" position=\"1\">";
+    std::string written = thousand;
+    for (int t = 0; t < 1000; ++t) {
+        const std::string frequency = std::to_string(10700000 + 1000 * t);
+        thousand += "<transponder frequency=\"" + frequency + "\" symbol_rate=\"&SR;\" polarization=\""
+                  + (t % 2 ? "&V;" : "&H;") + "\" system=\"&S2;\" modulation=\"&P8;\"/>";
+        written += "<transponder frequency=\"" + frequency + "\" symbol_rate=\"27500000\" polarization=\""
+                 + (t % 2 ? "1" : "0") + "\" system=\"1\" modulation=\"2\"/>";
+    }
+    const auto few = readSatellitesXml(file(constants, thousand + "</sat>"));
+    ASSERT_EQ(few.error, "");
+    const auto plain = readSatellitesXml(file("", written + "</sat>"));
+    ASSERT_EQ(few.satellites.size(), 1u);
+    ASSERT_EQ(few.satellites[0].transponders.size(), 255u);
+    EXPECT_EQ(few.satellites[0].leftOut, 745u);
+    for (std::size_t t = 0; t < 255; ++t) {
+        const auto &a = few.satellites[0].transponders[t];
+        const auto &b = plain.satellites[0].transponders[t];
+        EXPECT_EQ(std::tie(a.frequency, a.symbolRate, a.polarization, a.system, a.modulation),
+                  std::tie(b.frequency, b.symbolRate, b.polarization, b.system, b.modulation));
+    }
+
+    const auto referred = readSatellitesXml(file(constants, largestElementsWithReferences()));
+    ASSERT_EQ(referred.error, "");
+    ASSERT_EQ(referred.satellites.size(), 254u);
+    EXPECT_EQ(referred.satellites[253].transponders.size(), 255u);
+    EXPECT_EQ(referred.satellites[253].transponders[1].polarization, 1);
+    EXPECT_EQ(referred.satellites[253].transponders[2].polarization, 0);
+}
+
+// Elements nest no deeper than 64, the entities' elements counted where
+// they are referred to: a file nested deeper is refused at the 65th,
+// however much follows it, and one of open tags never closed too.
+TEST(SatellitesXml, ElementsNestNoDeeperThan64)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const auto nested = [&](int wrappers) {
+        return QByteArray::fromStdString("<satellites>\n" + repeated(wrappers, "<a>") + sat + repeated(wrappers, "</a>")
+                                         + "\n</satellites>");
+    };
+    const auto deepest = readSatellitesXml(nested(62));
+    EXPECT_EQ(deepest.error, "");
+    EXPECT_EQ(deepest.satellites.size(), 1u);
+    const std::string refusal = "satellites.xml could not be read: its elements nest more than 64 deep, deeper than "
+                                "any satellite list needs";
+    EXPECT_EQ(readSatellitesXml(nested(63)).error, refusal + " (line 2, column 190).");
+    EXPECT_EQ(readSatellitesXml(QByteArray::fromStdString("<satellites>\n" + repeated(1000000, "<a>"))).error,
+              refusal + " (line 2, column 190).");
+    EXPECT_EQ(readSatellitesXml(file("<!ENTITY deep '" + repeated(40, "<b>") + repeated(40, "</b>") + "'>",
+                                     "<sat name=\"A\" position=\"1\">" + repeated(30, "<a>") + "&deep;"
+                                         + repeated(30, "</a>") + "</sat>"))
+                  .error.rfind(refusal, 0),
+              0u);
+}
+
+// A DOCTYPE declares no more than 1000 entities, of either kind: the
+// 1001st refuses the file where it is declared, however many follow.
+TEST(SatellitesXml, TheDoctypeDeclaresNoMoreThan1000Entities)
+{
+    const auto declarations = [](int n, const char *kind) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "<!ENTITY " + std::string(kind) + "e" + std::to_string(i) + " 'x'>\n";
+        return out;
+    };
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const auto thousand = readSatellitesXml(file(declarations(1000, ""), sat));
+    EXPECT_EQ(thousand.error, "");
+    EXPECT_EQ(thousand.satellites.size(), 1u);
+    for (const char *kind : {"", "% "}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(readSatellitesXml(file(declarations(500000, kind), sat)).error,
+                  "satellites.xml could not be read: its DOCTYPE declares more than 1000 entities, more than any "
+                  "satellite list needs (line 1002, column "
+                      + std::to_string(std::strlen(kind) + 16) + ").");
+    }
+}
+
+// The defaults a DOCTYPE declares add no more than a million attributes to
+// the tags, all together: a list given defaults for its transponders is
+// read with them, and a few thousand defaults on each of many short tags
+// refuse the file at the tag where they pass the million.
+TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
+{
+    const auto defaulted = readSatellitesXml(file(
+        "<!ATTLIST transponder system CDATA '1' modulation CDATA '2' pilot CDATA '0' is_id CDATA '-1'>",
+        "<sat name=\"A\" position=\"1\">"
+            + repeated(200, "<transponder frequency=\"11000000\"/><transponder frequency=\"12000000\" system=\"0\"/>")
+            + "</sat>"));
+    ASSERT_EQ(defaulted.error, "");
+    ASSERT_EQ(defaulted.satellites.size(), 1u);
+    ASSERT_EQ(defaulted.satellites[0].transponders.size(), 255u);
+    EXPECT_EQ(defaulted.satellites[0].transponders[0].system, 1);
+    EXPECT_EQ(defaulted.satellites[0].transponders[0].modulation, 2);
+    EXPECT_EQ(defaulted.satellites[0].transponders[1].system, 0);
+
+    const std::string plain = "<!ATTLIST x" + numbered(2000, " a", " CDATA '1'");
+    const std::string prefixed = "<!ATTLIST x" + numbered(200, " q", ":a CDATA '1'");
+    const std::string refusal = "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to "
+                                "its tags, more than any satellite list needs";
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", repeated(500, "<x/>") + "<sat name=\"A\" position=\"1\"/>")).error, "");
+    EXPECT_EQ(readSatellitesXml(file(plain + ">", repeated(100000, "<x/>"))).error,
+              refusal + " (line 3, column 2013).");
+    EXPECT_EQ(readSatellitesXml(file(prefixed + ">", "<a" + namespaces(30000) + ">" + repeated(100000, "<x/>") + "</a>"))
+                  .error,
+              refusal + " (line 3, column 747796).");
+}
+
+// What the entities add is bounded twice: a reference adds no more than
+// 4096 characters, the entities within it included, as the XML reader
+// counts them (a DOCTYPE that declares an entity of more is refused at its
+// end), and all of them together add no more than half the file again
+// once the text passes 8 MiB.
+TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    const auto expansion = [](const char *entity) {
+        return "satellites.xml could not be read: the entity \"" + std::string(entity)
+             + "\" declared on line 2 expands to more than 4096 characters, more than any satellite list needs";
+    };
+    std::string laughs = "<!ENTITY a0 'laugh'>";
     for (int i = 1; i <= 40; ++i)
-        laughs += "<!ENTITY a" + std::to_string(i) + " '" + times(10, "&a" + std::to_string(i - 1) + ";") + "'>";
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + repeated(10, "&a" + std::to_string(i - 1) + ";") + "'>";
     const std::pair<QByteArray, std::string> refused[] = {
-        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + times(1000, "&e;") + "</sat>"), expansion},
-        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + times(1000, "&e;") + "\"/>"),
-         expansion},
-        {file("<!ENTITY e '" + std::string(400, 'x') + "'><!ENTITY f '" + times(10, "&e;") + "'>",
-              sat + ">" + times(1000, "&f;") + "</sat>"),
-         expansion},
-        {file("<!ENTITY e ''>", sat + ">" + times(100000, "&e;") + "</sat>"), expansion},
-        {file(laughs, sat + " xmlns:k=\"urn:k\">&a40;</sat>"), manyAttributes},
-        {QByteArray::fromStdString("<?xml version=\"1.0\"?>\n<!DOCTYPE satellites SYSTEM \"satellites.dtd\">\n<satellites>"
-                                   + sat + ">" + times(100000, "&e;") + "</sat></satellites>"),
-         expansion},
-        {file("<!ATTLIST other" + times(64, " a CDATA #IMPLIED") + ">", sat + ">" + times(100000, "<a/>") + "</sat>"),
-         expansion},
-        {file("<!ENTITY e '" + sat + attributes(30000) + "/>'>", "&e;"), longTag},
-        {file("<!ENTITY e '&#60;sat" + attributes(30000) + "/>'>", "&e;"), longTag},
-        {file(chain(65), "<sat name=\"&e0;\" position=\"1\"/>"), nested},
-        {file(chain(20000), sat + ">&e0;</sat>"), nested},
-        {file(chain(20000) + "<!ATTLIST sat note CDATA '&e0;'>", sat + "/>"), nested},
-        {file("<!ENTITY % p \"<!ENTITY e 'x'>\">%p;", sat + "/>"),
-         "satellites.xml could not be read: its DOCTYPE refers to a parameter entity on line 2, which no satellite "
-         "list needs."},
+        {file("<!ENTITY e '" + std::string(4100, 'x') + "'>", sat + " note=\"&e;\"/>"), expansion("e")},
+        {file("<!ENTITY e '" + std::string(2050, 'x') + "'><!ENTITY f '&e;&e;'>", sat + ">&f;</sat>"), expansion("f")},
+        {file(laughs, sat + ">&a40;</sat>"), expansion("a3")},
+        {file("<!ENTITY % p '" + std::string(4100, 'x') + "'>", sat + "/>"), expansion("p")},
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + ">" + repeated(3000, "&e;") + "</sat>"),
+         "satellites.xml could not be read: its entities add more text than any satellite list needs"},
+        {file("<!ENTITY e '" + std::string(4000, 'x') + "'>", sat + " note=\"" + repeated(3000, "&e;") + "\"/>"),
+         "satellites.xml could not be read: its entities add more text than any satellite list needs"},
     };
     for (const auto &[bytes, error] : refused) {
-        SCOPED_TRACE(bytes.left(120).toStdString());
+        SCOPED_TRACE(bytes.left(100).toStdString());
         const auto xml = readSatellitesXml(bytes);
-        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.error.rfind(error + " (line ", 0), 0u) << xml.error;
         EXPECT_TRUE(xml.satellites.empty());
     }
 
-    // Defaults of many attributes make each tag one of many attributes.
-    const auto defaults = readSatellitesXml(
-        file("<!ATTLIST sat" + times(300, " a CDATA '1'") + ">", times(200, sat + "/>")));
-    EXPECT_EQ(defaults.error, manyAttributes);
+    // A hundred thousand references to an empty entity add nothing.
+    const auto empty = readSatellitesXml(file("<!ENTITY e ''>", sat + ">" + repeated(100000, "&e;") + "</sat>"));
+    EXPECT_EQ(empty.error, "");
+    EXPECT_EQ(empty.satellites.size(), 1u);
+}
+
+// The crafted shapes that once held the XML reader for seconds, each made
+// small: the file is read or refused at once, as the bounds say.
+TEST(SatellitesXml, CraftedShapesAreReadOrRefusedAtOnce)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    // Attributes declared by the thousand for an element of a long name,
+    // and tags of that name.
+    const std::string longName(2000, 'n');
+    const auto a = readSatellitesXml(file("<!ATTLIST " + longName + numbered(2000, " d", " CDATA 'v'") + ">",
+                                          repeated(100, "<" + longName + attributes(100) + "/>") + sat));
+    EXPECT_EQ(a.error, "");
+    EXPECT_EQ(a.satellites.size(), 1u);
+    // One attribute list of 40,000 attributes.
+    const auto b = readSatellitesXml(file("<!ATTLIST sat" + numbered(40000, " a", " CDATA #IMPLIED") + ">", sat));
+    EXPECT_EQ(b.error, "");
+    EXPECT_EQ(b.satellites.size(), 1u);
+    // Long prefixes that differ at their end, looked up at every tag; and
+    // prefixed default attributes among thousands of namespaces.
+    std::string prefixes = "<satellites";
+    std::string tags;
+    for (int i = 0; i < 10; ++i)
+        prefixes += " xmlns:" + std::string(999, 'p') + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    for (int i = 0; i < 1000; ++i)
+        tags += "<" + std::string(999, 'p') + std::to_string(i % 10) + ":x " + std::string(999, 'p')
+              + std::to_string(i * 3 % 10) + ":a=\"1\"/>";
+    const auto c = readSatellitesXml(QByteArray::fromStdString(prefixes + ">" + tags + sat + "</satellites>"));
+    EXPECT_EQ(c.error, "");
+    EXPECT_EQ(c.satellites.size(), 1u);
+    const auto c2 = readSatellitesXml(QByteArray::fromStdString(
+        "<!DOCTYPE satellites [<!ATTLIST sat" + numbered(200, " q", ":a CDATA '1'") + ">]><satellites"
+        + namespaces(30000) + ">" + repeated(100, sat) + "</satellites>"));
+    EXPECT_EQ(c2.error, "");
+    EXPECT_EQ(c2.satellites.size(), 100u);
 }
 
 // A file beyond the limits is never taken half-way: more than 255

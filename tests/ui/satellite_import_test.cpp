@@ -328,13 +328,10 @@ TEST_F(SatelliteImportTest, ImportOldIsRefusedWholeBeyond255AndCutsWhatIsTooDens
             "is no satellite."));
 }
 
-// A satellite tag of 200,000 attributes would hold the XML reader for more
-// than a minute: both imports refuse the file at once, as any file they
-// cannot read, and change nothing, in UTF-8 and in UTF-16 alike.
-TEST_F(SatelliteImportTest, BothImportsRefuseASatelliteTagOf200000Attributes)
+// A satellite tag of 200,000 attributes is read as any tag is, by both
+// imports, in UTF-8 and in UTF-16 alike.
+TEST_F(SatelliteImportTest, BothImportsReadASatelliteTagOf200000Attributes)
 {
-    show(fx::small());
-    const auto before = set();
     const auto utf8 = QString::fromStdString(fx::satellitesXmlOfManyAttributes(200000));
     const auto utf16 = [&](QStringConverter::Encoding encoding, QLatin1StringView name) {
         return QByteArray(QStringEncoder(encoding).encode(
@@ -351,19 +348,15 @@ TEST_F(SatelliteImportTest, BothImportsRefuseASatelliteTagOf200000Attributes)
         writeBytes(inHome("satellites.xml"), crafted);
         for (const auto button : {ids::importXmlButton, ids::importXmlOldButton}) {
             SCOPED_TRACE(std::string(encoding) + " " + button.data());
+            show(fx::small());
             prompter->paths = {chosen};
             prompter->messages.clear();
             click(button);
             ASSERT_TRUE(waitUntil([&] { return !page->importRunning(); }));
-            ASSERT_EQ(prompter->messages.size(), 1u);
-            EXPECT_EQ(prompter->messages[0].icon, Icon::Exclamation);
-            EXPECT_EQ(prompter->messages[0].title, QStringLiteral("Failure"));
-            EXPECT_EQ(prompter->messages[0].text,
-                      QStringLiteral("satellites.xml could not be read: the tag that starts on line 3 runs on for "
-                                     "more than 4 KB, longer than any satellite list holds."));
-            EXPECT_EQ(set().dvbs, before.dvbs);
-            EXPECT_EQ(set().ant, before.ant);
-            EXPECT_EQ(satellites().size(), 3);
+            EXPECT_TRUE(prompter->messages.empty());
+            const auto shown = satellites();
+            ASSERT_EQ(shown.size(), button == ids::importXmlButton ? 1 : 4);
+            EXPECT_EQ(shown.back(), QStringLiteral("A"));
         }
     }
 }

@@ -1,0 +1,75 @@
+// The text of a satellites.xml as the XML parser reads it, piece by piece:
+// the characters QXmlStreamReader reads from the same bytes, given to the
+// parser in an encoding it knows.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
+#include <string>
+
+namespace kestrovan::satellites {
+
+// A file is decoded by its byte order mark, else as UTF-16 or UTF-32 where
+// its first '<' shows either, else as UTF-8; from the end of its XML
+// declaration on, by the encoding the declaration names, decoded again from
+// the file's start as Qt's decoder of that name decodes it. The parser is
+// given the file's own bytes where they are UTF-8 or ISO-8859-1 from start
+// to end; any other file is decoded here, a part at a time, and given to it
+// in UTF-8 (UTF-16 too: the parser would take a surrogate of no pair
+// together with the character after it, and it reads UTF-8 faster and
+// holds it in less room). A file naming an encoding Qt has no decoder for,
+// or holding bytes its encoding does not allow, is refused, saying so.
+class XmlSource {
+public:
+    // The file must outlive the source.
+    explicit XmlSource(const QByteArray &file);
+    XmlSource(const XmlSource &) = delete;
+    XmlSource &operator=(const XmlSource &) = delete;
+
+    // The parser's name for the encoding of what it is given.
+    const char *encoding() const { return encoding_; }
+
+    // The least room `read` takes.
+    qsizetype leastRoom() const;
+    // Writes the next part of what the parser reads into `out`, which has
+    // room for `room` bytes, and returns how many it wrote. Nothing once
+    // the text cannot be read on: `refusal` says why.
+    qsizetype read(char *out, qsizetype room);
+    // Everything was given.
+    bool atEnd() const { return at_ >= file_.size() && head_.isEmpty(); }
+
+    // Why the text cannot be read, in the import's words, and the line and
+    // column where; empty while it can.
+    const std::string &refusal() const { return refusal_; }
+    qint64 line() const { return line_; }
+    qint64 column() const { return column_; }
+
+private:
+    std::string undecodable() const;
+    void refuse(std::string why, QStringView text, qsizetype at);
+    void refuseUndecodable(qsizetype from, qsizetype to);
+
+    const QByteArray &file_;
+    const char *encoding_ = nullptr;
+    qsizetype at_ = 0; // the next byte of the file to give or decode
+
+    // Where the file is decoded here: its decoder and the decoder's name,
+    // the characters given before the decoder's own (the first decoding's
+    // XML declaration) and how many of its own those stand for, and the
+    // encoder of what the parser is given.
+    std::optional<QStringDecoder> decoder_;
+    QByteArray decoderName_;
+    QString head_;
+    qsizetype skip_ = 0;
+    QStringEncoder encoder_;
+
+    std::string refusal_;
+    qint64 line_ = 1;
+    qint64 column_ = 1;
+};
+
+} // namespace kestrovan::satellites
