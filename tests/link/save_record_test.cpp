@@ -181,6 +181,32 @@ protected:
         return each.join(QLatin1Char(' '));
     }
 
+    // What comes next to a folder where a save of the new set was cut off:
+    // an open, or a save of another set's satellite pair. The open shows
+    // `shownAllChannel` and leaves the new antenna_list.dat and DVBS.dat in
+    // place, the save leaves the pair's; returns what either tells.
+    enum class Next { Open, PairSave };
+    QString nextAfterCutOff(Next next, const SettingsSet &pair, const QByteArray &shownAllChannel)
+    {
+        const QString ant = QStringLiteral("antenna_list.dat"), dvbs = QStringLiteral("DVBS.dat");
+        if (next == Next::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            EXPECT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+            if (opened.set) {
+                EXPECT_EQ(test::bytesOf(opened.set->allCh), shownAllChannel) << "what the open shows";
+            }
+            EXPECT_EQ(test::readFile(path(ant)), newBytes.at(ant));
+            EXPECT_EQ(test::readFile(path(dvbs)), newBytes.at(dvbs));
+            return opened.notice.text;
+        }
+        FileSetMessage told;
+        const FileSetMessage saved = saveSatelliteFiles(pair, folder.path(), &told);
+        EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
+        EXPECT_EQ(test::readFile(path(ant)), test::bytesOf(*imageToWrite(pair, kAntennaFile)));
+        EXPECT_EQ(test::readFile(path(dvbs)), test::bytesOf(*imageToWrite(pair, kDvbsFile)));
+        return told.text;
+    }
+
     const std::chrono::milliseconds waitLimit = folderWaitLimit();
     fx::Set oldSet;
     SettingsSet newSet;
@@ -313,8 +339,7 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
     fx::Set newerSet = oldSet;
     newerSet.bouquets[0].name = "Put in later";
     const QByteArray newer = test::bytesOf(fx::buildAllChannel(newerSet));
-    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
-                  dvbs = QStringLiteral("DVBS.dat");
+    const QString all = QStringLiteral("all_channel.dat");
     const QString cutOff = QStringLiteral("all_channel.dat.kestrovan-cut-off");
     const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
                                         "place. ");
@@ -324,7 +349,6 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
                               "save began: it is now ")
                + name + QLatin1Char('.');
     };
-    enum class Next { Open, PairSave };
     const struct {
         const char *what;
         Next next;
@@ -360,23 +384,7 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
         }
         test::writeFile(path(all), newer);
 
-        QString notice;
-        if (c.next == Next::Open) {
-            const OpenResult opened = openFileSet(folder.path());
-            ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
-            EXPECT_EQ(test::bytesOf(opened.set->allCh), c.allChannel) << "what the open shows";
-            notice = opened.notice.text;
-            EXPECT_EQ(test::readFile(path(ant)), newBytes[ant]);
-            EXPECT_EQ(test::readFile(path(dvbs)), newBytes[dvbs]);
-        } else {
-            FileSetMessage told;
-            const FileSetMessage saved = saveSatelliteFiles(otherSet, folder.path(), &told);
-            EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
-            notice = told.text;
-            EXPECT_EQ(test::readFile(path(ant)), oldBytes[ant]);
-            EXPECT_EQ(test::readFile(path(dvbs)), oldBytes[dvbs]);
-        }
-        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(nextAfterCutOff(c.next, otherSet, c.allChannel), c.notice);
         EXPECT_EQ(test::readFile(path(all)), c.allChannel);
         if (!c.asideName.isEmpty()) {
             EXPECT_EQ(test::readFile(path(c.asideName)), newBytes[all]) << "the cut-off save's own";
@@ -402,15 +410,13 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
 TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesThePlaceOfTheOneThere)
 {
     const SettingsSet otherSet = parsed(oldSet);
-    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
-                  dvbs = QStringLiteral("DVBS.dat");
+    const QString all = QStringLiteral("all_channel.dat");
     const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
                                         "place. ");
     const QString stays = QStringLiteral("That save's all_channel.dat did not reach the disk whole: the "
                                          "all_channel.dat there stays.");
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
     enum class Damage { CutShort, OneByte };
-    enum class Next { Open, PairSave };
     const struct {
         const char *what;
         Damage damage;
@@ -450,24 +456,7 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
             damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
         test::writeFile(written, damaged);
 
-        QString notice;
-        if (c.next == Next::Open) {
-            const OpenResult opened = openFileSet(folder.path());
-            ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
-            EXPECT_EQ(test::bytesOf(opened.set->allCh), c.oldRecord ? damaged : oldBytes[all])
-                << "what the open shows";
-            notice = opened.notice.text;
-            EXPECT_EQ(test::readFile(path(ant)), newBytes[ant]);
-            EXPECT_EQ(test::readFile(path(dvbs)), newBytes[dvbs]);
-        } else {
-            FileSetMessage told;
-            const FileSetMessage saved = saveSatelliteFiles(otherSet, folder.path(), &told);
-            EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
-            notice = told.text;
-            EXPECT_EQ(test::readFile(path(ant)), oldBytes[ant]);
-            EXPECT_EQ(test::readFile(path(dvbs)), oldBytes[dvbs]);
-        }
-        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(nextAfterCutOff(c.next, otherSet, c.oldRecord ? damaged : oldBytes[all]), c.notice);
         EXPECT_EQ(test::readFile(path(all)), c.oldRecord ? damaged : oldBytes[all]);
         EXPECT_EQ(strays(), QStringList()) << "the file that did not reach the disk whole is gone";
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
