@@ -451,6 +451,14 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         removeUnfinishedSaveFiles(dir);
         return {};
     }
+    SaveCompletion done;
+    done.found = true;
+    // What was put in place before the completion stopped, where anything was.
+    const auto inPlaceBefore = [&done] {
+        return done.completed.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" Before that, it put in place: ") + listText(done.completed) + QLatin1Char('.');
+    };
     auto failed = [&](const QString &why, bool unwritable = false) {
         // One way out whatever found the record, and it works: without the
         // record, the folder opens, takes a save or a receive as it is. In
@@ -483,7 +491,8 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         SaveCompletion failure;
         failure.failure = {QStringLiteral("Kestrovan"),
                            QStringLiteral("The last save into this folder was cut off, and it cannot be completed: ")
-                               + why + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
+                               + why + inPlaceBefore()
+                               + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ")
                                + nothingDone + QStringLiteral("\r\n\r\n") + native(folder)};
         failure.found = true;
         return failure;
@@ -500,8 +509,6 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     if (!renames)
         return failed(QStringLiteral("its record is not readable."));
 
-    SaveCompletion done;
-    done.found = true;
     // Why the folder took no rename; once it is known, nothing more is
     // renamed, and each file shows as the renames would leave it.
     QString unwritable, unwritableReason;
@@ -590,7 +597,8 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                        kCutOff + QStringLiteral(" The folder cannot be written (") + unwritableReason
                            + QStringLiteral("), so it could not be put in order: what shows is the set that save "
                                             "leaves, read from its files as they lie")
-                           + readFromText(done.readFrom) + QLatin1Char('.') + damagedText(done.damaged)
+                           + readFromText(done.readFrom) + QLatin1Char('.') + inPlaceBefore()
+                           + damagedText(done.damaged)
                            + setAsideText(done.setAside)
                            + QStringLiteral(" To keep it, save it into a folder that can be written.\r\n\r\n")
                            + native(folder)};
