@@ -2,6 +2,8 @@
 #pragma once
 
 #include "core/settings_set.h"
+#include "file_set_message.h"
+#include "save_record.h"
 
 #include <QFileDevice>
 #include <QList>
@@ -15,13 +17,6 @@
 #include <optional>
 
 namespace kestrovan {
-
-// What an open or save has to tell the user; empty when all went well.
-struct FileSetMessage {
-    QString title;
-    QString text;
-    bool isEmpty() const { return text.isEmpty(); }
-};
 
 struct OpenResult {
     std::optional<SettingsSet> set; // a whole, parsed set, or nothing
@@ -84,9 +79,6 @@ OpenResult openFileSet(const QString &folder);
 // folder, where it has one.
 OpenResult openFileSet(const QString &folder, const QStringList &files, const FolderHold *held = nullptr);
 
-// The record a save keeps beside the set while it renames its files.
-inline const QString kSaveRecord = QStringLiteral("kestrovan-save.journal");
-
 // A save whose files are all written beside their targets and on the disk,
 // with the record of the renames still to make.
 struct PreparedSave {
@@ -133,8 +125,10 @@ std::chrono::milliseconds folderWaitLimit();
 // `notice` (when given) then names the files of that earlier save which
 // this one leaves in place, as it does not write them (counted from the
 // earlier save's record), and any of its files set aside under a name of
-// their own; a failure after such a completion says the same, since no
-// record is left to tell it later. Killed at any moment, it leaves the
+// their own; where that save could not be completed (a file of it damaged
+// or gone), it says so, and which save each file this one leaves is of. A
+// failure after such a completion says the same, since no record is left
+// to tell it later. Killed at any moment, it leaves the
 // folder with the old set, the new one, or the record from which the next
 // open finishes the renames; what it wrote and did not rename the next open
 // removes. Returns the message of a failure, or an empty message.
@@ -142,52 +136,13 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
                            FileSetMessage *notice = nullptr);
 
 // Finishes a save into the folder that was cut off while it renamed its
-// files, when the folder holds its record: the message names the files put
-// in place now (in `notice`) or why they could not be (in `failure`).
-// A file of the save takes its name only where it holds the bytes the
-// record notes for it, and only over the file that was there when that
-// save began: a file of the save that did not reach the disk whole never
-// takes the place of the one there, and goes with the other leftovers; a
-// file there that changed since is newer than the save and stays, and the
-// save's file is given a name of its own beside it
-// ("all_channel.dat.kestrovan-cut-off"). The notice tells both. Records
-// that note nothing of the bytes (written by an earlier version) complete
-// every rename.
-// Where the folder takes no rename (a read-only disk, another user's
-// folder), an open renames nothing more and reads each file of the set
-// that save leaves from where it lies (`readFrom`), and the notice says so;
-// the record stays for an open where the folder can be written. A save or
-// a receive fails there.
-// Then, unless it failed, removes the files that saves wrote beside their
-// targets and never renamed (named as prepareSave names them, and no
-// other file): the record, once completed, names none of them any more.
-// It holds the folder alone while it does so; while a save into the folder
-// (another Kestrovan saving into it right now) holds it past the wait
-// limit, it completes and removes nothing, and `failure` says that a save
-// is running. The opens below do the same, and read their files before
-// they let the folder go.
-struct SaveCompletion {
-    FileSetMessage notice;
-    FileSetMessage failure;
-    QStringList completed; // the files put in place now
-    // The files the record names that hold the cut-off save's file now,
-    // whether put in place now or before the save was cut off.
-    QStringList inPlace;
-    // The files that changed after the cut-off save began, each with the
-    // name its file of that save has now.
-    QList<QPair<QString, QString>> setAside;
-    // The files of the cut-off save that did not reach the disk whole: the
-    // ones there stay.
-    QStringList damaged;
-    // Where the folder takes no rename: each file of the set, by its name,
-    // that is to be read from another file of the folder, the cut-off
-    // save's file that did not take its name.
-    QMap<QString, QString> readFrom;
-    bool found = false; // the folder held a record
-};
-// What would have run in the folder: the failure's way out names it.
-enum class Completer { Open, Save, Receive };
-// `held` is the caller's own hold on the folder, where it has one.
+// files, when the folder holds its record (completeHeldInterruptedSave in
+// save_record.h), holding the folder alone meanwhile. While a save into
+// the folder (another Kestrovan saving into it right now) holds it past
+// the wait limit, it completes and removes nothing, and `failure` says
+// that a save is running. The opens below do the same, and read their
+// files before they let the folder go. `held` is the caller's own hold on
+// the folder, where it has one.
 SaveCompletion completeInterruptedSave(const QString &folder, Completer completer = Completer::Open,
                                        const FolderHold *held = nullptr);
 

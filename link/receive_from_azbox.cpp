@@ -163,7 +163,7 @@ void ReceiveFromAZBox::folderHeld()
         refuse({LinkMessage::Icon::None, earlier.failure.title, earlier.failure.text});
         return;
     }
-    if (!earlier.setAside.isEmpty())
+    if (!earlier.setAside().isEmpty())
         // The receive replaces the rest; what was set aside stays.
         emit message({LinkMessage::Icon::Information, earlier.notice.title, earlier.notice.text});
     next();

@@ -413,5 +413,120 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
     EXPECT_EQ(bytesOf(fromCopy.set->allCh), newBytes[QStringLiteral("all_channel.dat")]);
 }
 
+// A cut-off save one of whose files not yet in place did not reach the
+// disk whole, or is gone, in a folder that cannot be written: the main
+// window's open and the satellite page's open of either file show the
+// files as they lie, as none of the rest of that save goes in place, and
+// say so; a save there fails. Writable again, the next open removes what
+// that save left and says the same of the folder.
+TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenShowsTheFilesAsTheyLie)
+{
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return;
+    }
+    ASSERT_EQ(inside->size(), 4);
+    const QString folder = inside->at(3);
+    const QDir dir(folder);
+    auto before = fixture::small();
+    auto after = fixture::small();
+    after.satellites[0].name = "Saved, then cut off";
+    after.satellites[0].antenna.lnbFreq = 9750;
+    after.bouquets[0].name = "Saved";
+    auto saved = loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
+    ASSERT_TRUE(saved.set);
+    const auto remount = [&](unsigned long readOnly) {
+        return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | readOnly, nullptr);
+    };
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. It could not be completed: ");
+    const QString cannot = QStringLiteral(" The folder cannot be written (Read-only file system), so what that save "
+                                          "left beside the set stays there for now: what shows is read from the "
+                                          "files of the set as they lie.");
+    const struct {
+        const char *what;
+        bool pairOnly;
+        int renamedBefore;
+        bool removed; // the written DVBS.dat is removed, else a byte of it changed
+        bool newAllChannel, newAntenna; // shown and left, of the cut-off save; else of the set before
+        QString told;
+    } cases[] = {
+        {"a pair save cut off before any rename, its DVBS.dat then changed by a byte", true, 0, false, false, false,
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole. None of its files was put in place: the "
+                               "set from before that save stays.")},
+        {"a whole-set save cut off after two renames, its DVBS.dat then removed", false, 2, true, true, true,
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. Before it was cut off, it had put its "
+                               "all_channel.dat, antenna_list.dat in place, and the files they replaced are gone: the "
+                               "folder now holds files of two saves, that save's all_channel.dat, antenna_list.dat, "
+                               "and the DVBS.dat from before it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(remount(0), 0) << std::strerror(errno);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        fixture::writeFileSet(folder.toStdString(), before);
+        std::map<QString, QByteArray> shown;
+        for (const char *name : kSetFiles)
+            shown[QString::fromLatin1(name)] = readFile(dir.filePath(QString::fromLatin1(name)));
+        if (c.newAllChannel)
+            shown[QStringLiteral("all_channel.dat")] = bytesOf(*imageToWrite(*saved.set, kAllChannelFile));
+        if (c.newAntenna)
+            shown[QStringLiteral("antenna_list.dat")] = bytesOf(*imageToWrite(*saved.set, kAntennaFile));
+
+        FileSetMessage failure;
+        const auto prepared = prepareSave(*saved.set, folder, &failure,
+                                          c.pairOnly ? QStringList{QString::fromLatin1(kDvbsFile),
+                                                                   QString::fromLatin1(kAntennaFile)}
+                                                     : QStringList());
+        ASSERT_TRUE(prepared) << failure.text.toStdString();
+        for (int i = 0; i < c.renamedBefore; ++i)
+            std::filesystem::rename(dir.filePath(prepared->renames[i].first).toStdString(),
+                                    dir.filePath(prepared->renames[i].second).toStdString());
+        const QString writtenDvbs = dir.filePath(prepared->renames.last().first);
+        ASSERT_EQ(prepared->renames.last().second, QString::fromLatin1(kDvbsFile));
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(writtenDvbs));
+        } else {
+            QByteArray bytes = readFile(writtenDvbs);
+            bytes[100] = static_cast<char>(bytes[100] ^ 1);
+            writeFile(writtenDvbs, bytes);
+        }
+        const QStringList lying = dir.entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(remount(MS_RDONLY), 0) << std::strerror(errno);
+
+        const QString notice = c.told + cannot + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder);
+        const OpenResult opened = openFileSet(folder);
+        ASSERT_TRUE(opened.set) << opened.message.text.toStdString();
+        EXPECT_EQ(opened.notice.text, notice);
+        EXPECT_EQ(bytesOf(opened.set->allCh), shown[QStringLiteral("all_channel.dat")]);
+        EXPECT_EQ(bytesOf(opened.set->ant), shown[QStringLiteral("antenna_list.dat")]);
+        EXPECT_EQ(bytesOf(opened.set->dvbs), shown[QStringLiteral("DVBS.dat")]);
+        for (const char *name : {kAntennaFile, kDvbsFile}) {
+            SCOPED_TRACE(name);
+            const SatelliteFileRead read = readSatelliteFile(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(read.image) << read.message.text.toStdString();
+            EXPECT_EQ(bytesOf(*read.image), shown[QString::fromLatin1(name)]);
+            EXPECT_EQ(read.notice.text, notice);
+        }
+        const FileSetMessage refused = saveSatelliteFiles(*saved.set, folder);
+        EXPECT_TRUE(refused.text.contains(QStringLiteral("The folder cannot be written. Nothing was saved; save into "
+                                                         "a folder that can be written.")))
+            << refused.text.toStdString();
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), lying) << "nothing was renamed or removed";
+
+        ASSERT_EQ(remount(0), 0) << std::strerror(errno);
+        const OpenResult reopened = openFileSet(folder);
+        ASSERT_TRUE(reopened.set) << reopened.message.text.toStdString();
+        EXPECT_EQ(reopened.notice.text, c.told + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder));
+        for (const auto &[name, bytes] : shown)
+            EXPECT_EQ(readFile(dir.filePath(name)), bytes) << name.toStdString();
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat")}));
+    }
+}
+
 } // namespace
 } // namespace kestrovan

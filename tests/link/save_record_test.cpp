@@ -3,6 +3,7 @@
 // completes the new one and says so; the next open leaves none of the
 // save's own files behind and every other file as it was.
 #include "link/file_set.h"
+#include "link/save_record.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
 
@@ -405,7 +406,8 @@ TEST_F(SaveRecordTest, ACompletionNeverWritesOverAFileThatChangedAfterTheSaveBeg
 // written all_channel.dat is then not what the record notes (cut short, or
 // a byte changed, as by a disk that dropped its flush at a power cut): the
 // open, or a save of the satellite pair, never puts it in place of the one
-// there, removes it, completes the rest and says which file stays. A record
+// there, and puts none of the save's other files in place either; it
+// removes them and says which file did not reach the disk whole. A record
 // of an earlier version noted nothing to check, and completes as it did.
 TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesThePlaceOfTheOneThere)
 {
@@ -413,8 +415,8 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
     const QString all = QStringLiteral("all_channel.dat");
     const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
                                         "place. ");
-    const QString stays = QStringLiteral("That save's all_channel.dat did not reach the disk whole: the "
-                                         "all_channel.dat there stays.");
+    const QString notWhole = QStringLiteral("It could not be completed: its all_channel.dat did not reach the disk "
+                                            "whole.");
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
     enum class Damage { CutShort, OneByte };
     const struct {
@@ -425,13 +427,11 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
         QString notice;
     } cases[] = {
         {"cut short, then an open", Damage::CutShort, Next::Open, false,
-         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ") + stays + where},
-        {"a byte changed, then an open", Damage::OneByte, Next::Open, false,
-         lead + QStringLiteral("It has now been completed: antenna_list.dat, DVBS.dat. ") + stays + where},
+         lead + notWhole + QStringLiteral(" None of its files was put in place: the set from before that save stays.")
+             + where},
         {"cut short, then a pair save", Damage::CutShort, Next::PairSave, false,
-         lead + QStringLiteral("It has now been completed. ") + stays + where},
-        {"a byte changed, then a pair save", Damage::OneByte, Next::PairSave, false,
-         lead + QStringLiteral("It has now been completed. ") + stays + where},
+         lead + notWhole + QStringLiteral(" The all_channel.dat from before it stays beside the files just saved.")
+             + where},
         {"a byte changed, an earlier version's record", Damage::OneByte, Next::Open, true,
          lead + QStringLiteral("It has now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.") + where},
     };
@@ -456,11 +456,257 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
             damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
         test::writeFile(written, damaged);
 
-        EXPECT_EQ(nextAfterCutOff(c.next, otherSet, c.oldRecord ? damaged : oldBytes[all]), c.notice);
-        EXPECT_EQ(test::readFile(path(all)), c.oldRecord ? damaged : oldBytes[all]);
+        QString told;
+        if (c.next == Next::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            told = opened.notice.text;
+            if (c.oldRecord) {
+                EXPECT_EQ(test::readFile(path(all)), damaged);
+            } else {
+                EXPECT_EQ(setInFolder(), QStringLiteral("old"));
+            }
+        } else {
+            FileSetMessage notice;
+            EXPECT_TRUE(saveSatelliteFiles(otherSet, folder.path(), &notice).isEmpty());
+            told = notice.text;
+            EXPECT_EQ(setInFolder(), QStringLiteral("old")) << "the old all_channel.dat beside the old set's pair";
+        }
+        EXPECT_EQ(told, c.notice);
         EXPECT_EQ(strays(), QStringList()) << "the file that did not reach the disk whole is gone";
         EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
         expectLookAlikesKept();
+    }
+}
+
+// A cut-off save one of whose files not yet in place did not reach the
+// disk whole, or is no longer in the folder (removed by hand as an
+// odd-named leftover, lost from a copy of the folder taken while the save
+// ran): the main window's open, the satellite page's open of the pair and
+// a save of the pair put none of its remaining files in place, so that no
+// save's half meets another's; they remove its files with its record and
+// say which save each file of the folder is of.
+TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFilesInPlace)
+{
+    const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
+                  dvbs = QStringLiteral("DVBS.dat");
+    // The pair saved next is of a third set, neither the old nor the new.
+    fx::Set third = oldSet;
+    third.satellites[0].name = "Third";
+    third.satellites[0].antenna.lnbFreq = 10600;
+    const SettingsSet thirdSet = parsed(third);
+    std::map<QString, QByteArray> thirdBytes;
+    for (const QString &name : {ant, dvbs})
+        thirdBytes[name] = test::bytesOf(*imageToWrite(thirdSet, name.toLatin1().constData()));
+    // Which set's each of the three files is, from its bytes.
+    const auto origins = [&](const std::map<QString, QByteArray> &bytes) {
+        QStringList each;
+        for (const QString &name : kFiles) {
+            const QByteArray &b = bytes.at(name);
+            each << (b == oldBytes.at(name)                            ? QStringLiteral("old")
+                     : b == newBytes.at(name)                          ? QStringLiteral("new")
+                     : thirdBytes.count(name) && b == thirdBytes[name] ? QStringLiteral("third")
+                                                                       : QStringLiteral("other"));
+        }
+        return each.join(QLatin1Char(' '));
+    };
+    const auto inFolder = [&] {
+        std::map<QString, QByteArray> bytes;
+        for (const QString &name : kFiles)
+            bytes[name] = test::readFile(path(name));
+        return origins(bytes);
+    };
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. It could not be completed: ");
+    const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
+    const QString noneInPlace = QStringLiteral(" None of its files was put in place: the set from before that save "
+                                               "stays.");
+    enum class Harm { OneByte, Removed };
+    const struct {
+        const char *what;
+        bool pairOnly;
+        int renamedBefore; // renames made before the cut
+        QString harmed;    // the written file then changed or removed
+        Harm harm;
+        QString afterOpen; // which set each file is of, all_channel.dat, antenna_list.dat, DVBS.dat
+        QString openNotice;
+        QString afterSave; // once the third set's pair is saved
+        QString saveNotice;
+    } cases[] = {
+        {"a whole-set save cut off after two renames, its last written file then removed", false, 2, dvbs,
+         Harm::Removed, QStringLiteral("new new old"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. Before it was cut off, it had put its "
+                               "all_channel.dat, antenna_list.dat in place, and the files they replaced are gone: the "
+                               "folder now holds files of two saves, that save's all_channel.dat, antenna_list.dat, "
+                               "and the DVBS.dat from before it.")
+             + where,
+         QStringLiteral("new third third"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. Its all_channel.dat stays beside the files "
+                               "just saved.")
+             + where},
+        {"a pair save cut off before any rename, its written DVBS.dat then changed by a byte", true, 0, dvbs,
+         Harm::OneByte, QStringLiteral("old old old"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + noneInPlace + where,
+         QStringLiteral("old third third"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + where},
+        {"a pair save cut off before any rename, its written DVBS.dat then removed", true, 0, dvbs, Harm::Removed,
+         QStringLiteral("old old old"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + noneInPlace + where,
+         QStringLiteral("old third third"), lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + where},
+        {"a whole-set save cut off before any rename, one written file then changed by a byte", false, 0, ant,
+         Harm::OneByte, QStringLiteral("old old old"),
+         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole.") + noneInPlace + where,
+         QStringLiteral("old third third"),
+         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole. The all_channel.dat from before "
+                               "it stays beside the files just saved.")
+             + where},
+    };
+    enum class Next { Open, SatellitePage, PairSave };
+    for (const auto &c : cases) {
+        for (const Next next : {Next::Open, Next::SatellitePage, Next::PairSave}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", then "
+                                            << (next == Next::Open            ? "an open"
+                                                : next == Next::SatellitePage ? "the satellite page's open"
+                                                                              : "a save of the pair"));
+            resetFolder();
+            FileSetMessage failure;
+            const auto prepared = prepareSave(newSet, folder.path(), &failure,
+                                              c.pairOnly ? QStringList{dvbs, ant} : QStringList());
+            ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+            QString harmedWritten;
+            for (int i = 0; i < prepared->renames.size(); ++i) {
+                const auto &[written, target] = prepared->renames[i];
+                if (i < c.renamedBefore)
+                    std::filesystem::rename(path(written).toStdString(), path(target).toStdString());
+                if (target == c.harmed)
+                    harmedWritten = path(written);
+            }
+            ASSERT_FALSE(harmedWritten.isEmpty());
+            if (c.harm == Harm::Removed) {
+                ASSERT_TRUE(QFile::remove(harmedWritten));
+            } else {
+                QByteArray bytes = test::readFile(harmedWritten);
+                bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+                test::writeFile(harmedWritten, bytes);
+            }
+
+            QString told;
+            if (next == Next::Open) {
+                const OpenResult opened = openFileSet(folder.path());
+                ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
+                EXPECT_EQ(origins({{all, test::bytesOf(opened.set->allCh)},
+                                   {ant, test::bytesOf(opened.set->ant)},
+                                   {dvbs, test::bytesOf(opened.set->dvbs)}}),
+                          c.afterOpen)
+                    << "what the open shows";
+                told = opened.notice.text;
+            } else if (next == Next::SatellitePage) {
+                // The page reads antenna_list.dat, then DVBS.dat; a notice
+                // the second read repeats shows once.
+                const SatelliteFileRead antRead = readSatelliteFile(path(ant));
+                const SatelliteFileRead dvbsRead = readSatelliteFile(path(dvbs));
+                ASSERT_TRUE(antRead.image.has_value()) << antRead.message.text.toStdString();
+                ASSERT_TRUE(dvbsRead.image.has_value()) << dvbsRead.message.text.toStdString();
+                EXPECT_EQ(origins({{all, test::readFile(path(all))},
+                                   {ant, test::bytesOf(*antRead.image)},
+                                   {dvbs, test::bytesOf(*dvbsRead.image)}}),
+                          c.afterOpen)
+                    << "what the page shows";
+                EXPECT_TRUE(dvbsRead.notice.isEmpty() || dvbsRead.notice.text == antRead.notice.text);
+                told = antRead.notice.text;
+            }
+            if (next != Next::PairSave) {
+                EXPECT_EQ(inFolder(), c.afterOpen);
+                EXPECT_EQ(told, c.openNotice);
+            } else {
+                FileSetMessage notice;
+                const FileSetMessage saved = saveSatelliteFiles(thirdSet, folder.path(), &notice);
+                EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
+                EXPECT_EQ(inFolder(), c.afterSave);
+                EXPECT_EQ(notice.text, c.saveNotice);
+            }
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), QStringList()) << "the cut-off save's files are gone with its record";
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// The plan of a completion, made from a record and what the folder holds,
+// without a folder: each file the record names is placed by the bytes its
+// written file, its target and any name it was set aside under hold.
+TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
+{
+    const QString target = QStringLiteral("DVBS.dat"), written = QStringLiteral("DVBS.dat.kestrovan-save-Ab12Cd");
+    const QString aside = QStringLiteral("DVBS.dat.kestrovan-cut-off"), aside2 = aside + QStringLiteral("-2");
+    // Fingerprints stand as short words here: the plan only compares them.
+    const QByteArray before = "before", after = "after", other = "other";
+    const struct {
+        const char *what;
+        QByteArray recordBefore, recordAfter; // empty: an earlier version's record
+        std::map<QString, QByteArray> folder; // what is not here is absent
+        FileState state;
+        QString asideName;
+    } cases[] = {
+        {"written whole, its target as the save found it", before, after, {{written, after}, {target, before}},
+         FileState::ToRename, {}},
+        {"renamed before the cut", before, after, {{target, after}}, FileState::InPlace, {}},
+        {"set aside by a completion before", before, after, {{target, other}, {aside, after}}, FileState::SetAside,
+         aside},
+        {"set aside under the second name", before, after, {{target, other}, {aside, "the user's"}, {aside2, after}},
+         FileState::SetAside, aside2},
+        {"gone, its target as the save found it", before, after, {{target, before}}, FileState::Lost, {}},
+        {"gone, and its target too", before, after, {}, FileState::Lost, {}},
+        {"gone, no set-aside name holding it", before, after, {{target, before}, {aside, other}}, FileState::Lost, {}},
+        {"a byte changed or cut short", before, after, {{written, other}, {target, before}}, FileState::Damaged, {}},
+        {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, FileState::Damaged, {}},
+        {"its target changed after the save began", before, after, {{written, after}, {target, other}},
+         FileState::Newer, {}},
+        {"its target put there after the save began", kAbsentFile, after, {{written, after}, {target, other}},
+         FileState::Newer, {}},
+        {"its target unreadable as the save began", kUnreadableFile, after, {{written, after}, {target, other}},
+         FileState::ToRename, {}},
+        {"an earlier version's record, the file gone", {}, {}, {{target, other}}, FileState::InPlace, {}},
+        {"an earlier version's record, the file there", {}, {}, {{written, other}, {target, other}},
+         FileState::ToRename, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CompletionPlan plan =
+            planCompletion({{written, target, c.recordBefore, c.recordAfter}}, [&](const QString &name) {
+                const auto at = c.folder.find(name);
+                return at == c.folder.end() ? kAbsentFile : at->second;
+            });
+        ASSERT_EQ(plan.files.size(), 1);
+        EXPECT_EQ(plan.files[0].state, c.state);
+        EXPECT_EQ(plan.files[0].aside, c.asideName);
+        EXPECT_FALSE(plan.files[0].renamed);
+    }
+}
+
+// The rest of a cut-off save goes in place, or none of it: none where any
+// file of it not yet in place did not reach the disk whole or is gone.
+TEST(SavePlan, TheRestGoesInPlaceOnlyWhereNoFileNotYetInPlaceIsDamagedOrLost)
+{
+    using S = FileState;
+    const struct {
+        std::vector<FileState> states;
+        bool whole;
+    } cases[] = {
+        {{S::ToRename, S::ToRename, S::ToRename}, true},
+        {{S::InPlace, S::InPlace, S::ToRename}, true},
+        {{S::InPlace, S::Newer, S::ToRename}, true},
+        {{S::SetAside, S::ToRename}, true},
+        {{S::ToRename, S::ToRename, S::Damaged}, false},
+        {{S::InPlace, S::InPlace, S::Lost}, false},
+        {{S::Damaged, S::InPlace, S::Newer}, false},
+        {{S::Lost}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        CompletionPlan plan;
+        for (const FileState state : cases[i].states)
+            plan.files.append({{}, state, {}, false, false});
+        decideCompletion(plan);
+        EXPECT_EQ(plan.whole, cases[i].whole) << "case " << i;
     }
 }
 

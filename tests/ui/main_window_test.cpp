@@ -541,6 +541,48 @@ TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
                   {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
 }
 
+// A save cut off after two of its renames, whose last written file is then
+// gone (removed by hand as an odd-named leftover): the open puts nothing
+// more in place, says which file of the folder is of which save, and shows
+// the files as they lie, the new bouquets beside the old satellites.
+TEST_F(MainWindowTest, AnOpenOfACutOffSaveWithAFileGoneSaysWhichSaveEachFileIsOf)
+{
+    QTemporaryDir out;
+    fx::writeFileSet(out.path().toStdString(), set);
+    auto saved = set;
+    saved.satellites[0].name = "Saved";
+    saved.bouquets[0].name = "Saved";
+    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set);
+    FileSetMessage failure;
+    const auto prepared = prepareSave(*loaded.set, out.path(), &failure);
+    ASSERT_TRUE(prepared) << failure.text.toStdString();
+    const QDir folder(out.path());
+    ASSERT_EQ(prepared->renames.size(), 3);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFile::remove(folder.filePath(prepared->renames[i].second))
+                    && QFile::rename(folder.filePath(prepared->renames[i].first),
+                                     folder.filePath(prepared->renames[i].second)));
+    ASSERT_TRUE(QFile::remove(folder.filePath(prepared->renames[2].first)));
+
+    openThrough(folder.filePath(QStringLiteral("all_channel.dat")));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("The last save into this folder was cut off before all its files were in place. It could "
+                             "not be completed: its DVBS.dat is no longer in the folder. Before it was cut off, it had "
+                             "put its all_channel.dat, antenna_list.dat in place, and the files they replaced are "
+                             "gone: the folder now holds files of two saves, that save's all_channel.dat, "
+                             "antenna_list.dat, and the DVBS.dat from before it.\r\n\r\n")
+                  + QDir::toNativeSeparators(out.path()));
+    ASSERT_NE(window->fileSet(), nullptr);
+    EXPECT_EQ(bytesOf(window->fileSet()->allCh), bytesOf(fx::buildAllChannel(saved)));
+    EXPECT_EQ(bytesOf(window->fileSet()->dvbs), bytesOf(fx::buildDvbs(set)));
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, set.satellites[0].name);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+              QStringList(
+                  {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
+}
+
 // An open of a folder while another Kestrovan's save into it holds it, its
 // record in place: the window says that a save is running and keeps the
 // set it shows; the save's files stay as they are. Once the save lets the

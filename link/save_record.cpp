@@ -1,0 +1,581 @@
+#include "save_record.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/settings_set.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestrovan {
+
+namespace {
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+const QString kUnfinishedMark = QStringLiteral(".kestrovan-save-");
+
+const QByteArray kRecordHead = QByteArrayLiteral("Kestrovan save");
+const QByteArray kRecordEnd = QByteArrayLiteral("end");
+
+// A rename the record may name: a file written beside one of the set's
+// files, in the same folder.
+bool plausibleRename(const QString &written, const QString &target)
+{
+    bool ofTheSet = false;
+    for (const char *name : kSetFiles)
+        ofTheSet = ofTheSet || target == QLatin1String(name);
+    return ofTheSet && written.startsWith(target + QLatin1Char('.')) && !written.contains(QLatin1Char('/'))
+           && !written.contains(QLatin1Char('\\'));
+}
+
+bool isFingerprint(const QByteArray &text)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(QString::fromLatin1(text)).hasMatch();
+}
+
+// The names a cut-off save's file takes where it may not take its
+// target's: the target's name and ".kestrovan-cut-off", then numbered
+// ("-2", "-3", ...) where the folder holds it already.
+constexpr int kCutOffNames = 99;
+QString cutOffChoice(const QString &target, int n)
+{
+    return target + QStringLiteral(".kestrovan-cut-off") + (n == 1 ? QString() : QLatin1Char('-') + QString::number(n));
+}
+
+// The first of them the folder does not hold; empty when none is free.
+QString cutOffName(const QDir &dir, const QString &target)
+{
+    for (int n = 1; n <= kCutOffNames; ++n) {
+        const QFileInfo info(dir.filePath(cutOffChoice(target, n)));
+        if (!info.exists() && !info.isSymLink())
+            return info.fileName();
+    }
+    return {};
+}
+
+} // namespace
+
+QString unfinishedFileTemplate(const QString &target) { return target + kUnfinishedMark + QStringLiteral("XXXXXX"); }
+
+bool isUnfinishedSaveFile(const QString &name)
+{
+    static const QRegularExpression pattern = [] {
+        QStringList targets{QRegularExpression::escape(kSaveRecord)};
+        for (const char *file : kSetFiles)
+            targets << QRegularExpression::escape(QString::fromLatin1(file));
+        return QRegularExpression(QRegularExpression::anchoredPattern(
+            QStringLiteral("(") + targets.join(QLatin1Char('|')) + QStringLiteral(")")
+            + QRegularExpression::escape(kUnfinishedMark) + QStringLiteral("[A-Za-z0-9]{6}")));
+    }();
+    return pattern.match(name).hasMatch();
+}
+
+void removeUnfinishedSaveFiles(const QDir &dir)
+{
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (isUnfinishedSaveFile(name))
+            QFile::remove(dir.filePath(name));
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QByteArray fingerprintOf(const ByteImage &image)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size())));
+    return hash.result().toHex();
+}
+
+QByteArray fingerprintOfFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return kAbsentFile;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return kUnreadableFile;
+    return hash.result().toHex();
+}
+
+QByteArray recordText(const QList<RecordedRename> &renames)
+{
+    QByteArray text = kRecordHead + '\n';
+    for (const RecordedRename &r : renames)
+        text += r.written.toUtf8() + '\t' + r.target.toUtf8() + '\t' + r.before + '\t' + r.after + '\n';
+    return text + kRecordEnd + '\n';
+}
+
+std::optional<QList<RecordedRename>> readRecord(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    // The head, one line per rename, the end mark and the final line end.
+    if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
+        || !lines.last().isEmpty())
+        return std::nullopt;
+    QList<RecordedRename> renames;
+    for (qsizetype i = 1; i < lines.size() - 2; ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 2 && fields.size() != 4)
+            return std::nullopt;
+        RecordedRename rename{fields[0].isEmpty() ? QString() : QString::fromUtf8(fields[0]),
+                              QString::fromUtf8(fields[1]), {}, {}};
+        if (!plausibleRename(rename.written, rename.target))
+            return std::nullopt;
+        if (fields.size() == 4) {
+            rename.before = fields[2];
+            rename.after = fields[3];
+            if (!(isFingerprint(rename.before) || rename.before == kAbsentFile || rename.before == kUnreadableFile)
+                || !isFingerprint(rename.after))
+                return std::nullopt;
+        }
+        renames.append(rename);
+    }
+    return renames;
+}
+
+QStringList CompletionPlan::targets(FileState state) const
+{
+    QStringList names;
+    for (const PlannedFile &f : files)
+        if (f.state == state)
+            names << f.rename.target;
+    return names;
+}
+
+CompletionPlan planCompletion(const QList<RecordedRename> &renames, const FolderLook &look)
+{
+    CompletionPlan plan;
+    for (const RecordedRename &r : renames) {
+        PlannedFile f{r, FileState::ToRename, {}, false, false};
+        const QByteArray written = look(r.written);
+        const QByteArray target = look(r.target);
+        f.targetAbsent = target == kAbsentFile;
+        if (written == kAbsentFile) {
+            // Renamed before the save was cut off, where its target holds
+            // its bytes; where a completion before this one set it aside,
+            // under a name of its own. Where neither holds them, it is lost.
+            if (r.after.isEmpty() || target == r.after) {
+                f.state = FileState::InPlace;
+            } else {
+                f.state = FileState::Lost;
+                for (int n = 1; n <= kCutOffNames; ++n) {
+                    const QString name = cutOffChoice(r.target, n);
+                    const QByteArray aside = look(name);
+                    if (aside == kAbsentFile)
+                        break;
+                    if (aside == r.after) {
+                        f.state = FileState::SetAside;
+                        f.aside = name;
+                        break;
+                    }
+                }
+            }
+        } else if (!r.after.isEmpty() && written != r.after) {
+            // Cut short or changed: a disk that dropped its flush at a
+            // power cut, a copy of the folder taken while the save ran.
+            f.state = FileState::Damaged;
+        } else if (!r.before.isEmpty() && r.before != kUnreadableFile && target != r.before) {
+            // Files that could not be read as the save began noted nothing
+            // to compare with.
+            f.state = FileState::Newer;
+        }
+        plan.files.append(f);
+    }
+    return plan;
+}
+
+void decideCompletion(CompletionPlan &plan)
+{
+    plan.whole = !plan.anyIn(FileState::Damaged) && !plan.anyIn(FileState::Lost);
+}
+
+QStringList SaveCompletion::completed() const
+{
+    QStringList names;
+    for (const PlannedFile &f : plan.files)
+        if (f.renamed)
+            names << f.rename.target;
+    return names;
+}
+
+QStringList SaveCompletion::inPlace() const
+{
+    QStringList names;
+    for (const PlannedFile &f : plan.files)
+        if (f.renamed || f.state == FileState::InPlace)
+            names << f.rename.target;
+    return names;
+}
+
+QList<QPair<QString, QString>> SaveCompletion::setAside() const
+{
+    QList<QPair<QString, QString>> aside;
+    for (const PlannedFile &f : plan.files)
+        if (!f.aside.isEmpty())
+            aside.append({f.rename.target, f.aside});
+    return aside;
+}
+
+QMap<QString, QString> SaveCompletion::readFrom() const
+{
+    QMap<QString, QString> from;
+    if (plan.whole && !unwritable.isEmpty())
+        for (const PlannedFile &f : plan.files)
+            if (f.state == FileState::ToRename && !f.renamed)
+                from.insert(f.rename.target, f.rename.written);
+    return from;
+}
+
+namespace {
+
+// The first sentence of everything told about a save that was cut off.
+const QString kCutOff =
+    QStringLiteral("The last save into this folder was cut off before all its files were in place.");
+
+QString listText(const QStringList &names) { return names.join(QStringLiteral(", ")); }
+
+QString where(const QString &folder) { return QStringLiteral("\r\n\r\n") + native(folder); }
+
+// One sentence per file of a cut-off save that did not take its name, as
+// the file there changed after that save began.
+QString setAsideText(const QList<QPair<QString, QString>> &setAside)
+{
+    QString text;
+    for (const auto &[target, name] : setAside)
+        text += QStringLiteral(" That save's ") + target
+                + QStringLiteral(" did not replace the one there, which changed after that save began: it is now ")
+                + name + QLatin1Char('.');
+    return text;
+}
+
+// Where each file of the set is read from, in a folder that could not be
+// put in order.
+QString readFromText(const QMap<QString, QString> &readFrom)
+{
+    QStringList each;
+    for (auto it = readFrom.cbegin(); it != readFrom.cend(); ++it)
+        each << it.key() + QStringLiteral(" from ") + it.value();
+    return each.isEmpty() ? QString() : QStringLiteral(": ") + listText(each);
+}
+
+// What was put in place before a completion stopped, where anything was.
+QString inPlaceBeforeText(const QStringList &completed)
+{
+    return completed.isEmpty() ? QString()
+                               : QStringLiteral(" Before that, it put in place: ") + listText(completed)
+                                     + QLatin1Char('.');
+}
+
+// Why a save was not completed: its files not yet in place that did not
+// reach the disk whole or are gone.
+QString notCompletedText(const CompletionPlan &plan)
+{
+    QStringList why;
+    if (const QStringList damaged = plan.targets(FileState::Damaged); !damaged.isEmpty())
+        why << QStringLiteral("its ") + listText(damaged) + QStringLiteral(" did not reach the disk whole");
+    if (const QStringList lost = plan.targets(FileState::Lost); !lost.isEmpty())
+        why << QStringLiteral("its ") + listText(lost)
+                   + (lost.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
+                   + QStringLiteral(" no longer in the folder");
+    return QStringLiteral(" It could not be completed: ") + why.join(QStringLiteral(", and ")) + QLatin1Char('.');
+}
+
+// The files a save that was not completed names, by what the folder holds
+// of each: that save's, one put there after it began, the one from before
+// it, or none.
+struct Holdings {
+    QStringList saved, newer, before, none;
+    qsizetype count() const { return saved.size() + newer.size() + before.size() + none.size(); }
+};
+Holdings holdings(const CompletionPlan &plan, const QStringList &leaving = {})
+{
+    Holdings h;
+    for (const PlannedFile &f : plan.files) {
+        const QString &name = f.rename.target;
+        if (leaving.contains(name))
+            continue;
+        switch (f.state) {
+        case FileState::InPlace:
+            h.saved << name;
+            break;
+        case FileState::SetAside:
+        case FileState::Newer:
+            (f.targetAbsent ? h.none : h.newer) << name;
+            break;
+        default:
+            (f.targetAbsent ? h.none : h.before) << name;
+            break;
+        }
+    }
+    return h;
+}
+
+// Each group of files by what the folder holds of it, `saved` naming that
+// save's own; the files it holds none of where `none` is given.
+QString holdingsText(const Holdings &h, const QString &saved, bool none)
+{
+    QStringList parts;
+    if (!h.saved.isEmpty())
+        parts << saved + listText(h.saved);
+    if (!h.newer.isEmpty())
+        parts << QStringLiteral("the ") + listText(h.newer) + QStringLiteral(" put there after it began");
+    if (!h.before.isEmpty())
+        parts << QStringLiteral("the ") + listText(h.before) + QStringLiteral(" from before it");
+    if (none && !h.none.isEmpty())
+        parts << QStringLiteral("no ") + listText(h.none);
+    return parts.join(QStringLiteral(", and "));
+}
+
+// What the folder holds of a save that was not completed.
+QString notCompletedHoldsText(const CompletionPlan &plan)
+{
+    const Holdings h = holdings(plan);
+    if (h.saved.isEmpty())
+        return QStringLiteral(" None of its files was put in place: the set from before that save stays.");
+    bool replaced = false;
+    for (const PlannedFile &f : plan.files)
+        replaced = replaced || (f.state == FileState::InPlace && f.rename.before != kAbsentFile);
+    return QStringLiteral(" Before it was cut off, it had put its ") + listText(h.saved) + QStringLiteral(" in place")
+           + (!replaced ? QString()
+              : h.saved.size() == 1 ? QStringLiteral(", and the file it replaced is gone")
+                                    : QStringLiteral(", and the files they replaced are gone"))
+           + QStringLiteral(": the folder now holds files of two saves, ")
+           + holdingsText(h, QStringLiteral("that save's "), true) + QLatin1Char('.');
+}
+
+QStringList without(QStringList names, const QStringList &left)
+{
+    for (const QString &name : left)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+FileSetMessage SaveCompletion::noticeAfterSave(const QStringList &saved, const QString &folder) const
+{
+    if (!plan.whole) {
+        // The files of the set this save left, by what each holds.
+        const Holdings h = holdings(plan, saved);
+        QString stay = holdingsText(h, QStringLiteral("its "), false);
+        if (!stay.isEmpty()) {
+            stay[0] = stay[0].toUpper();
+            const qsizetype staying = h.count() - h.none.size();
+            stay = QLatin1Char(' ') + stay + (staying == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+                   + QStringLiteral(" beside the files just saved.");
+        }
+        return {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(plan) + stay + setAsideText(setAside())
+                                                 + where(folder)};
+    }
+    const QStringList kept = without(inPlace(), saved);
+    if (kept.isEmpty() && setAside().isEmpty())
+        return {};
+    const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
+    return {QStringLiteral("Kestrovan"),
+            kCutOff + QStringLiteral(" It has now been completed")
+                + (kept.isEmpty() ? QStringLiteral(".")
+                                  : QStringLiteral(", and its ") + listText(kept) + stay
+                                        + QStringLiteral(" beside the files just saved."))
+                + setAsideText(setAside()) + where(folder)};
+}
+
+QString SaveCompletion::afterFailedSave(const QStringList &saved, const QString &folder) const
+{
+    if (!found)
+        return {};
+    if (!plan.whole)
+        return QStringLiteral("\r\n\r\n") + kCutOff + notCompletedText(plan) + notCompletedHoldsText(plan)
+               + setAsideText(setAside()) + where(folder);
+    const QStringList kept = without(inPlace(), saved);
+    const QStringList done = completed();
+    if (done.isEmpty() && kept.isEmpty() && setAside().isEmpty())
+        return {};
+    const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
+    return QStringLiteral("\r\n\r\n") + kCutOff
+           + (done.isEmpty() ? QStringLiteral(" It was completed before this save failed.")
+                             : QStringLiteral(" It was completed before this save failed: ") + listText(done)
+                                   + QLatin1Char('.'))
+           + (kept.isEmpty() ? QString()
+                             : QStringLiteral(" Its ") + listText(kept) + stay
+                                   + QStringLiteral(" beside the files of this set once they are saved."))
+           + setAsideText(setAside()) + where(folder);
+}
+
+SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer)
+{
+    const QDir dir(folder);
+    const QString recordPath = dir.filePath(kSaveRecord);
+    if (!QFileInfo(recordPath).isFile()) {
+        removeUnfinishedSaveFiles(dir);
+        return {};
+    }
+    SaveCompletion done;
+    done.found = true;
+    auto failed = [&](const QString &why, bool unwritable = false) {
+        // One way out whatever found the record, and it works: without the
+        // record, the folder opens, takes a save or a receive as it is. In
+        // a folder that cannot be written the record cannot be removed: the
+        // open goes to a copy of the folder, the save and the receive go
+        // elsewhere.
+        unwritable = unwritable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+        QString nothingDone;
+        switch (completer) {
+        case Completer::Open:
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was opened; copy the "
+                                                      "folder into one that can be written, remove ")
+                                           + kSaveRecord + QStringLiteral(" from the copy, then open the copy.")
+                                     : QStringLiteral("Nothing was opened; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then open it again.");
+            break;
+        case Completer::Save:
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was saved; save into "
+                                                      "a folder that can be written.")
+                                     : QStringLiteral("Nothing was saved; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then save into it again.");
+            break;
+        case Completer::Receive:
+            nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was received; make "
+                                                      "it writable, then receive the files again.")
+                                     : QStringLiteral("Nothing was received; remove ") + kSaveRecord
+                                           + QStringLiteral(" from the folder, then receive the files again.");
+            break;
+        }
+        SaveCompletion failure;
+        failure.failure = {QStringLiteral("Kestrovan"),
+                           QStringLiteral("The last save into this folder was cut off, and it cannot be completed: ")
+                               + why + inPlaceBeforeText(done.completed())
+                               + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ") + nothingDone
+                               + where(folder)};
+        failure.found = true;
+        return failure;
+    };
+    QFile record(recordPath);
+    if (!record.open(QIODevice::ReadOnly))
+        return failed(record.errorString());
+    // A record names three renames; anything much larger is not one.
+    constexpr qint64 kMaxRecordBytes = 64 * 1024;
+    const QByteArray text = record.read(kMaxRecordBytes + 1);
+    const bool tooLarge = record.size() > kMaxRecordBytes;
+    record.close();
+    const auto renames = tooLarge ? std::nullopt : readRecord(text);
+    if (!renames)
+        return failed(QStringLiteral("its record is not readable."));
+
+    done.plan = planCompletion(*renames, [&dir](const QString &name) { return fingerprintOfFile(dir.filePath(name)); });
+    decideCompletion(done.plan);
+
+    // Why the folder took no change; once it is known, nothing more is
+    // changed, and each file shows as the plan would leave it.
+    QString unwritableWhy;
+    const auto changed = [&](const std::error_code &ec, const QString &name) {
+        if (!ec)
+            return QString();
+        const QString why = QString::fromStdString(ec.message()) + QStringLiteral(" (") + name + QStringLiteral(").");
+        if (ec.value() == EROFS || ec.value() == EACCES || ec.value() == EPERM) {
+            unwritableWhy = why;
+            done.unwritable = QString::fromStdString(ec.message());
+        }
+        return why;
+    };
+    const auto rename = [&](const QString &from, const QString &to) {
+        std::error_code ec;
+        std::filesystem::rename(dir.filePath(from).toStdString(), dir.filePath(to).toStdString(), ec);
+        return changed(ec, to);
+    };
+    if (done.plan.whole) {
+        for (PlannedFile &f : done.plan.files) {
+            if (!done.unwritable.isEmpty())
+                break;
+            QString why;
+            if (f.state == FileState::Newer) {
+                // Newer than the save: it keeps its name, and the save's
+                // file takes one of its own.
+                const QString name = cutOffName(dir, f.rename.target);
+                if (name.isEmpty())
+                    return failed(QStringLiteral("there is no free name for its ") + f.rename.target
+                                  + QStringLiteral(", which may not replace the one there."));
+                why = rename(f.rename.written, name);
+                if (why.isEmpty())
+                    f.aside = name;
+            } else if (f.state == FileState::ToRename) {
+                why = rename(f.rename.written, f.rename.target);
+                f.renamed = why.isEmpty();
+            }
+            if (!why.isEmpty() && done.unwritable.isEmpty())
+                return failed(why);
+        }
+        // Where nothing more can be renamed, a newer file's save file keeps
+        // the name it has.
+        if (!done.unwritable.isEmpty())
+            for (PlannedFile &f : done.plan.files)
+                if (f.state == FileState::Newer && f.aside.isEmpty())
+                    f.aside = f.rename.written;
+    } else {
+        // None of the rest goes in place: without its record, the save's
+        // files are leftovers like any other.
+        std::error_code ec;
+        std::filesystem::remove(recordPath.toStdString(), ec);
+        if (const QString why = changed(ec, kSaveRecord); !why.isEmpty() && done.unwritable.isEmpty())
+            return failed(why);
+    }
+
+    if (!done.unwritable.isEmpty()) {
+        if (completer != Completer::Open)
+            return failed(unwritableWhy, true);
+        // The record stays: an open where the folder can be written
+        // completes it.
+        const QString cannot = QStringLiteral(" The folder cannot be written (") + done.unwritable + QLatin1Char(')');
+        QString text = kCutOff;
+        if (done.plan.whole)
+            text += cannot
+                    + QStringLiteral(", so it could not be put in order: what shows is the set that save leaves, "
+                                     "read from its files as they lie")
+                    + readFromText(done.readFrom()) + QLatin1Char('.') + inPlaceBeforeText(done.completed())
+                    + setAsideText(done.setAside())
+                    + QStringLiteral(" To keep it, save it into a folder that can be written.");
+        else
+            text += notCompletedText(done.plan) + notCompletedHoldsText(done.plan) + cannot
+                    + QStringLiteral(", so what that save left beside the set stays there for now: what shows is "
+                                     "read from the files of the set as they lie.")
+                    + setAsideText(done.setAside());
+        done.notice = {QStringLiteral("Kestrovan"), text + where(folder)};
+        return done;
+    }
+    if (done.plan.whole) {
+        syncFolder(folder);
+        QFile::remove(recordPath);
+    }
+    // What the record named is in place, or is a leftover now; what is left
+    // was never named by a record that reached the disk.
+    removeUnfinishedSaveFiles(dir);
+    if (!done.plan.whole)
+        done.notice = {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(done.plan)
+                                                        + notCompletedHoldsText(done.plan)
+                                                        + setAsideText(done.setAside()) + where(folder)};
+    else if (!done.completed().isEmpty() || !done.setAside().isEmpty())
+        done.notice = {QStringLiteral("Kestrovan"),
+                       kCutOff
+                           + (done.completed().isEmpty() ? QString()
+                                                         : QStringLiteral(" It has now been completed: ")
+                                                               + listText(done.completed()) + QLatin1Char('.'))
+                           + setAsideText(done.setAside()) + where(folder)};
+    return done;
+}
+
+} // namespace kestrovan
