@@ -83,6 +83,9 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRead)
                              "<sat k:position=\"2\" name=\"B\"/><sat position=\"3\" k:name=\"C\" name=\"D\">"
                              "<k:transponder frequency=\"1\" k:frequency=\"2\"/></sat></satellites>")},
         {"a root in a namespace", bytes("<k:satellites xmlns:k=\"urn:k\">" + kSat + "</k:satellites>")},
+        {"namespaces of long names",
+         bytes("<satellites xmlns=\"" + std::string(100000, 's') + "\" xmlns:k=\"" + std::string(100000, 'k') + "\">"
+               + repeated(1000, "<x k:a=\"1\"/>") + "<k:sat k:position=\"2\" position=\"1\" name=\"A\"/></satellites>")},
         {"namespaces declared by default attributes",
          list("<sat p:position=\"7\" name=\"A\"/>", "<!DOCTYPE satellites [<!ATTLIST sat xmlns:p CDATA \"urn:p\">]>\n")},
         {"entities as constants",
@@ -152,11 +155,6 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
         {"an unclosed list", bytes("<satellites>" + kSat)},
         {"mismatched tags", bytes("<satellites><sat name=\"A\" position=\"1\"></satellites></sat>")},
         {"a repeated attribute", list("<sat name=\"A\" position=\"1\" position=\"2\"/>")},
-        {"a repeated attribute by namespace",
-         list("<sat xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\" name=\"A\" position=\"1\"/>")},
-        {"an undeclared prefix", list("<p:sat name=\"A\" position=\"1\"/>")},
-        {"an undeclared prefix of an attribute", list("<sat p:name=\"A\" position=\"1\"/>")},
-        {"a prefix undeclared", list("<sat xmlns:p=\"\" name=\"A\" position=\"1\"/>")},
         {"an undeclared entity", list("<sat name=\"A &bogus;\" position=\"1\"/>")},
         {"an undeclared entity in text", list("<sat name=\"A\" position=\"1\">&bogus;</sat>")},
         {"an entity that refers to itself",
@@ -357,6 +355,35 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
             EXPECT_EQ(read.satellites[0].name, c.name);
         }
         EXPECT_NE(differences(read, readWithQt(c.file)), "");
+    }
+}
+
+// Names are read as written, without namespaces: an element by its name
+// after any prefix, an attribute by its whole name, and no prefix looked
+// up, so that a namespace's name costs nothing however long it is. A file
+// that breaks only the rules of namespaces is read; the plain read refuses
+// it.
+TEST(SatellitesXmlAsQtReadsIt, WhereOnlyTheRulesOfNamespacesAreBroken)
+{
+    const Case cases[] = {
+        {"an undeclared prefix", list("<p:sat name=\"A\" position=\"1\"/>")},
+        {"an undeclared prefix of an attribute", list("<sat p:name=\"B\" name=\"A\" position=\"1\"/>")},
+        {"a prefix undeclared", list("<sat xmlns:p=\"\" name=\"A\" position=\"1\"/>")},
+        {"a repeated attribute by namespace",
+         list("<sat xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\" name=\"A\" position=\"1\"/>")},
+        {"the prefix xml bound to another namespace", list("<sat xmlns:xml=\"urn:x\" name=\"A\" position=\"1\"/>")},
+        {"the prefix xmlns declared", list("<sat xmlns:xmlns=\"urn:x\" name=\"A\" position=\"1\"/>")},
+        {"an attribute's name of two colons", list("<sat a:b:c=\"1\" name=\"A\" position=\"1\"/>")},
+        {"an element's name of two colons, and one that starts with a colon", list("<a:b:c/><:d/>" + kSat)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readSatellitesXml(c.file);
+        EXPECT_EQ(read.error, "");
+        ASSERT_EQ(read.satellites.size(), 1u);
+        EXPECT_EQ(read.satellites[0].name, "A");
+        EXPECT_EQ(read.satellites[0].position, 1);
+        EXPECT_NE(readWithQt(c.file).error, "");
     }
 }
 

@@ -582,6 +582,44 @@ TEST(SatellitesXml, CraftedShapesAreReadOrRefusedAtOnce)
     EXPECT_EQ(c2.satellites.size(), 100u);
 }
 
+// A namespace's name costs the reader nothing, whatever its length and
+// however many elements and attributes are in it: a name of megabytes on
+// a million elements, on an attribute of each of half a million tags, on
+// the prefixed defaults of a DOCTYPE, declared by a default itself, or on
+// a tag of a thousand prefixed attributes, is read at once.
+TEST(SatellitesXml, NamespacesOfAnyNameCostNothingPerElementOrAttribute)
+{
+    const std::string mb(1000 * 1000, 'u');
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string pSat = "<p:sat name=\"A\" position=\"1\"/>";
+    const auto list = [](const std::string &doctype, const std::string &root, const std::string &inside) {
+        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n" + doctype + "<satellites" + root + ">\n" + inside
+                                         + "\n</satellites>\n");
+    };
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"a default namespace of 4 MB on a million elements",
+         list("", " xmlns=\"" + repeated(4, mb) + "\"", repeated(1000000, "<x/>") + sat)},
+        {"a prefix bound to 2 MB on an attribute of each of 500,000 tags",
+         list("", " xmlns:p=\"" + repeated(2, mb) + "\"", repeated(500000, "<x p:a=\"1\"/>") + pSat)},
+        {"ten prefixed defaults on each of 90,000 tags, the prefix bound to 4 MB",
+         list("<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " p:a", " CDATA '1'") + ">]>\n",
+              " xmlns:p=\"" + repeated(4, mb) + "\"", repeated(90000, "<x/>") + pSat)},
+        {"a namespace of 4 MB declared by a default on each of 100,000 tags",
+         list("<!DOCTYPE satellites [<!ATTLIST x xmlns:p CDATA '" + repeated(4, mb) + "' p:a CDATA '1'>]>\n", "",
+              repeated(100000, "<x/>") + sat)},
+        {"a tag declaring a namespace of 1 MB and a thousand prefixed attributes",
+         list("", " xmlns:p=\"" + mb + "\"" + numbered(1000, " p:a", "=\"1\""), pSat)},
+    };
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satellites.size(), 1u);
+        EXPECT_EQ(xml.satellites[0].name, "A");
+        EXPECT_EQ(xml.satellites[0].position, 1);
+    }
+}
+
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
 // transponders and the import goes on with the rest of the file.
