@@ -2,8 +2,6 @@
 
 #include "text/name_text.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
@@ -24,12 +22,14 @@ bool isQuote(QChar c)
 struct Declaration {
     qsizetype end = 0; // just after its "?>"; 0 where the text opens with none
     bool ended = false; // its "?>" is in the text
-    QStringList encodings; // each it names, in order
+    std::optional<QString> encoding; // the first it names
+    qsizetype secondEncoding = -1; // where a second "encoding" stands, if one does
 };
 
 // The XML declaration that opens the text, read as QXmlStreamReader reads
 // it: its pseudo-attributes in quotes, a "?>" in a quoted value ending
-// nothing.
+// nothing. Its pseudo-attributes are read no further than a second
+// encoding, which XML does not allow it.
 Declaration xmlDeclaration(QStringView text)
 {
     Declaration d;
@@ -56,8 +56,13 @@ Declaration xmlDeclaration(QStringView text)
         const qsizetype close = text.indexOf(text[i], i + 1);
         if (close < 0)
             break;
-        if (key == u"encoding")
-            d.encodings.append(text.sliced(i + 1, close - i - 1).toString());
+        if (key == u"encoding") {
+            if (d.encoding) {
+                d.secondEncoding = name;
+                break;
+            }
+            d.encoding = text.sliced(i + 1, close - i - 1).toString();
+        }
         i = close + 1;
     }
     // Where it ends, quoted values passed over.
@@ -126,15 +131,20 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
 {
     const auto first = QStringConverter::encodingForData(file, u'<').value_or(QStringConverter::Utf8);
     auto [declaration, head] = declarationOf(file, first);
-    // Each encoding the declaration names takes the place of the one before.
+    // The encoding the declaration names takes the place of the first.
     QStringDecoder last(first);
-    for (const auto &name : std::as_const(declaration.encodings)) {
-        if (isEncodingName(name))
-            last = QStringDecoder(name.toLatin1().constData());
-        if (!isEncodingName(name) || !last.isValid()) {
-            refuse("the encoding \"" + nameBytes(name) + "\" it declares cannot be read", head, declaration.end);
+    if (declaration.encoding) {
+        const QString &declared = *declaration.encoding;
+        if (isEncodingName(declared))
+            last = QStringDecoder(declared.toLatin1().constData());
+        if (!isEncodingName(declared) || !last.isValid()) {
+            refuse("the encoding \"" + nameBytes(declared) + "\" it declares cannot be read", head, declaration.end);
             return;
         }
+    }
+    if (declaration.secondEncoding >= 0) {
+        refuse("its XML declaration names more than one encoding", head, declaration.secondEncoding);
+        return;
     }
     const QByteArrayView lastName(last.name());
     // The parser takes a zero byte among the first two for UTF-16.
@@ -153,7 +163,7 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
     // byte order mark the text begins with as a character.
     encoding_ = "UTF-8";
     head_ = QChar(QChar::ByteOrderMark);
-    if (!declaration.encodings.isEmpty()) {
+    if (declaration.encoding) {
         head_ += QStringView(head).first(declaration.end);
         skip_ = declaration.end;
     }

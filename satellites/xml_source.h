@@ -16,7 +16,8 @@ namespace kestrovan::satellites {
 // A file is decoded by its byte order mark, else as UTF-16 or UTF-32 where
 // its first '<' shows either, else as UTF-8; from the end of its XML
 // declaration on, by the encoding the declaration names, decoded again from
-// the file's start as Qt's decoder of that name decodes it. The parser is
+// the file's start as Qt's decoder of that name decodes it; a declaration
+// that names a second encoding is refused there. The parser is
 // given the file's own bytes where they are UTF-8 or ISO-8859-1 from start
 // to end; any other file is decoded here, a part at a time, and given to it
 // in UTF-8 (UTF-16 too: the parser would take a surrogate of no pair

@@ -341,6 +341,11 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
                "</satellites>"),
          "satellites.xml could not be read: it holds bytes that are no text in the encoding \"ISO-8859-7\" (line 3, "
          "column 13).", ""},
+        // The plain read takes the last of the encodings a declaration
+        // names, where XML allows it one.
+        {"two encodings declared",
+         bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?><satellites>" + kSat + "</satellites>"),
+         "satellites.xml could not be read: its XML declaration names more than one encoding (line 1, column 38).", ""},
         {"a surrogate of no pair in UTF-16", surrogate,
          "satellites.xml could not be read: it holds bytes that are no text in the encoding \"UTF-16LE\" (line 1, "
          "column 24).",

@@ -237,6 +237,30 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
     }
 }
 
+// An XML declaration names one encoding: a second refuses the file where
+// it stands, however many follow.
+TEST(SatellitesXml, ADeclarationNamesOneEncoding)
+{
+    const std::string refusal = "satellites.xml could not be read: its XML declaration names more than one encoding";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?>", refusal + " (line 1, column 38)."},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"\n encoding=\"windows-1252\"?>",
+         refusal + " (line 2, column 2)."},
+        {"<?xml version=\"1.0\"" + repeated(320000, " encoding=\"COMPOUND_TEXT\"") + "?>",
+         refusal + " (line 1, column 46)."},
+        {"<?xml version=\"1.0\"" + repeated(450000, " encoding='UTF-8'") + "?>", refusal + " (line 1, column 38)."},
+        {"<?xml version=\"1.0\" encoding=\"x-none\" encoding=\"UTF-8\"?>",
+         "satellites.xml could not be read: the encoding \"x-none\" it declares cannot be read (line 1, column 57)."},
+    };
+    for (const auto &[declaration, error] : cases) {
+        SCOPED_TRACE(declaration.substr(0, 80));
+        const auto xml = readSatellitesXml(
+            QByteArray::fromStdString(declaration + "\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n"));
+        EXPECT_EQ(xml.error, error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
 // A start tag of any number of attributes is read, in every encoding, and
 // so is a value of any length.
 TEST(SatellitesXml, ATagOfAnyNumberOfAttributesIsReadInEveryEncoding)
