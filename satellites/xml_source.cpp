@@ -131,12 +131,18 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
 {
     const auto first = QStringConverter::encodingForData(file, u'<').value_or(QStringConverter::Utf8);
     auto [declaration, head] = declarationOf(file, first);
-    // The encoding the declaration names takes the place of the first.
+    // The encoding the declaration names takes the place of the first, its
+    // decoders opened by the name the file gives it: Qt names no decoder of
+    // some that it opens (Thai, Korean, Chinese and IBM code pages among
+    // them).
     QStringDecoder last(first);
+    decoderName_ = QStringConverter::nameForEncoding(first);
     if (declaration.encoding) {
         const QString &declared = *declaration.encoding;
-        if (isEncodingName(declared))
-            last = QStringDecoder(declared.toLatin1().constData());
+        if (isEncodingName(declared)) {
+            decoderName_ = declared.toLatin1();
+            last = QStringDecoder(decoderName_.constData());
+        }
         if (!isEncodingName(declared) || !last.isValid()) {
             refuse("the encoding \"" + nameBytes(declared) + "\" it declares cannot be read", head, declaration.end);
             return;
@@ -146,6 +152,7 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
         refuse("its XML declaration names more than one encoding", head, declaration.secondEncoding);
         return;
     }
+    encodingName_ = last.name() ? std::string(last.name()) : decoderName_.toStdString();
     const QByteArrayView lastName(last.name());
     // The parser takes a zero byte among the first two for UTF-16.
     const bool startsWithZero = file.size() >= 2 && (file[0] == 0 || file[1] == 0);
@@ -167,7 +174,8 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
         head_ += QStringView(head).first(declaration.end);
         skip_ = declaration.end;
     }
-    decoderName_ = lastName.toByteArray();
+    // Opened where it stays: a decoder that Qt takes from ICU goes on
+    // counting its faults where it was made, moved or not.
     decoder_.emplace(decoderName_.constData());
     encoder_ = QStringEncoder(QStringConverter::Utf8);
 }
@@ -217,7 +225,7 @@ qsizetype XmlSource::read(char *out, qsizetype room)
 
 std::string XmlSource::undecodable() const
 {
-    return "it holds bytes that are no text in the encoding \"" + decoderName_.toStdString() + "\"";
+    return "it holds bytes that are no text in the encoding \"" + encodingName_ + "\"";
 }
 
 void XmlSource::refuse(std::string why, QStringView text, qsizetype at)

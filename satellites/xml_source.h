@@ -58,12 +58,17 @@ private:
     const char *encoding_ = nullptr;
     qsizetype at_ = 0; // the next byte of the file to give or decode
 
-    // Where the file is decoded here: its decoder and the decoder's name,
-    // the characters given before the decoder's own (the first decoding's
-    // XML declaration) and how many of its own those stand for, and the
-    // encoder of what the parser is given.
-    std::optional<QStringDecoder> decoder_;
+    // The name decoders of the text are opened by (the one the file
+    // declares, else Qt's of the encoding its first bytes show), and the
+    // encoding's name as a refusal gives it.
     QByteArray decoderName_;
+    std::string encodingName_;
+
+    // Where the file is decoded here: its decoder, the characters given
+    // before the decoder's own (the first decoding's XML declaration) and
+    // how many of its own those stand for, and the encoder of what the
+    // parser is given.
+    std::optional<QStringDecoder> decoder_;
     QString head_;
     qsizetype skip_ = 0;
     QStringEncoder encoder_;

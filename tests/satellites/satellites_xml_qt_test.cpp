@@ -195,9 +195,9 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
 }
 
 // A list may be written in UTF-8 or UTF-16, in ISO-8859-1 by any of its
-// names, or in another single-byte encoding it declares: its names are read
-// as the plain read decodes them, a character without a byte of the
-// receiver's text as '?'.
+// names, or in another encoding it declares that Qt decodes, single-byte or
+// not: its names are read as the plain read decodes them, a character
+// without a byte of the receiver's text as '?'.
 TEST(SatellitesXmlAsQtReadsIt, EveryEncodingAListMayBeWrittenIn)
 {
     struct Written {
@@ -231,6 +231,14 @@ TEST(SatellitesXmlAsQtReadsIt, EveryEncodingAListMayBeWrittenIn)
         {"windows-1250", "windows-1250", false, u"\u010Ce\u0161tina \u0141\u00F3d\u017A"},
         {"windows-1251", "windows-1251", false, u"\u0420\u043E\u0441\u0441\u0438\u044F"},
         {"KOI8-R", "KOI8-R", false, u"\u0420\u043E\u0441\u0441\u0438\u044F"},
+        // Encodings Qt decodes without a name of its own for them.
+        {"windows-874", "windows-874", false, u"Thaicom 6 (78.5E) \u0E44\u0E17\u0E22\u0E04\u0E21"},
+        {"TIS-620", "TIS-620", false, u"Thaicom 6 (78.5E)"},
+        {"ISO-8859-11", "ISO-8859-11", false, u"Thaicom 8 \u0E44\u0E17\u0E22"},
+        {"cp949", "cp949", false, u"Koreasat 5 \uBB34\uAD81\uD654"},
+        {"cp950", "cp950", false, u"ChinaSat 6A \u4E2D\u661F"},
+        {"EUC-TW", "EUC-TW", false, u"ChinaSat 9 \u4E2D\u661F"},
+        {"cp737", "cp737", false, u"Hellas Sat 3 \u0395\u03BB\u03BB\u03AC\u03C2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.encoding) + " declared as " + (c.declared ? c.declared : "nothing"));

@@ -222,6 +222,8 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
         {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\r\n<satellites>\r<sat name=\"Caf\xE9\" position=\"1\"/>"
          "</satellites>",
          "it holds bytes that are no text in the encoding \"US-ASCII\" (line 3, column 15)."},
+        {"<?xml version=\"1.0\" encoding=\"cp949\"?>\n<satellites>\n<sat name=\"\xFF\" position=\"1\"/></satellites>",
+         "it holds bytes that are no text in the encoding \"cp949\" (line 3, column 12)."},
         {utf32("<satellites>\n<sat name=\"", 0xD800, "\" position=\"1\"/></satellites>"),
          "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
         {utf32("<satellites>\n<sat name=\"", 0x110000, "\" position=\"1\"/></satellites>"),
@@ -234,6 +236,44 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
         const auto xml = readSatellitesXml(file);
         EXPECT_EQ(xml.error, "satellites.xml could not be read: " + error);
         EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
+// A list in any encoding Qt decodes is read as the file declares it, those
+// Qt has no name of its own for too (Thai, Korean, Chinese and IBM code
+// pages among them): a name in ASCII whole, a character the receiver's
+// text lacks as '?'.
+TEST(SatellitesXml, AListInAnyEncodingQtDecodesIsRead)
+{
+    struct Case {
+        const char *encoding;
+        const char16_t *name;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"windows-874", u"Thaicom 6 (78.5E) \u0E44\u0E17\u0E22\u0E04\u0E21", "Thaicom 6 (78.5E) ?????"},
+        {"TIS-620", u"Thaicom 6 (78.5E)", "Thaicom 6 (78.5E)"},
+        {"ISO-8859-11", u"Thaicom 8 \u0E44\u0E17\u0E22", "Thaicom 8 ???"},
+        {"cp949", u"Koreasat 5 \uBB34\uAD81\uD654", "Koreasat 5 ???"},
+        {"cp950", u"ChinaSat 6A \u4E2D\u661F", "ChinaSat 6A ??"},
+        {"EUC-TW", u"ChinaSat 9 \u4E2D\u661F", "ChinaSat 9 ??"},
+        {"cp737", u"Hellas Sat 3 \u0395\u03BB\u03BB\u03AC\u03C2", "Hellas Sat 3 ?????"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        QStringEncoder encoder(c.encoding);
+        ASSERT_TRUE(encoder.isValid());
+        const QByteArray file = encoder.encode(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<satellites>\n<sat name=\"%2\" position=\"785\">"
+                           "<transponder frequency=\"3450000\"/></sat>\n</satellites>\n")
+                .arg(QLatin1String(c.encoding), QString::fromUtf16(c.name)));
+        ASSERT_FALSE(encoder.hasError());
+        const auto xml = readSatellitesXml(file);
+        ASSERT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satellites.size(), 1u);
+        EXPECT_EQ(xml.satellites[0].name, c.read);
+        EXPECT_EQ(xml.satellites[0].position, 785);
+        EXPECT_EQ(xml.satellites[0].transponders.size(), 1u);
     }
 }
 
