@@ -113,6 +113,25 @@ constexpr qsizetype kSlice = 64 * 1024;
 // A UTF-16 code unit takes at most three bytes in UTF-8.
 constexpr qsizetype kUtf8PerUnit = 3;
 
+// Whether the decoder of this name makes more characters of the bytes that
+// the first decoding, by `first`, read the declaration from (a byte order
+// mark included) than that decoding made of them. Both are counted a part
+// at a time, however long the declaration.
+bool readAsMore(const QByteArray &file, QStringConverter::Encoding first, QStringView declaration, const QByteArray &name)
+{
+    QStringEncoder encoder(first);
+    const QByteArray mark = encoder.encode(QString(QChar::ByteOrderMark));
+    qsizetype bytes = file.startsWith(mark) ? mark.size() : 0;
+    for (qsizetype at = 0; at < declaration.size(); at += kSlice)
+        bytes += QByteArray(encoder.encode(declaration.sliced(at, std::min(kSlice, declaration.size() - at)))).size();
+    bytes = std::min(bytes, file.size());
+    QStringDecoder decoder(name.constData());
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < bytes && characters <= declaration.size(); at += kSlice)
+        characters += QString(decoder.decode(QByteArrayView(file).sliced(at, std::min(kSlice, bytes - at)))).size();
+    return characters > declaration.size();
+}
+
 // Where the first surrogate lies that is not one of a pair.
 qsizetype unpairedSurrogate(QStringView text)
 {
@@ -153,6 +172,17 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
         return;
     }
     encodingName_ = last.name() ? std::string(last.name()) : decoderName_.toStdString();
+    // The declared encoding goes on at the character where the declaration
+    // ended, as the first decoding counts them. Where it reads the bytes of
+    // the declaration (a byte order mark the first decoding passed over
+    // among them) as more characters than those, the rest of them would be
+    // read again after it.
+    if (declaration.encoding && readAsMore(file, first, QStringView(head).first(declaration.end), decoderName_)) {
+        refuse("its XML declaration, written in " + std::string(QStringConverter::nameForEncoding(first))
+                   + ", names the encoding \"" + nameBytes(*declaration.encoding) + "\", which reads it otherwise",
+               head, declaration.end);
+        return;
+    }
     const QByteArrayView lastName(last.name());
     // The parser takes a zero byte among the first two for UTF-16.
     const bool startsWithZero = file.size() >= 2 && (file[0] == 0 || file[1] == 0);

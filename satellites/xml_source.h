@@ -16,8 +16,12 @@ namespace kestrovan::satellites {
 // A file is decoded by its byte order mark, else as UTF-16 or UTF-32 where
 // its first '<' shows either, else as UTF-8; from the end of its XML
 // declaration on, by the encoding the declaration names, decoded again from
-// the file's start as Qt's decoder of that name decodes it; a declaration
-// that names a second encoding is refused there. The parser is
+// the file's start as Qt's decoder of that name decodes it and going on at
+// the character where the declaration ended. A declaration that names a
+// second encoding is refused there, and one that the encoding it names
+// reads as more characters than its first decoding (a UTF-8 byte order
+// mark before a single-byte encoding's name, say) where it ends, so that
+// no character of it reaches the parser twice. The parser is
 // given the file's own bytes where they are UTF-8 or ISO-8859-1 from start
 // to end; any other file is decoded here, a part at a time, and given to it
 // in UTF-8 (UTF-16 too: the parser would take a surrogate of no pair

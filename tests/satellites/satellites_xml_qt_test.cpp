@@ -186,6 +186,13 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
          list("<sat name=\"A\" position=\"1\">&f;</sat>", "<!DOCTYPE satellites [<!ENTITY e '" + std::string(2050, 'x')
                                                            + "'><!ENTITY f '&e;&e;'>]>\n")},
         {"a second byte order mark", bytes("\xEF\xBB\xBF\xEF\xBB\xBF<satellites/>")},
+        {"a UTF-8 byte order mark and ISO-8859-1 declared",
+         bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<satellites>\n" + kSat + "\n</satellites>\n")},
+        {"a UTF-8 byte order mark and windows-1252 declared",
+         bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<satellites>\n" + kSat + "\n</satellites>\n")},
+        {"UTF-16 declaring ISO-8859-1",
+         encoded(QStringConverter::Utf16LE, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><satellites>" + kSat
+                                                + "</satellites>", true)},
     };
     for (const auto &c : cases) {
         expectSameAsQt(c);

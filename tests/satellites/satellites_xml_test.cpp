@@ -277,6 +277,46 @@ TEST(SatellitesXml, AListInAnyEncodingQtDecodesIsRead)
     }
 }
 
+// Characters of the XML declaration reach the parser once: a file whose
+// declared encoding reads the bytes of its declaration as more characters
+// than its byte order mark or first bytes show (a UTF-8 file with a byte
+// order mark declaring a single-byte encoding, a UTF-16 or UTF-32 one
+// declaring one) is refused where its declaration ends, on line 1.
+TEST(SatellitesXml, ADeclarationItsEncodingReadsOtherwiseIsRefusedOnLine1)
+{
+    struct Case {
+        QStringConverter::Encoding written;
+        bool bom;
+        const char *declared;
+        std::string error;
+    };
+    const std::string why = "satellites.xml could not be read: its XML declaration, written in ";
+    const Case cases[] = {
+        {QStringConverter::Utf8, true, "iso-8859-1",
+         why + "UTF-8, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+        {QStringConverter::Utf8, true, "windows-1252",
+         why + "UTF-8, names the encoding \"windows-1252\", which reads it otherwise (line 1, column 46)."},
+        {QStringConverter::Utf16LE, true, "iso-8859-1",
+         why + "UTF-16LE, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+        {QStringConverter::Utf16BE, false, "windows-1252",
+         why + "UTF-16BE, names the encoding \"windows-1252\", which reads it otherwise (line 1, column 46)."},
+        {QStringConverter::Utf32LE, false, "iso-8859-1",
+         why + "UTF-32LE, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<satellites>\n<!-- Europe -->"
+                                            "\n\n\n<sat name=\"Hot Bird\" position=\"130\"/>\n</satellites>\n")
+                                 .arg(QLatin1String(c.declared));
+        const QByteArray file =
+            QStringEncoder(c.written, c.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default)
+                .encode(text);
+        const auto xml = readSatellitesXml(file);
+        EXPECT_EQ(xml.error, c.error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
 // An XML declaration names one encoding: a second refuses the file where
 // it stands, however many follow.
 TEST(SatellitesXml, ADeclarationNamesOneEncoding)
