@@ -9,8 +9,10 @@
 // endless tag, a UTF-16 file of long tags, the largest list commented out,
 // the refusal of endlessly nested tags and of a DOCTYPE of half a million
 // entities, and every crafted shape through the reader and both imports
-// with the memory it takes. And the reading of a KingOfSat page of bare CRs
-// beside a page of transponder lines.
+// with the memory it takes, namespaces of long names on many elements and
+// attributes and an XML declaration naming an encoding 320,000 times among
+// them. And the reading of a KingOfSat page of bare CRs beside a page of
+// transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"
@@ -319,6 +321,14 @@ void BM_XmlManyEntities(benchmark::State &state)
 }
 BENCHMARK(BM_XmlManyEntities)->Unit(benchmark::kMillisecond);
 
+// A list of one satellite after elements of namespaces, its root element
+// given attributes of its own.
+QByteArray namespacedXml(const std::string &doctype, const std::string &rootAttributes, const std::string &elements)
+{
+    return QByteArray::fromStdString(kXmlDeclaration + doctype + "<satellites" + rootAttributes + ">\n" + elements
+                                     + "\n<sat name=\"A\" position=\"1\"/>\n</satellites>\n");
+}
+
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
@@ -423,6 +433,32 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          const QString text = QString::fromUtf8(maximalXml()).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-32LE"));
          return QByteArray(QStringEncoder(QStringConverter::Utf32LE).encode(text));
+     }},
+    {"a default namespace of 1 MB on 200,000 elements",
+     [] { return namespacedXml("", " xmlns=\"" + std::string(1000000, 'u') + "\"", repeated(200000, "<x/>")); }},
+    {"a prefix bound to 100 KB on an attribute of each of 20,000 tags",
+     [] { return namespacedXml("", " xmlns:p=\"" + std::string(100000, 'u') + "\"", repeated(20000, "<x p:a=\"1\"/>")); }},
+    {"ten prefixed defaults on each of 2,000 tags, the prefix bound to 100 KB",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " p:a", " CDATA '1'") + ">]>\n",
+                              " xmlns:p=\"" + std::string(100000, 'u') + "\"", repeated(2000, "<x/>"));
+     }},
+    {"a prefix bound to 500 KB on an attribute of each of 40,000 tags",
+     [] { return namespacedXml("", " xmlns:p=\"" + std::string(500000, 'u') + "\"", repeated(40000, "<x p:a=\"1\"/>")); }},
+    {"a tag declaring a namespace of 1 MB and 2,000 prefixed attributes",
+     [] {
+         return namespacedXml("", " xmlns:p=\"" + std::string(1000000, 'u') + "\"" + numbered(2000, " p:a", "=\"1\""), "");
+     }},
+    {"a namespace of 100 KB declared by a default on each of 2,000 tags",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x xmlns:p CDATA '" + std::string(100000, 'u')
+                                  + "' p:a CDATA '1'>]>\n",
+                              "", repeated(2000, "<x/>"));
+     }},
+    {"an XML declaration naming COMPOUND_TEXT 320,000 times",
+     [] {
+         return QByteArray::fromStdString("<?xml version=\"1.0\"" + repeated(320000, " encoding=\"COMPOUND_TEXT\"")
+                                          + "?>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
      }},
 };
 

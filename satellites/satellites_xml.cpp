@@ -21,10 +21,6 @@ namespace kestrovan::satellites {
 
 namespace {
 
-// Between a namespace and a local name in the names the parser reports. No
-// XML 1.0 text holds this character, not even as a reference.
-constexpr XML_Char kNamespaceSeparator = '\x01';
-
 // Elements nest no deeper than this. A list nests three deep (<satellites>,
 // <sat>, <transponder>); the rest is room for whatever a tool wraps around
 // it, and a file of endlessly nested tags is refused within its first
@@ -40,9 +36,8 @@ constexpr int kMostEntities = 1000;
 // The attributes a DOCTYPE's defaults add to the tags, all together, are no
 // more than this. Each tag of an element gets every default declared for
 // it, so that a few declarations and a file of short tags would have the
-// parser take billions of attributes, each (a prefixed one most of all)
-// costing it time; a list with defaults for every transponder attribute
-// stays far below.
+// parser take billions of attributes, each costing it time; a list with
+// defaults for every transponder attribute stays far below.
 constexpr qint64 kMostDefaultedAttributes = 1000000;
 
 // What one reference to an entity may add to the text, the entities it
@@ -135,17 +130,19 @@ std::string refusalText(const std::string &why, qint64 line, qint64 column)
          + std::to_string(column) + ").";
 }
 
-// An element or attribute name without its namespace.
+// An element's name after its prefix, if any: the parser reads names as
+// written, without namespaces, so that a namespace's name costs nothing
+// however long it is and however many elements and attributes are in it.
 std::string_view localName(const XML_Char *name)
 {
     const std::string_view qualified(name);
-    const auto separator = qualified.rfind(kNamespaceSeparator);
-    return separator == std::string_view::npos ? qualified : qualified.substr(separator + 1);
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
 // The values of the attributes of these names, each where the tag holds
-// it; an attribute by its name without a prefix, as QXmlStreamReader names
-// it (a prefixed one comes with its namespace).
+// it; an attribute by its whole name, as QXmlStreamReader's qualified name
+// of it, so that a prefixed one never counts as one of these.
 template <std::size_t N>
 std::array<const XML_Char *, N> values(const XML_Char **attributes, const std::string_view (&names)[N])
 {
@@ -405,7 +402,7 @@ struct ParserFree {
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSource source(file);
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(source.encoding(), kNamespaceSeparator));
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(source.encoding()));
     if (!parser) {
         XmlSatellites out;
         out.error = "satellites.xml could not be read: there is not enough memory to read it.";

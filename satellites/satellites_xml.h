@@ -49,7 +49,13 @@ struct XmlSatellites {
 // Reads the satellite elements of a whole file with the first 255
 // transponders of each: what a plain QXmlStreamReader read of the file
 // gives, elements matched by their name without a prefix and attributes by
-// their unprefixed name, in a time and room that grow with the file.
+// their unprefixed name, in a time and room that grow with the file. Names
+// are read as written, without namespaces, so that a namespace's name costs
+// nothing however long it is: no prefix is looked up, and a file that
+// breaks only the rules of namespaces (a prefix not declared or declared
+// empty, the prefixes xml and xmlns bound otherwise, two attributes of one
+// name in one namespace, a name of two colons) is read where the plain read
+// refuses it.
 // Frequencies are taken with their fraction dropped and symbol rates
 // rounded, as the transponder fields take a typed one. A file is refused
 // whole where it is no well-formed XML 1.0 (in expat's words, with the line

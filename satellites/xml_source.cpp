@@ -2,8 +2,6 @@
 
 #include "text/name_text.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
@@ -24,12 +22,14 @@ bool isQuote(QChar c)
 struct Declaration {
     qsizetype end = 0; // just after its "?>"; 0 where the text opens with none
     bool ended = false; // its "?>" is in the text
-    QStringList encodings; // each it names, in order
+    std::optional<QString> encoding; // the first it names
+    qsizetype secondEncoding = -1; // where a second "encoding" stands, if one does
 };
 
 // The XML declaration that opens the text, read as QXmlStreamReader reads
 // it: its pseudo-attributes in quotes, a "?>" in a quoted value ending
-// nothing.
+// nothing. Its pseudo-attributes are read no further than a second
+// encoding, which XML does not allow it.
 Declaration xmlDeclaration(QStringView text)
 {
     Declaration d;
@@ -56,8 +56,13 @@ Declaration xmlDeclaration(QStringView text)
         const qsizetype close = text.indexOf(text[i], i + 1);
         if (close < 0)
             break;
-        if (key == u"encoding")
-            d.encodings.append(text.sliced(i + 1, close - i - 1).toString());
+        if (key == u"encoding") {
+            if (d.encoding) {
+                d.secondEncoding = name;
+                break;
+            }
+            d.encoding = text.sliced(i + 1, close - i - 1).toString();
+        }
         i = close + 1;
     }
     // Where it ends, quoted values passed over.
@@ -108,6 +113,25 @@ constexpr qsizetype kSlice = 64 * 1024;
 // A UTF-16 code unit takes at most three bytes in UTF-8.
 constexpr qsizetype kUtf8PerUnit = 3;
 
+// Whether the decoder of this name makes more characters of the bytes that
+// the first decoding, by `first`, read the declaration from (a byte order
+// mark included) than that decoding made of them. Both are counted a part
+// at a time, however long the declaration.
+bool readAsMore(const QByteArray &file, QStringConverter::Encoding first, QStringView declaration, const QByteArray &name)
+{
+    QStringEncoder encoder(first);
+    const QByteArray mark = encoder.encode(QString(QChar::ByteOrderMark));
+    qsizetype bytes = file.startsWith(mark) ? mark.size() : 0;
+    for (qsizetype at = 0; at < declaration.size(); at += kSlice)
+        bytes += QByteArray(encoder.encode(declaration.sliced(at, std::min(kSlice, declaration.size() - at)))).size();
+    bytes = std::min(bytes, file.size());
+    QStringDecoder decoder(name.constData());
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < bytes && characters <= declaration.size(); at += kSlice)
+        characters += QString(decoder.decode(QByteArrayView(file).sliced(at, std::min(kSlice, bytes - at)))).size();
+    return characters > declaration.size();
+}
+
 // Where the first surrogate lies that is not one of a pair.
 qsizetype unpairedSurrogate(QStringView text)
 {
@@ -126,15 +150,38 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
 {
     const auto first = QStringConverter::encodingForData(file, u'<').value_or(QStringConverter::Utf8);
     auto [declaration, head] = declarationOf(file, first);
-    // Each encoding the declaration names takes the place of the one before.
+    // The encoding the declaration names takes the place of the first, its
+    // decoders opened by the name the file gives it: Qt names no decoder of
+    // some that it opens (Thai, Korean, Chinese and IBM code pages among
+    // them).
     QStringDecoder last(first);
-    for (const auto &name : std::as_const(declaration.encodings)) {
-        if (isEncodingName(name))
-            last = QStringDecoder(name.toLatin1().constData());
-        if (!isEncodingName(name) || !last.isValid()) {
-            refuse("the encoding \"" + nameBytes(name) + "\" it declares cannot be read", head, declaration.end);
+    decoderName_ = QStringConverter::nameForEncoding(first);
+    if (declaration.encoding) {
+        const QString &declared = *declaration.encoding;
+        if (isEncodingName(declared)) {
+            decoderName_ = declared.toLatin1();
+            last = QStringDecoder(decoderName_.constData());
+        }
+        if (!isEncodingName(declared) || !last.isValid()) {
+            refuse("the encoding \"" + nameBytes(declared) + "\" it declares cannot be read", head, declaration.end);
             return;
         }
+    }
+    if (declaration.secondEncoding >= 0) {
+        refuse("its XML declaration names more than one encoding", head, declaration.secondEncoding);
+        return;
+    }
+    encodingName_ = last.name() ? std::string(last.name()) : decoderName_.toStdString();
+    // The declared encoding goes on at the character where the declaration
+    // ended, as the first decoding counts them. Where it reads the bytes of
+    // the declaration (a byte order mark the first decoding passed over
+    // among them) as more characters than those, the rest of them would be
+    // read again after it.
+    if (declaration.encoding && readAsMore(file, first, QStringView(head).first(declaration.end), decoderName_)) {
+        refuse("its XML declaration, written in " + std::string(QStringConverter::nameForEncoding(first))
+                   + ", names the encoding \"" + nameBytes(*declaration.encoding) + "\", which reads it otherwise",
+               head, declaration.end);
+        return;
     }
     const QByteArrayView lastName(last.name());
     // The parser takes a zero byte among the first two for UTF-16.
@@ -153,11 +200,12 @@ XmlSource::XmlSource(const QByteArray &file) : file_(file)
     // byte order mark the text begins with as a character.
     encoding_ = "UTF-8";
     head_ = QChar(QChar::ByteOrderMark);
-    if (!declaration.encodings.isEmpty()) {
+    if (declaration.encoding) {
         head_ += QStringView(head).first(declaration.end);
         skip_ = declaration.end;
     }
-    decoderName_ = lastName.toByteArray();
+    // Opened where it stays: a decoder that Qt takes from ICU goes on
+    // counting its faults where it was made, moved or not.
     decoder_.emplace(decoderName_.constData());
     encoder_ = QStringEncoder(QStringConverter::Utf8);
 }
@@ -207,7 +255,7 @@ qsizetype XmlSource::read(char *out, qsizetype room)
 
 std::string XmlSource::undecodable() const
 {
-    return "it holds bytes that are no text in the encoding \"" + decoderName_.toStdString() + "\"";
+    return "it holds bytes that are no text in the encoding \"" + encodingName_ + "\"";
 }
 
 void XmlSource::refuse(std::string why, QStringView text, qsizetype at)

@@ -16,7 +16,12 @@ namespace kestrovan::satellites {
 // A file is decoded by its byte order mark, else as UTF-16 or UTF-32 where
 // its first '<' shows either, else as UTF-8; from the end of its XML
 // declaration on, by the encoding the declaration names, decoded again from
-// the file's start as Qt's decoder of that name decodes it. The parser is
+// the file's start as Qt's decoder of that name decodes it and going on at
+// the character where the declaration ended. A declaration that names a
+// second encoding is refused there, and one that the encoding it names
+// reads as more characters than its first decoding (a UTF-8 byte order
+// mark before a single-byte encoding's name, say) where it ends, so that
+// no character of it reaches the parser twice. The parser is
 // given the file's own bytes where they are UTF-8 or ISO-8859-1 from start
 // to end; any other file is decoded here, a part at a time, and given to it
 // in UTF-8 (UTF-16 too: the parser would take a surrogate of no pair
@@ -57,12 +62,17 @@ private:
     const char *encoding_ = nullptr;
     qsizetype at_ = 0; // the next byte of the file to give or decode
 
-    // Where the file is decoded here: its decoder and the decoder's name,
-    // the characters given before the decoder's own (the first decoding's
-    // XML declaration) and how many of its own those stand for, and the
-    // encoder of what the parser is given.
-    std::optional<QStringDecoder> decoder_;
+    // The name decoders of the text are opened by (the one the file
+    // declares, else Qt's of the encoding its first bytes show), and the
+    // encoding's name as a refusal gives it.
     QByteArray decoderName_;
+    std::string encodingName_;
+
+    // Where the file is decoded here: its decoder, the characters given
+    // before the decoder's own (the first decoding's XML declaration) and
+    // how many of its own those stand for, and the encoder of what the
+    // parser is given.
+    std::optional<QStringDecoder> decoder_;
     QString head_;
     qsizetype skip_ = 0;
     QStringEncoder encoder_;

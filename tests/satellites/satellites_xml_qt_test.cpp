@@ -83,6 +83,9 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRead)
                              "<sat k:position=\"2\" name=\"B\"/><sat position=\"3\" k:name=\"C\" name=\"D\">"
                              "<k:transponder frequency=\"1\" k:frequency=\"2\"/></sat></satellites>")},
         {"a root in a namespace", bytes("<k:satellites xmlns:k=\"urn:k\">" + kSat + "</k:satellites>")},
+        {"namespaces of long names",
+         bytes("<satellites xmlns=\"" + std::string(100000, 's') + "\" xmlns:k=\"" + std::string(100000, 'k') + "\">"
+               + repeated(1000, "<x k:a=\"1\"/>") + "<k:sat k:position=\"2\" position=\"1\" name=\"A\"/></satellites>")},
         {"namespaces declared by default attributes",
          list("<sat p:position=\"7\" name=\"A\"/>", "<!DOCTYPE satellites [<!ATTLIST sat xmlns:p CDATA \"urn:p\">]>\n")},
         {"entities as constants",
@@ -152,11 +155,6 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
         {"an unclosed list", bytes("<satellites>" + kSat)},
         {"mismatched tags", bytes("<satellites><sat name=\"A\" position=\"1\"></satellites></sat>")},
         {"a repeated attribute", list("<sat name=\"A\" position=\"1\" position=\"2\"/>")},
-        {"a repeated attribute by namespace",
-         list("<sat xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\" name=\"A\" position=\"1\"/>")},
-        {"an undeclared prefix", list("<p:sat name=\"A\" position=\"1\"/>")},
-        {"an undeclared prefix of an attribute", list("<sat p:name=\"A\" position=\"1\"/>")},
-        {"a prefix undeclared", list("<sat xmlns:p=\"\" name=\"A\" position=\"1\"/>")},
         {"an undeclared entity", list("<sat name=\"A &bogus;\" position=\"1\"/>")},
         {"an undeclared entity in text", list("<sat name=\"A\" position=\"1\">&bogus;</sat>")},
         {"an entity that refers to itself",
@@ -188,6 +186,13 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
          list("<sat name=\"A\" position=\"1\">&f;</sat>", "<!DOCTYPE satellites [<!ENTITY e '" + std::string(2050, 'x')
                                                            + "'><!ENTITY f '&e;&e;'>]>\n")},
         {"a second byte order mark", bytes("\xEF\xBB\xBF\xEF\xBB\xBF<satellites/>")},
+        {"a UTF-8 byte order mark and ISO-8859-1 declared",
+         bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<satellites>\n" + kSat + "\n</satellites>\n")},
+        {"a UTF-8 byte order mark and windows-1252 declared",
+         bytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<satellites>\n" + kSat + "\n</satellites>\n")},
+        {"UTF-16 declaring ISO-8859-1",
+         encoded(QStringConverter::Utf16LE, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><satellites>" + kSat
+                                                + "</satellites>", true)},
     };
     for (const auto &c : cases) {
         expectSameAsQt(c);
@@ -197,9 +202,9 @@ TEST(SatellitesXmlAsQtReadsIt, FilesThatAreRefused)
 }
 
 // A list may be written in UTF-8 or UTF-16, in ISO-8859-1 by any of its
-// names, or in another single-byte encoding it declares: its names are read
-// as the plain read decodes them, a character without a byte of the
-// receiver's text as '?'.
+// names, or in another encoding it declares that Qt decodes, single-byte or
+// not: its names are read as the plain read decodes them, a character
+// without a byte of the receiver's text as '?'.
 TEST(SatellitesXmlAsQtReadsIt, EveryEncodingAListMayBeWrittenIn)
 {
     struct Written {
@@ -233,6 +238,14 @@ TEST(SatellitesXmlAsQtReadsIt, EveryEncodingAListMayBeWrittenIn)
         {"windows-1250", "windows-1250", false, u"\u010Ce\u0161tina \u0141\u00F3d\u017A"},
         {"windows-1251", "windows-1251", false, u"\u0420\u043E\u0441\u0441\u0438\u044F"},
         {"KOI8-R", "KOI8-R", false, u"\u0420\u043E\u0441\u0441\u0438\u044F"},
+        // Encodings Qt decodes without a name of its own for them.
+        {"windows-874", "windows-874", false, u"Thaicom 6 (78.5E) \u0E44\u0E17\u0E22\u0E04\u0E21"},
+        {"TIS-620", "TIS-620", false, u"Thaicom 6 (78.5E)"},
+        {"ISO-8859-11", "ISO-8859-11", false, u"Thaicom 8 \u0E44\u0E17\u0E22"},
+        {"cp949", "cp949", false, u"Koreasat 5 \uBB34\uAD81\uD654"},
+        {"cp950", "cp950", false, u"ChinaSat 6A \u4E2D\u661F"},
+        {"EUC-TW", "EUC-TW", false, u"ChinaSat 9 \u4E2D\u661F"},
+        {"cp737", "cp737", false, u"Hellas Sat 3 \u0395\u03BB\u03BB\u03AC\u03C2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.encoding) + " declared as " + (c.declared ? c.declared : "nothing"));
@@ -343,6 +356,11 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
                "</satellites>"),
          "satellites.xml could not be read: it holds bytes that are no text in the encoding \"ISO-8859-7\" (line 3, "
          "column 13).", ""},
+        // The plain read takes the last of the encodings a declaration
+        // names, where XML allows it one.
+        {"two encodings declared",
+         bytes("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?><satellites>" + kSat + "</satellites>"),
+         "satellites.xml could not be read: its XML declaration names more than one encoding (line 1, column 38).", ""},
         {"a surrogate of no pair in UTF-16", surrogate,
          "satellites.xml could not be read: it holds bytes that are no text in the encoding \"UTF-16LE\" (line 1, "
          "column 24).",
@@ -357,6 +375,35 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
             EXPECT_EQ(read.satellites[0].name, c.name);
         }
         EXPECT_NE(differences(read, readWithQt(c.file)), "");
+    }
+}
+
+// Names are read as written, without namespaces: an element by its name
+// after any prefix, an attribute by its whole name, and no prefix looked
+// up, so that a namespace's name costs nothing however long it is. A file
+// that breaks only the rules of namespaces is read; the plain read refuses
+// it.
+TEST(SatellitesXmlAsQtReadsIt, WhereOnlyTheRulesOfNamespacesAreBroken)
+{
+    const Case cases[] = {
+        {"an undeclared prefix", list("<p:sat name=\"A\" position=\"1\"/>")},
+        {"an undeclared prefix of an attribute", list("<sat p:name=\"B\" name=\"A\" position=\"1\"/>")},
+        {"a prefix undeclared", list("<sat xmlns:p=\"\" name=\"A\" position=\"1\"/>")},
+        {"a repeated attribute by namespace",
+         list("<sat xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\" name=\"A\" position=\"1\"/>")},
+        {"the prefix xml bound to another namespace", list("<sat xmlns:xml=\"urn:x\" name=\"A\" position=\"1\"/>")},
+        {"the prefix xmlns declared", list("<sat xmlns:xmlns=\"urn:x\" name=\"A\" position=\"1\"/>")},
+        {"an attribute's name of two colons", list("<sat a:b:c=\"1\" name=\"A\" position=\"1\"/>")},
+        {"an element's name of two colons, and one that starts with a colon", list("<a:b:c/><:d/>" + kSat)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readSatellitesXml(c.file);
+        EXPECT_EQ(read.error, "");
+        ASSERT_EQ(read.satellites.size(), 1u);
+        EXPECT_EQ(read.satellites[0].name, "A");
+        EXPECT_EQ(read.satellites[0].position, 1);
+        EXPECT_NE(readWithQt(c.file).error, "");
     }
 }
 

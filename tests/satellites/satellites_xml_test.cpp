@@ -222,6 +222,8 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
         {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\r\n<satellites>\r<sat name=\"Caf\xE9\" position=\"1\"/>"
          "</satellites>",
          "it holds bytes that are no text in the encoding \"US-ASCII\" (line 3, column 15)."},
+        {"<?xml version=\"1.0\" encoding=\"cp949\"?>\n<satellites>\n<sat name=\"\xFF\" position=\"1\"/></satellites>",
+         "it holds bytes that are no text in the encoding \"cp949\" (line 3, column 12)."},
         {utf32("<satellites>\n<sat name=\"", 0xD800, "\" position=\"1\"/></satellites>"),
          "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
         {utf32("<satellites>\n<sat name=\"", 0x110000, "\" position=\"1\"/></satellites>"),
@@ -233,6 +235,108 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
         SCOPED_TRACE(error);
         const auto xml = readSatellitesXml(file);
         EXPECT_EQ(xml.error, "satellites.xml could not be read: " + error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
+// A list in any encoding Qt decodes is read as the file declares it, those
+// Qt has no name of its own for too (Thai, Korean, Chinese and IBM code
+// pages among them): a name in ASCII whole, a character the receiver's
+// text lacks as '?'.
+TEST(SatellitesXml, AListInAnyEncodingQtDecodesIsRead)
+{
+    struct Case {
+        const char *encoding;
+        const char16_t *name;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"windows-874", u"Thaicom 6 (78.5E) \u0E44\u0E17\u0E22\u0E04\u0E21", "Thaicom 6 (78.5E) ?????"},
+        {"TIS-620", u"Thaicom 6 (78.5E)", "Thaicom 6 (78.5E)"},
+        {"ISO-8859-11", u"Thaicom 8 \u0E44\u0E17\u0E22", "Thaicom 8 ???"},
+        {"cp949", u"Koreasat 5 \uBB34\uAD81\uD654", "Koreasat 5 ???"},
+        {"cp950", u"ChinaSat 6A \u4E2D\u661F", "ChinaSat 6A ??"},
+        {"EUC-TW", u"ChinaSat 9 \u4E2D\u661F", "ChinaSat 9 ??"},
+        {"cp737", u"Hellas Sat 3 \u0395\u03BB\u03BB\u03AC\u03C2", "Hellas Sat 3 ?????"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        QStringEncoder encoder(c.encoding);
+        ASSERT_TRUE(encoder.isValid());
+        const QByteArray file = encoder.encode(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<satellites>\n<sat name=\"%2\" position=\"785\">"
+                           "<transponder frequency=\"3450000\"/></sat>\n</satellites>\n")
+                .arg(QLatin1String(c.encoding), QString::fromUtf16(c.name)));
+        ASSERT_FALSE(encoder.hasError());
+        const auto xml = readSatellitesXml(file);
+        ASSERT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satellites.size(), 1u);
+        EXPECT_EQ(xml.satellites[0].name, c.read);
+        EXPECT_EQ(xml.satellites[0].position, 785);
+        EXPECT_EQ(xml.satellites[0].transponders.size(), 1u);
+    }
+}
+
+// Characters of the XML declaration reach the parser once: a file whose
+// declared encoding reads the bytes of its declaration as more characters
+// than its byte order mark or first bytes show (a UTF-8 file with a byte
+// order mark declaring a single-byte encoding, a UTF-16 or UTF-32 one
+// declaring one) is refused where its declaration ends, on line 1.
+TEST(SatellitesXml, ADeclarationItsEncodingReadsOtherwiseIsRefusedOnLine1)
+{
+    struct Case {
+        QStringConverter::Encoding written;
+        bool bom;
+        const char *declared;
+        std::string error;
+    };
+    const std::string why = "satellites.xml could not be read: its XML declaration, written in ";
+    const Case cases[] = {
+        {QStringConverter::Utf8, true, "iso-8859-1",
+         why + "UTF-8, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+        {QStringConverter::Utf8, true, "windows-1252",
+         why + "UTF-8, names the encoding \"windows-1252\", which reads it otherwise (line 1, column 46)."},
+        {QStringConverter::Utf16LE, true, "iso-8859-1",
+         why + "UTF-16LE, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+        {QStringConverter::Utf16BE, false, "windows-1252",
+         why + "UTF-16BE, names the encoding \"windows-1252\", which reads it otherwise (line 1, column 46)."},
+        {QStringConverter::Utf32LE, false, "iso-8859-1",
+         why + "UTF-32LE, names the encoding \"iso-8859-1\", which reads it otherwise (line 1, column 44)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<satellites>\n<!-- Europe -->"
+                                            "\n\n\n<sat name=\"Hot Bird\" position=\"130\"/>\n</satellites>\n")
+                                 .arg(QLatin1String(c.declared));
+        const QByteArray file =
+            QStringEncoder(c.written, c.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default)
+                .encode(text);
+        const auto xml = readSatellitesXml(file);
+        EXPECT_EQ(xml.error, c.error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+}
+
+// An XML declaration names one encoding: a second refuses the file where
+// it stands, however many follow.
+TEST(SatellitesXml, ADeclarationNamesOneEncoding)
+{
+    const std::string refusal = "satellites.xml could not be read: its XML declaration names more than one encoding";
+    const std::pair<std::string, std::string> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?>", refusal + " (line 1, column 38)."},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"\n encoding=\"windows-1252\"?>",
+         refusal + " (line 2, column 2)."},
+        {"<?xml version=\"1.0\"" + repeated(320000, " encoding=\"COMPOUND_TEXT\"") + "?>",
+         refusal + " (line 1, column 46)."},
+        {"<?xml version=\"1.0\"" + repeated(450000, " encoding='UTF-8'") + "?>", refusal + " (line 1, column 38)."},
+        {"<?xml version=\"1.0\" encoding=\"x-none\" encoding=\"UTF-8\"?>",
+         "satellites.xml could not be read: the encoding \"x-none\" it declares cannot be read (line 1, column 57)."},
+    };
+    for (const auto &[declaration, error] : cases) {
+        SCOPED_TRACE(declaration.substr(0, 80));
+        const auto xml = readSatellitesXml(
+            QByteArray::fromStdString(declaration + "\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n"));
+        EXPECT_EQ(xml.error, error);
         EXPECT_TRUE(xml.satellites.empty());
     }
 }
@@ -580,6 +684,44 @@ TEST(SatellitesXml, CraftedShapesAreReadOrRefusedAtOnce)
         + namespaces(30000) + ">" + repeated(100, sat) + "</satellites>"));
     EXPECT_EQ(c2.error, "");
     EXPECT_EQ(c2.satellites.size(), 100u);
+}
+
+// A namespace's name costs the reader nothing, whatever its length and
+// however many elements and attributes are in it: a name of megabytes on
+// a million elements, on an attribute of each of half a million tags, on
+// the prefixed defaults of a DOCTYPE, declared by a default itself, or on
+// a tag of a thousand prefixed attributes, is read at once.
+TEST(SatellitesXml, NamespacesOfAnyNameCostNothingPerElementOrAttribute)
+{
+    const std::string mb(1000 * 1000, 'u');
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string pSat = "<p:sat name=\"A\" position=\"1\"/>";
+    const auto list = [](const std::string &doctype, const std::string &root, const std::string &inside) {
+        return QByteArray::fromStdString("<?xml version=\"1.0\"?>\n" + doctype + "<satellites" + root + ">\n" + inside
+                                         + "\n</satellites>\n");
+    };
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"a default namespace of 4 MB on a million elements",
+         list("", " xmlns=\"" + repeated(4, mb) + "\"", repeated(1000000, "<x/>") + sat)},
+        {"a prefix bound to 2 MB on an attribute of each of 500,000 tags",
+         list("", " xmlns:p=\"" + repeated(2, mb) + "\"", repeated(500000, "<x p:a=\"1\"/>") + pSat)},
+        {"ten prefixed defaults on each of 90,000 tags, the prefix bound to 4 MB",
+         list("<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " p:a", " CDATA '1'") + ">]>\n",
+              " xmlns:p=\"" + repeated(4, mb) + "\"", repeated(90000, "<x/>") + pSat)},
+        {"a namespace of 4 MB declared by a default on each of 100,000 tags",
+         list("<!DOCTYPE satellites [<!ATTLIST x xmlns:p CDATA '" + repeated(4, mb) + "' p:a CDATA '1'>]>\n", "",
+              repeated(100000, "<x/>") + sat)},
+        {"a tag declaring a namespace of 1 MB and a thousand prefixed attributes",
+         list("", " xmlns:p=\"" + mb + "\"" + numbered(1000, " p:a", "=\"1\""), pSat)},
+    };
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satellites.size(), 1u);
+        EXPECT_EQ(xml.satellites[0].name, "A");
+        EXPECT_EQ(xml.satellites[0].position, 1);
+    }
 }
 
 // A file beyond the limits is never taken half-way: more than 255
