@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ constexpr int kMostEntities = 1000;
 // parser take billions of attributes, each costing it time; a list with
 // defaults for every transponder attribute stays far below.
 constexpr qint64 kMostDefaultedAttributes = 1000000;
+
+// The text of those attributes, names and values, all together, is no more
+// than this many bytes: a default of a long name or value would be paid
+// again at every tag it is added to. The largest list with every attribute
+// of every transponder given by a default stays below a third of it.
+constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 
 // What one reference to an entity may add to the text, the entities it
 // refers to within it included, as QXmlStreamReader counts it against its
@@ -270,6 +277,30 @@ private:
 
     static XmlRead &of(void *data) { return *static_cast<XmlRead *>(data); }
 
+    // Counts the attributes a DOCTYPE's defaults add to a tag (they follow
+    // those the tag gives), and their text, measured no further than what
+    // is left of its bound; stops the parser past either bound.
+    bool weighDefaults(const XML_Char **attributes)
+    {
+        for (auto a = attributes + XML_GetSpecifiedAttributeCount(parser_); *a; a += 2) {
+            if (++defaulted_ > kMostDefaultedAttributes) {
+                stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
+                     + " attributes to its tags, more than any satellite list needs");
+                return false;
+            }
+            for (const XML_Char *text : {a[0], a[1]}) {
+                const auto left = std::size_t(kMostDefaultedText - defaultedText_);
+                defaultedText_ += qint64(strnlen(text, left + 1));
+                if (defaultedText_ > kMostDefaultedText) {
+                    stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedText >> 20)
+                         + " MiB of text to its tags, more than any satellite list needs");
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // The XML versions QXmlStreamReader reads: 1.0 alone.
     static void XMLCALL declaration(void *data, const XML_Char *version, const XML_Char *, int)
     {
@@ -285,17 +316,8 @@ private:
                       + " deep, deeper than any satellite list needs");
             return;
         }
-        if (read.declaresDefaults_) {
-            qint64 given = 0;
-            for (auto a = attributes; *a; a += 2)
-                ++given;
-            read.defaulted_ += given - XML_GetSpecifiedAttributeCount(read.parser_) / 2;
-            if (read.defaulted_ > kMostDefaultedAttributes) {
-                read.stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
-                          + " attributes to its tags, more than any satellite list needs");
-                return;
-            }
-        }
+        if (read.declaresDefaults_ && !read.weighDefaults(attributes))
+            return;
         const auto local = localName(name);
         auto &out = read.out;
         if (!read.rootSeen_) {
@@ -388,6 +410,7 @@ private:
     EntityWeights weights_;
     bool declaresDefaults_ = false;
     qint64 defaulted_ = 0;
+    qint64 defaultedText_ = 0;
     bool rootSeen_ = false;
     bool inList_ = false; // the root element is <satellites>
     bool inSatellite_ = false;
