@@ -41,10 +41,10 @@ constexpr int kMostEntities = 1000;
 // defaults for every transponder attribute stays far below.
 constexpr qint64 kMostDefaultedAttributes = 1000000;
 
-// The text of those attributes, names and values, all together, is no more
-// than this many bytes: a default of a long name or value would be paid
-// again at every tag it is added to. The largest list with every attribute
-// of every transponder given by a default stays below a third of it.
+// The values the reader takes from those defaults, all together, are no
+// more than this many bytes: a long default would be read again at every
+// satellite or transponder it is given to. The largest list with every
+// value of every transponder given by a default stays far below.
 constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 
 // What one reference to an entity may add to the text, the entities it
@@ -147,23 +147,11 @@ std::string_view localName(const XML_Char *name)
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-// The values of the attributes of these names, each where the tag holds
-// it; an attribute by its whole name, as QXmlStreamReader's qualified name
-// of it, so that a prefixed one never counts as one of these.
-template <std::size_t N>
-std::array<const XML_Char *, N> values(const XML_Char **attributes, const std::string_view (&names)[N])
+// Whether an attribute's name, of any length, is this one: compared no
+// further than this one's length.
+bool isName(const XML_Char *name, std::string_view wanted)
 {
-    std::array<const XML_Char *, N> found{};
-    for (auto a = attributes; *a; a += 2) {
-        const std::string_view name(a[0]);
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!found[i] && name == names[i]) {
-                found[i] = a[1];
-                break;
-            }
-        }
-    }
-    return found;
+    return std::strncmp(name, wanted.data(), wanted.size()) == 0 && name[wanted.size()] == '\0';
 }
 
 // The entities of a DOCTYPE as QXmlStreamReader weighs a reference against
@@ -278,9 +266,8 @@ private:
     static XmlRead &of(void *data) { return *static_cast<XmlRead *>(data); }
 
     // Counts the attributes a DOCTYPE's defaults add to a tag (they follow
-    // those the tag gives), and their text, measured no further than what
-    // is left of its bound; stops the parser past either bound.
-    bool weighDefaults(const XML_Char **attributes)
+    // those the tag gives); stops the parser past the bound.
+    bool countDefaults(const XML_Char **attributes)
     {
         for (auto a = attributes + XML_GetSpecifiedAttributeCount(parser_); *a; a += 2) {
             if (++defaulted_ > kMostDefaultedAttributes) {
@@ -288,20 +275,43 @@ private:
                      + " attributes to its tags, more than any satellite list needs");
                 return false;
             }
-            for (const XML_Char *text : {a[0], a[1]}) {
-                const auto left = std::size_t(kMostDefaultedText - defaultedText_);
-                defaultedText_ += qint64(strnlen(text, left + 1));
-                if (defaultedText_ > kMostDefaultedText) {
-                    stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedText >> 20)
-                         + " MiB of text to its tags, more than any satellite list needs");
-                    return false;
-                }
-            }
         }
         return true;
     }
 
-    // The XML versions QXmlStreamReader reads: 1.0 alone.
+    // The values of the attributes of these names, each where the tag
+    // holds it; an attribute by its whole name, as QXmlStreamReader's
+    // qualified name of it, so that a prefixed one never counts as one of
+    // these. A value a default gives is read again at every tag it is given
+    // to, so its length is counted, no further than what is left of the
+    // bound; nothing once the parser is stopped past it.
+    template <std::size_t N>
+    std::optional<std::array<const XML_Char *, N>> values(const XML_Char **attributes,
+                                                          const std::string_view (&names)[N])
+    {
+        std::array<const XML_Char *, N> found{};
+        const XML_Char **defaults = attributes + XML_GetSpecifiedAttributeCount(parser_);
+        for (auto a = attributes; *a; a += 2) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (found[i] || !isName(a[0], names[i]))
+                    continue;
+                found[i] = a[1];
+                if (a >= defaults) {
+                    const auto left = std::size_t(kMostDefaultedText - defaultedText_);
+                    defaultedText_ += qint64(strnlen(a[1], left + 1));
+                    if (defaultedText_ > kMostDefaultedText) {
+                        stop("its DOCTYPE gives its satellites and transponders more than "
+                             + std::to_string(kMostDefaultedText >> 20)
+                             + " MiB of values, more than any satellite list needs");
+                        return std::nullopt;
+                    }
+                }
+                break;
+            }
+        }
+        return found;
+    }
+
     static void XMLCALL declaration(void *data, const XML_Char *version, const XML_Char *, int)
     {
         if (version && std::string_view(version) != "1.0")
@@ -316,7 +326,7 @@ private:
                       + " deep, deeper than any satellite list needs");
             return;
         }
-        if (read.declaresDefaults_ && !read.weighDefaults(attributes))
+        if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
         const auto local = localName(name);
         auto &out = read.out;
@@ -331,7 +341,10 @@ private:
                 ++out.outsideList;
                 return;
             }
-            const auto [position, satName] = values(attributes, {"position", "name"});
+            const auto found = read.values(attributes, {"position", "name"});
+            if (!found)
+                return;
+            const auto [position, satName] = *found;
             if (!position || QString::fromUtf8(position).trimmed().isEmpty()) {
                 ++out.withoutPosition;
                 return;
@@ -349,8 +362,11 @@ private:
                 ++s.leftOut;
                 return;
             }
-            const auto v = values(attributes, {"frequency", "symbol_rate", "polarization", "fec_inner", "system",
-                                               "modulation", "pilot"});
+            const auto found = read.values(attributes, {"frequency", "symbol_rate", "polarization", "fec_inner",
+                                                        "system", "modulation", "pilot"});
+            if (!found)
+                return;
+            const auto &v = *found;
             const auto text = [](const XML_Char *value) { return std::string_view(value ? value : ""); };
             XmlTransponder t;
             t.frequency = number(text(v[0]), Rounding::Floor);

@@ -64,7 +64,9 @@ struct XmlSatellites {
 // a DOCTYPE of more than 1000 entities or of one that expands past the
 // 4096 characters the Qt reader allows a reference, entities that add more
 // than half the text again past 8 MiB, or defaults of the DOCTYPE that add
-// more than a million attributes, or more than 32 MiB of text, to the tags.
+// more than a million attributes to the tags or give the satellites and
+// transponders more than 32 MiB of values. Attribute names are compared no
+// further than the names the reader looks for.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

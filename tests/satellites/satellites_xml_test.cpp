@@ -584,11 +584,12 @@ TEST(SatellitesXml, TheDoctypeDeclaresNoMoreThan1000Entities)
 }
 
 // The defaults a DOCTYPE declares add no more than a million attributes to
-// the tags, all together, nor more than 32 MiB of text: a list given
-// defaults for its transponders is read with them; a few thousand
-// defaults on each of many short tags, or a default of a long name or
-// value on each of a few thousand, refuse the file at the tag where they
-// pass the bound.
+// the tags, all together, and give the satellites and transponders no
+// more than 32 MiB of values: a list given defaults for its transponders
+// is read with them, and so is one whose defaults have long names or give
+// long values the reader passes over; a few thousand defaults on each of
+// many short tags, or a long position given to thousands of satellites,
+// refuse the file at the tag where they pass the bound.
 TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
 {
     const auto defaulted = readSatellitesXml(file(
@@ -614,16 +615,16 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
                   .error,
               refusal + " (line 3, column 747796).");
 
-    // Text of a little less than 2 MiB a tag: the 17th passes 32 MiB.
+    // Values of a little less than 2 MiB a satellite: the 17th passes 32 MiB.
     const std::size_t most = (std::size_t(2) << 20) - 16;
     const std::string sat = "<sat name=\"A\" position=\"1\"/>", unnamed = "<sat name=\"A\"/>";
-    const std::string tooMuch = "satellites.xml could not be read: its DOCTYPE adds more than 32 MiB of text to its "
-                                "tags, more than any satellite list needs (line 3, column ";
+    const std::string tooMuch = "satellites.xml could not be read: its DOCTYPE gives its satellites and transponders "
+                                "more than 32 MiB of values, more than any satellite list needs (line 3, column ";
     const std::string longName = "<!ATTLIST sat " + std::string(most, 'a') + " CDATA 'v'>";
     const std::string longValue = "<!ATTLIST sat position CDATA '" + std::string(most, '1') + "'>";
-    EXPECT_EQ(readSatellitesXml(file(longName, repeated(16, sat))).error, "");
-    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).error,
-              tooMuch + std::to_string(std::strlen("<satellites>") + 16 * sat.size() + 1) + ").");
+    const std::string passedOver = "<!ATTLIST sat note CDATA '" + std::string(most, '1') + "'>";
+    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).satellites.size(), 5000u);
+    EXPECT_EQ(readSatellitesXml(file(passedOver, repeated(5000, sat))).satellites.size(), 5000u);
     EXPECT_EQ(readSatellitesXml(file(longValue, repeated(16, unnamed))).satellites.size(), 16u);
     EXPECT_EQ(readSatellitesXml(file(longValue, repeated(5000, unnamed))).error,
               tooMuch + std::to_string(std::strlen("<satellites>") + 16 * unnamed.size() + 1) + ").");
