@@ -342,6 +342,19 @@ QString holdingsText(const Holdings &h, const QString &saved, bool none)
     return parts.join(QStringLiteral(", and "));
 }
 
+// What a save that was not completed had written beside the set and not put
+// in place, now removed with its record.
+QString removedText(const CompletionPlan &plan)
+{
+    QStringList written;
+    for (const PlannedFile &f : plan.files)
+        if (f.state == FileState::ToRename || f.state == FileState::Newer || f.state == FileState::Damaged)
+            written << f.rename.target;
+    return written.isEmpty() ? QString()
+                             : QStringLiteral(" What it had written for its ") + listText(written)
+                                   + QStringLiteral(" was removed.");
+}
+
 // What the folder holds of a save that was not completed.
 QString notCompletedHoldsText(const CompletionPlan &plan)
 {
@@ -380,7 +393,8 @@ FileSetMessage SaveCompletion::noticeAfterSave(const QStringList &saved, const Q
             stay = QLatin1Char(' ') + stay + (staying == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
                    + QStringLiteral(" beside the files just saved.");
         }
-        return {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(plan) + stay + setAsideText(setAside())
+        return {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(plan) + removedText(plan) + stay
+                                                 + setAsideText(setAside())
                                                  + where(folder)};
     }
     const QStringList kept = without(inPlace(), saved);
@@ -401,6 +415,7 @@ QString SaveCompletion::afterFailedSave(const QStringList &saved, const QString 
         return {};
     if (!plan.whole)
         return QStringLiteral("\r\n\r\n") + kCutOff + notCompletedText(plan) + notCompletedHoldsText(plan)
+               + removedText(plan)
                + setAsideText(setAside()) + where(folder);
     const QStringList kept = without(inPlace(), saved);
     const QStringList done = completed();
@@ -566,7 +581,7 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     removeUnfinishedSaveFiles(dir);
     if (!done.plan.whole)
         done.notice = {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(done.plan)
-                                                        + notCompletedHoldsText(done.plan)
+                                                        + notCompletedHoldsText(done.plan) + removedText(done.plan)
                                                         + setAsideText(done.setAside()) + where(folder)};
     else if (!done.completed().isEmpty() || !done.setAside().isEmpty())
         done.notice = {QStringLiteral("Kestrovan"),

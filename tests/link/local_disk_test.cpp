@@ -309,6 +309,17 @@ TEST(LocalDisk, ASaveThatFailsAfterCompletingACutOffSaveSaysWhatItChanged)
                            QStringLiteral("DVBS.dat")}));
 }
 
+// The set a save that is cut off in these tests was saving: the small set
+// with its first satellite, its antenna settings and a bouquet changed.
+LoadResult setSavedThenCutOff()
+{
+    auto after = fixture::small();
+    after.satellites[0].name = "Saved, then cut off";
+    after.satellites[0].antenna.lnbFreq = 9750;
+    after.bouquets[0].name = "Saved";
+    return loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
+}
+
 // A save of the whole set cut off after its first rename, then the folder
 // made read-only (a disk that came back read-only after a power cut): the
 // main window's open and the satellite page's open of either file renames
@@ -325,13 +336,9 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
     ASSERT_EQ(inside->size(), 4);
     const QString folder = inside->at(3);
     const QDir dir(folder);
-    auto before = fixture::small();
-    auto after = fixture::small();
-    after.satellites[0].name = "Saved, then cut off";
-    after.satellites[0].antenna.lnbFreq = 9750;
-    after.bouquets[0].name = "Saved";
+    const auto before = fixture::small();
     fixture::writeFileSet(folder.toStdString(), before);
-    auto saved = loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
+    const auto saved = setSavedThenCutOff();
     ASSERT_TRUE(saved.set);
     std::map<QString, QByteArray> newBytes;
     for (const char *name : kSetFiles)
@@ -429,12 +436,8 @@ TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenSho
     ASSERT_EQ(inside->size(), 4);
     const QString folder = inside->at(3);
     const QDir dir(folder);
-    auto before = fixture::small();
-    auto after = fixture::small();
-    after.satellites[0].name = "Saved, then cut off";
-    after.satellites[0].antenna.lnbFreq = 9750;
-    after.bouquets[0].name = "Saved";
-    auto saved = loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
+    const auto before = fixture::small();
+    const auto saved = setSavedThenCutOff();
     ASSERT_TRUE(saved.set);
     const auto remount = [&](unsigned long readOnly) {
         return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | readOnly, nullptr);
@@ -451,15 +454,18 @@ TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenSho
         bool removed; // the written DVBS.dat is removed, else a byte of it changed
         bool newAllChannel, newAntenna; // shown and left, of the cut-off save; else of the set before
         QString told;
+        QString removedText; // once the folder can be written
     } cases[] = {
         {"a pair save cut off before any rename, its DVBS.dat then changed by a byte", true, 0, false, false, false,
          lead + QStringLiteral("its DVBS.dat did not reach the disk whole. None of its files was put in place: the "
-                               "set from before that save stays.")},
+                               "set from before that save stays."),
+         QStringLiteral(" What it had written for its antenna_list.dat, DVBS.dat was removed.")},
         {"a whole-set save cut off after two renames, its DVBS.dat then removed", false, 2, true, true, true,
          lead + QStringLiteral("its DVBS.dat is no longer in the folder. Before it was cut off, it had put its "
                                "all_channel.dat, antenna_list.dat in place, and the files they replaced are gone: the "
                                "folder now holds files of two saves, that save's all_channel.dat, antenna_list.dat, "
-                               "and the DVBS.dat from before it.")},
+                               "and the DVBS.dat from before it."),
+         QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -519,7 +525,8 @@ TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenSho
         ASSERT_EQ(remount(0), 0) << std::strerror(errno);
         const OpenResult reopened = openFileSet(folder);
         ASSERT_TRUE(reopened.set) << reopened.message.text.toStdString();
-        EXPECT_EQ(reopened.notice.text, c.told + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder));
+        EXPECT_EQ(reopened.notice.text,
+                  c.told + c.removedText + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder));
         for (const auto &[name, bytes] : shown)
             EXPECT_EQ(readFile(dir.filePath(name)), bytes) << name.toStdString();
         EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),

@@ -417,6 +417,8 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
                                         "place. ");
     const QString notWhole = QStringLiteral("It could not be completed: its all_channel.dat did not reach the disk "
                                             "whole.");
+    const QString removed =
+        QStringLiteral(" What it had written for its all_channel.dat, antenna_list.dat, DVBS.dat was removed.");
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
     enum class Damage { CutShort, OneByte };
     const struct {
@@ -428,10 +430,10 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
     } cases[] = {
         {"cut short, then an open", Damage::CutShort, Next::Open, false,
          lead + notWhole + QStringLiteral(" None of its files was put in place: the set from before that save stays.")
-             + where},
+             + removed + where},
         {"cut short, then a pair save", Damage::CutShort, Next::PairSave, false,
-         lead + notWhole + QStringLiteral(" The all_channel.dat from before it stays beside the files just saved.")
-             + where},
+         lead + notWhole + removed
+             + QStringLiteral(" The all_channel.dat from before it stays beside the files just saved.") + where},
         {"a byte changed, an earlier version's record", Damage::OneByte, Next::Open, true,
          lead + QStringLiteral("It has now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.") + where},
     };
@@ -520,6 +522,10 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
     const QString noneInPlace = QStringLiteral(" None of its files was put in place: the set from before that save "
                                                "stays.");
+    const QString removedPair = QStringLiteral(" What it had written for its antenna_list.dat, DVBS.dat was removed.");
+    const QString removedAntenna = QStringLiteral(" What it had written for its antenna_list.dat was removed.");
+    const QString removedSet =
+        QStringLiteral(" What it had written for its all_channel.dat, antenna_list.dat, DVBS.dat was removed.");
     enum class Harm { OneByte, Removed };
     const struct {
         const char *what;
@@ -545,20 +551,20 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
              + where},
         {"a pair save cut off before any rename, its written DVBS.dat then changed by a byte", true, 0, dvbs,
          Harm::OneByte, QStringLiteral("old old old"),
-         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + noneInPlace + where,
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + noneInPlace + removedPair + where,
          QStringLiteral("old third third"),
-         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + where},
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + removedPair + where},
         {"a pair save cut off before any rename, its written DVBS.dat then removed", true, 0, dvbs, Harm::Removed,
          QStringLiteral("old old old"),
-         lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + noneInPlace + where,
-         QStringLiteral("old third third"), lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + where},
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + noneInPlace + removedAntenna + where,
+         QStringLiteral("old third third"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + removedAntenna + where},
         {"a whole-set save cut off before any rename, one written file then changed by a byte", false, 0, ant,
          Harm::OneByte, QStringLiteral("old old old"),
-         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole.") + noneInPlace + where,
+         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole.") + noneInPlace + removedSet + where,
          QStringLiteral("old third third"),
-         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole. The all_channel.dat from before "
-                               "it stays beside the files just saved.")
-             + where},
+         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole.") + removedSet
+             + QStringLiteral(" The all_channel.dat from before it stays beside the files just saved.") + where},
     };
     enum class Next { Open, SatellitePage, PairSave };
     for (const auto &c : cases) {
