@@ -320,6 +320,26 @@ LoadResult setSavedThenCutOff()
     return loadSet(fixture::buildAllChannel(after), fixture::buildDvbs(after), fixture::buildAntenna(after));
 }
 
+// The main window's open of the folder, and the satellite page's open of
+// either file of the pair (it opens them a file at a time), show these
+// files, by name, and tell this notice.
+void expectBothOpensShow(const QString &folder, std::map<QString, QByteArray> files, const QString &notice)
+{
+    const OpenResult opened = openFileSet(folder);
+    ASSERT_TRUE(opened.set) << opened.message.text.toStdString();
+    EXPECT_EQ(opened.notice.text, notice);
+    EXPECT_EQ(bytesOf(opened.set->allCh), files[QStringLiteral("all_channel.dat")]);
+    EXPECT_EQ(bytesOf(opened.set->dvbs), files[QStringLiteral("DVBS.dat")]);
+    EXPECT_EQ(bytesOf(opened.set->ant), files[QStringLiteral("antenna_list.dat")]);
+    for (const char *name : {kAntennaFile, kDvbsFile}) {
+        SCOPED_TRACE(name);
+        const SatelliteFileRead read = readSatelliteFile(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(read.image) << read.message.text.toStdString();
+        EXPECT_EQ(bytesOf(*read.image), files[QString::fromLatin1(name)]);
+        EXPECT_EQ(read.notice.text, notice);
+    }
+}
+
 // A save of the whole set cut off after its first rename, then the folder
 // made read-only (a disk that came back read-only after a power cut): the
 // main window's open and the satellite page's open of either file renames
@@ -363,20 +383,7 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
                        "is the set that save leaves, read from its files as they lie: ")
         + readFrom + QStringLiteral(". To keep it, save it into a folder that can be written.\r\n\r\n")
         + QDir::toNativeSeparators(folder);
-    const OpenResult opened = openFileSet(folder);
-    ASSERT_TRUE(opened.set) << opened.message.text.toStdString();
-    EXPECT_EQ(opened.notice.text, notice);
-    EXPECT_EQ(bytesOf(opened.set->allCh), newBytes[QStringLiteral("all_channel.dat")]);
-    EXPECT_EQ(bytesOf(opened.set->dvbs), newBytes[QStringLiteral("DVBS.dat")]);
-    EXPECT_EQ(bytesOf(opened.set->ant), newBytes[QStringLiteral("antenna_list.dat")]);
-    // The satellite page opens the pair a file at a time: both of one set.
-    for (const char *name : {kAntennaFile, kDvbsFile}) {
-        SCOPED_TRACE(name);
-        const SatelliteFileRead read = readSatelliteFile(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(read.image) << read.message.text.toStdString();
-        EXPECT_EQ(bytesOf(*read.image), newBytes[QString::fromLatin1(name)]);
-        EXPECT_EQ(read.notice.text, notice);
-    }
+    expectBothOpensShow(folder, newBytes, notice);
     FileSetMessage saveNotice;
     const FileSetMessage refused = saveFileSet(*saved.set, folder, {}, &saveNotice);
     EXPECT_TRUE(refused.text.contains(QStringLiteral("The folder cannot be written. Nothing was saved; save into a "
@@ -503,19 +510,7 @@ TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenSho
         ASSERT_EQ(remount(MS_RDONLY), 0) << std::strerror(errno);
 
         const QString notice = c.told + cannot + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder);
-        const OpenResult opened = openFileSet(folder);
-        ASSERT_TRUE(opened.set) << opened.message.text.toStdString();
-        EXPECT_EQ(opened.notice.text, notice);
-        EXPECT_EQ(bytesOf(opened.set->allCh), shown[QStringLiteral("all_channel.dat")]);
-        EXPECT_EQ(bytesOf(opened.set->ant), shown[QStringLiteral("antenna_list.dat")]);
-        EXPECT_EQ(bytesOf(opened.set->dvbs), shown[QStringLiteral("DVBS.dat")]);
-        for (const char *name : {kAntennaFile, kDvbsFile}) {
-            SCOPED_TRACE(name);
-            const SatelliteFileRead read = readSatelliteFile(dir.filePath(QString::fromLatin1(name)));
-            ASSERT_TRUE(read.image) << read.message.text.toStdString();
-            EXPECT_EQ(bytesOf(*read.image), shown[QString::fromLatin1(name)]);
-            EXPECT_EQ(read.notice.text, notice);
-        }
+        expectBothOpensShow(folder, shown, notice);
         const FileSetMessage refused = saveSatelliteFiles(*saved.set, folder);
         EXPECT_TRUE(refused.text.contains(QStringLiteral("The folder cannot be written. Nothing was saved; save into "
                                                          "a folder that can be written.")))
