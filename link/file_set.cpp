@@ -170,14 +170,6 @@ bool FolderHold::holds(const QString &folder) const
 
 namespace {
 
-void (*saveMomentWatcher)(SaveMoment) = nullptr;
-
-void tell(SaveMoment moment)
-{
-    if (saveMomentWatcher)
-        saveMomentWatcher(moment);
-}
-
 // One file of a set read whole; the message when it cannot be read or is
 // empty.
 std::optional<ByteImage> readSetFile(const QString &path, FileSetMessage *failure)
@@ -222,8 +214,6 @@ OpenResult loadFiles(const QString &folder, const QStringList &files, const QMap
 }
 
 } // namespace
-
-void setSaveMomentWatcher(void (*watcher)(SaveMoment)) { saveMomentWatcher = watcher; }
 
 void setFolderWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
 
@@ -365,7 +355,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         file->setPermissions(permissions);
         file->close();
         written.push_back({target, std::move(file), before, fingerprintOf(*image)});
-        tell(SaveMoment::FileWritten);
+        tellSaveMoment(SaveMoment::FileWritten);
     }
 
     // The record of the renames, itself written beside and renamed: from the
@@ -386,7 +376,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         return failed(recordPath, why);
     }
     record.close();
-    tell(SaveMoment::RecordWritten);
+    tellSaveMoment(SaveMoment::RecordWritten);
     std::error_code ec;
     std::filesystem::rename(record.fileName().toStdString(), recordPath.toStdString(), ec);
     if (ec)
@@ -395,7 +385,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     syncFolder(folder);
     for (Written &w : written)
         w.file->setAutoRemove(false); // the record names it now
-    tell(SaveMoment::RecordInPlace);
+    tellSaveMoment(SaveMoment::RecordInPlace);
     return save;
 }
 
@@ -409,7 +399,7 @@ FileSetMessage completeSave(const PreparedSave &save)
         if (ec)
             return {QStringLiteral("Kestrovan"), QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
                                      + native(dir.filePath(target))};
-        tell(SaveMoment::FileRenamed);
+        tellSaveMoment(SaveMoment::FileRenamed);
     }
     syncFolder(save.folder);
     QFile::remove(dir.filePath(kSaveRecord));
@@ -428,12 +418,15 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
     const SaveCompletion earlier = completeHeldInterruptedSave(folder, Completer::Save);
     if (!earlier.failure.isEmpty())
         return earlier.failure;
-    // The files this save writes: those of the earlier save it leaves are
-    // told of.
-    QStringList saved;
-    for (const char *name : kSetFiles)
-        if ((files.isEmpty() || files.contains(QLatin1String(name))) && imageToWrite(set, name))
-            saved << QString::fromLatin1(name);
+    // The files this save writes, by what they hold: those of the earlier
+    // save it leaves are told of, and so are those it put in place where
+    // it fails.
+    QMap<QString, QByteArray> saved;
+    if (earlier.found)
+        for (const char *name : kSetFiles)
+            if (files.isEmpty() || files.contains(QLatin1String(name)))
+                if (const auto image = imageToWrite(set, name))
+                    saved.insert(QString::fromLatin1(name), fingerprintOf(*image));
 
     FileSetMessage failure;
     const auto prepared = prepareSave(set, folder, &failure, files);

@@ -99,17 +99,6 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
 // record.
 FileSetMessage completeSave(const PreparedSave &save);
 
-// The moments of a save, in the order they come.
-enum class SaveMoment {
-    FileWritten,   // one file written beside its target and onto the disk
-    RecordWritten, // the record written and on the disk, not yet in place
-    RecordInPlace, // the record in place: from here the next open completes the save
-    FileRenamed,   // one file renamed over its target
-};
-// Called at each moment of every save of this process, for tests that stop
-// a save there; none by default.
-void setSaveMomentWatcher(void (*watcher)(SaveMoment));
-
 // How long whoever finds a folder held (see FolderHold) waits for it; a
 // few seconds unless a test sets it.
 void setFolderWaitLimit(std::chrono::milliseconds limit);
@@ -126,9 +115,10 @@ std::chrono::milliseconds folderWaitLimit();
 // this one leaves in place, as it does not write them (counted from the
 // earlier save's record), and any of its files set aside under a name of
 // their own; where that save could not be completed (a file of it damaged
-// or gone), it says so, and which save each file this one leaves is of. A
-// failure after such a completion says the same, since no record is left
-// to tell it later. Killed at any moment, it leaves the
+// or gone), it says so, and what the folder holds of each file this one
+// leaves. A failure after such a completion says the same, looked at as it
+// fails (a file this save put in place is told as its own), since no
+// record is left to tell it later. Killed at any moment, it leaves the
 // folder with the old set, the new one, or the record from which the next
 // open finishes the renames; what it wrote and did not rename the next open
 // removes. Returns the message of a failure, or an empty message.

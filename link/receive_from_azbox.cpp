@@ -163,8 +163,9 @@ void ReceiveFromAZBox::folderHeld()
         refuse({LinkMessage::Icon::None, earlier.failure.title, earlier.failure.text});
         return;
     }
-    if (!earlier.setAside().isEmpty())
-        // The receive replaces the rest; what was set aside stays.
+    // Told as an open would tell it: the receive may yet bring nothing,
+    // and what the folder holds then is what that notice says.
+    if (!earlier.notice.isEmpty())
         emit message({LinkMessage::Icon::Information, earlier.notice.title, earlier.notice.text});
     next();
 }

@@ -85,6 +85,18 @@ void removeUnfinishedSaveFiles(const QDir &dir)
             QFile::remove(dir.filePath(name));
 }
 
+namespace {
+void (*saveMomentWatcher)(SaveMoment) = nullptr;
+} // namespace
+
+void setSaveMomentWatcher(void (*watcher)(SaveMoment)) { saveMomentWatcher = watcher; }
+
+void tellSaveMoment(SaveMoment moment)
+{
+    if (saveMomentWatcher)
+        saveMomentWatcher(moment);
+}
+
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -158,14 +170,38 @@ QStringList CompletionPlan::targets(FileState state) const
     return names;
 }
 
+namespace {
+
+Holding holdingOf(const PlannedFile &f, const QByteArray &target, const QByteArray &thisSave)
+{
+    const RecordedRename &r = f.rename;
+    if (target == kAbsentFile)
+        return Holding::Nothing;
+    if (!thisSave.isEmpty() && target == thisSave)
+        return Holding::ThisSave;
+    const bool before = !r.before.isEmpty() && target == r.before;
+    const bool after = !r.after.isEmpty() && target == r.after;
+    // Where the save wrote what was there, the file is either: it is that
+    // save's where that save put it in place.
+    if (after && (!before || f.state == FileState::InPlace || f.renamed))
+        return Holding::CutOffSave;
+    return before ? Holding::Before : Holding::Other;
+}
+
+} // namespace
+
+FolderLook lookAt(const QString &folder)
+{
+    return [dir = QDir(folder)](const QString &name) { return fingerprintOfFile(dir.filePath(name)); };
+}
+
 CompletionPlan planCompletion(const QList<RecordedRename> &renames, const FolderLook &look)
 {
     CompletionPlan plan;
     for (const RecordedRename &r : renames) {
-        PlannedFile f{r, FileState::ToRename, {}, false, false};
+        PlannedFile f{r, FileState::ToRename, {}, false, false, Holding::Nothing};
         const QByteArray written = look(r.written);
         const QByteArray target = look(r.target);
-        f.targetAbsent = target == kAbsentFile;
         if (written == kAbsentFile) {
             // Renamed before the save was cut off, where its target holds
             // its bytes; where a completion before this one set it aside,
@@ -180,7 +216,9 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
                     if (aside == kAbsentFile)
                         break;
                     if (aside == r.after) {
-                        f.state = FileState::SetAside;
+                        // Where the file it kept its name for is gone,
+                        // nothing stands in its way any more.
+                        f.state = target == kAbsentFile ? FileState::ToRename : FileState::SetAside;
                         f.aside = name;
                         break;
                     }
@@ -190,14 +228,32 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
             // Cut short or changed: a disk that dropped its flush at a
             // power cut, a copy of the folder taken while the save ran.
             f.state = FileState::Damaged;
-        } else if (!r.before.isEmpty() && r.before != kUnreadableFile && target != r.before) {
+        } else if (!r.before.isEmpty() && r.before != kUnreadableFile && target != r.before
+                   && target != kAbsentFile) {
             // Files that could not be read as the save began noted nothing
-            // to compare with.
+            // to compare with, and a target that is gone is not newer than
+            // the save: nothing would be replaced.
             f.state = FileState::Newer;
         }
+        f.holding = holdingOf(f, target, {});
         plan.files.append(f);
     }
     return plan;
+}
+
+void measureHoldings(CompletionPlan &plan, const FolderLook &look, const QMap<QString, QByteArray> &thisSave)
+{
+    for (PlannedFile &f : plan.files)
+        f.holding = holdingOf(f, look(f.rename.target), thisSave.value(f.rename.target));
+}
+
+QMap<Holding, QStringList> holdings(const CompletionPlan &plan, const QStringList &leaving)
+{
+    QMap<Holding, QStringList> held;
+    for (const PlannedFile &f : plan.files)
+        if (!leaving.contains(f.rename.target))
+            held[f.holding] << f.rename.target;
+    return held;
 }
 
 void decideCompletion(CompletionPlan &plan)
@@ -223,11 +279,22 @@ QStringList SaveCompletion::inPlace() const
     return names;
 }
 
+namespace {
+
+// A file of a completed plan that lies under a name of its own, rather
+// than being read from there in the set's place.
+bool liesAside(const CompletionPlan &plan, const PlannedFile &f)
+{
+    return !f.aside.isEmpty() && !f.renamed && !(plan.whole && f.state == FileState::ToRename);
+}
+
+} // namespace
+
 QList<QPair<QString, QString>> SaveCompletion::setAside() const
 {
     QList<QPair<QString, QString>> aside;
     for (const PlannedFile &f : plan.files)
-        if (!f.aside.isEmpty())
+        if (liesAside(plan, f))
             aside.append({f.rename.target, f.aside});
     return aside;
 }
@@ -238,7 +305,7 @@ QMap<QString, QString> SaveCompletion::readFrom() const
     if (plan.whole && !unwritable.isEmpty())
         for (const PlannedFile &f : plan.files)
             if (f.state == FileState::ToRename && !f.renamed)
-                from.insert(f.rename.target, f.rename.written);
+                from.insert(f.rename.target, f.aside.isEmpty() ? f.rename.written : f.aside);
     return from;
 }
 
@@ -252,15 +319,36 @@ QString listText(const QStringList &names) { return names.join(QStringLiteral(",
 
 QString where(const QString &folder) { return QStringLiteral("\r\n\r\n") + native(folder); }
 
-// One sentence per file of a cut-off save that did not take its name, as
-// the file there changed after that save began.
-QString setAsideText(const QList<QPair<QString, QString>> &setAside)
+// One sentence per file of a cut-off save that lies under a name of its
+// own, by what the file of the set beside it holds.
+QString setAsideText(const CompletionPlan &plan)
 {
     QString text;
-    for (const auto &[target, name] : setAside)
-        text += QStringLiteral(" That save's ") + target
-                + QStringLiteral(" did not replace the one there, which changed after that save began: it is now ")
-                + name + QLatin1Char('.');
+    for (const PlannedFile &f : plan.files) {
+        if (!liesAside(plan, f))
+            continue;
+        const QString &target = f.rename.target;
+        const QString now = QStringLiteral(": it is now ") + f.aside;
+        switch (f.holding) {
+        case Holding::Nothing:
+            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
+                    + QStringLiteral(", and the folder holds no ") + target + QLatin1Char('.');
+            break;
+        case Holding::Before:
+            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
+                    + QStringLiteral(", beside the ") + target + QStringLiteral(" from before it.");
+            break;
+        case Holding::ThisSave:
+            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
+                    + QStringLiteral(", beside this save's ") + target + QLatin1Char('.');
+            break;
+        default:
+            text += QStringLiteral(" That save's ") + target
+                    + QStringLiteral(" did not replace the one there, which changed after that save began") + now
+                    + QLatin1Char('.');
+            break;
+        }
+    }
     return text;
 }
 
@@ -296,80 +384,71 @@ QString notCompletedText(const CompletionPlan &plan)
     return QStringLiteral(" It could not be completed: ") + why.join(QStringLiteral(", and ")) + QLatin1Char('.');
 }
 
-// The files a save that was not completed names, by what the folder holds
-// of each: that save's, one put there after it began, the one from before
-// it, or none.
-struct Holdings {
-    QStringList saved, newer, before, none;
-    qsizetype count() const { return saved.size() + newer.size() + before.size() + none.size(); }
-};
-Holdings holdings(const CompletionPlan &plan, const QStringList &leaving = {})
-{
-    Holdings h;
-    for (const PlannedFile &f : plan.files) {
-        const QString &name = f.rename.target;
-        if (leaving.contains(name))
-            continue;
-        switch (f.state) {
-        case FileState::InPlace:
-            h.saved << name;
-            break;
-        case FileState::SetAside:
-        case FileState::Newer:
-            (f.targetAbsent ? h.none : h.newer) << name;
-            break;
-        default:
-            (f.targetAbsent ? h.none : h.before) << name;
-            break;
-        }
-    }
-    return h;
-}
-
-// Each group of files by what the folder holds of it, `saved` naming that
-// save's own; the files it holds none of where `none` is given.
-QString holdingsText(const Holdings &h, const QString &saved, bool none)
+// Files named by what the folder holds of each, `saved` naming the cut-off
+// save's own; the files it holds none of where `nothing` is given.
+QString holdingsText(const QMap<Holding, QStringList> &held, const QString &saved, bool nothing)
 {
     QStringList parts;
-    if (!h.saved.isEmpty())
-        parts << saved + listText(h.saved);
-    if (!h.newer.isEmpty())
-        parts << QStringLiteral("the ") + listText(h.newer) + QStringLiteral(" put there after it began");
-    if (!h.before.isEmpty())
-        parts << QStringLiteral("the ") + listText(h.before) + QStringLiteral(" from before it");
-    if (none && !h.none.isEmpty())
-        parts << QStringLiteral("no ") + listText(h.none);
+    if (const QStringList names = held.value(Holding::CutOffSave); !names.isEmpty())
+        parts << saved + listText(names);
+    if (const QStringList names = held.value(Holding::ThisSave); !names.isEmpty())
+        parts << QStringLiteral("this save's ") + listText(names);
+    if (const QStringList names = held.value(Holding::Other); !names.isEmpty())
+        parts << QStringLiteral("the ") + listText(names) + QStringLiteral(" put there after that save began");
+    if (const QStringList names = held.value(Holding::Before); !names.isEmpty())
+        parts << QStringLiteral("the ") + listText(names) + QStringLiteral(" from before it");
+    if (const QStringList names = held.value(Holding::Nothing); nothing && !names.isEmpty())
+        parts << QStringLiteral("no ") + listText(names);
     return parts.join(QStringLiteral(", and "));
 }
 
 // What a save that was not completed had written beside the set and not put
-// in place, now removed with its record.
+// in place, now removed.
 QString removedText(const CompletionPlan &plan)
 {
     QStringList written;
     for (const PlannedFile &f : plan.files)
-        if (f.state == FileState::ToRename || f.state == FileState::Newer || f.state == FileState::Damaged)
+        if (f.removed)
             written << f.rename.target;
     return written.isEmpty() ? QString()
                              : QStringLiteral(" What it had written for its ") + listText(written)
                                    + QStringLiteral(" was removed.");
 }
 
-// What the folder holds of a save that was not completed.
+// What the folder holds of the files a save that was not completed names.
 QString notCompletedHoldsText(const CompletionPlan &plan)
 {
-    const Holdings h = holdings(plan);
-    if (h.saved.isEmpty())
-        return QStringLiteral(" None of its files was put in place: the set from before that save stays.");
+    const QMap<Holding, QStringList> held = holdings(plan);
+    const QStringList saved = held.value(Holding::CutOffSave);
+    if (saved.isEmpty()) {
+        // Each file as it was when that save began, or a mix.
+        bool asBefore = true;
+        for (const PlannedFile &f : plan.files)
+            asBefore = asBefore
+                       && (f.holding == Holding::Before
+                           || (f.holding == Holding::Nothing && f.rename.before == kAbsentFile));
+        if (asBefore)
+            return QStringLiteral(" None of its files was put in place: the set from before that save stays.");
+        return QStringLiteral(" None of its files is in place: the folder holds ")
+               + holdingsText(held, QStringLiteral("that save's "), true) + QLatin1Char('.');
+    }
     bool replaced = false;
     for (const PlannedFile &f : plan.files)
-        replaced = replaced || (f.state == FileState::InPlace && f.rename.before != kAbsentFile);
-    return QStringLiteral(" Before it was cut off, it had put its ") + listText(h.saved) + QStringLiteral(" in place")
+        replaced = replaced
+                   || (f.holding == Holding::CutOffSave && f.rename.before != kAbsentFile
+                       && f.rename.before != kUnreadableFile);
+    int saves = 0;
+    for (const Holding h : {Holding::CutOffSave, Holding::ThisSave, Holding::Other, Holding::Before})
+        saves += held.value(h).isEmpty() ? 0 : 1;
+    return QStringLiteral(" Before it was cut off, it had put its ") + listText(saved) + QStringLiteral(" in place")
            + (!replaced ? QString()
-              : h.saved.size() == 1 ? QStringLiteral(", and the file it replaced is gone")
-                                    : QStringLiteral(", and the files they replaced are gone"))
-           + QStringLiteral(": the folder now holds files of two saves, ")
-           + holdingsText(h, QStringLiteral("that save's "), true) + QLatin1Char('.');
+              : saved.size() == 1 ? QStringLiteral(", and the file it replaced is gone")
+                                  : QStringLiteral(", and the files they replaced are gone"))
+           + QStringLiteral(": the folder now holds ")
+           + (saves == 2   ? QStringLiteral("files of two saves, ")
+              : saves == 3 ? QStringLiteral("files of three saves, ")
+                           : QString())
+           + holdingsText(held, QStringLiteral("that save's "), true) + QLatin1Char('.');
 }
 
 QStringList without(QStringList names, const QStringList &left)
@@ -381,43 +460,50 @@ QStringList without(QStringList names, const QStringList &left)
 
 } // namespace
 
-FileSetMessage SaveCompletion::noticeAfterSave(const QStringList &saved, const QString &folder) const
+FileSetMessage SaveCompletion::noticeAfterSave(const QMap<QString, QByteArray> &saved, const QString &folder) const
 {
     if (!plan.whole) {
-        // The files of the set this save left, by what each holds.
-        const Holdings h = holdings(plan, saved);
-        QString stay = holdingsText(h, QStringLiteral("its "), false);
+        // The files of the set this save left, by what each holds now.
+        CompletionPlan now = plan;
+        measureHoldings(now, lookAt(folder), saved);
+        const QMap<Holding, QStringList> held = holdings(now, saved.keys());
+        QString stay = holdingsText(held, QStringLiteral("its "), false);
         if (!stay.isEmpty()) {
             stay[0] = stay[0].toUpper();
-            const qsizetype staying = h.count() - h.none.size();
+            const qsizetype staying = held.value(Holding::CutOffSave).size() + held.value(Holding::ThisSave).size()
+                                      + held.value(Holding::Other).size() + held.value(Holding::Before).size();
             stay = QLatin1Char(' ') + stay + (staying == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
                    + QStringLiteral(" beside the files just saved.");
         }
-        return {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(plan) + removedText(plan) + stay
-                                                 + setAsideText(setAside())
-                                                 + where(folder)};
+        if (const QStringList none = held.value(Holding::Nothing); !none.isEmpty())
+            stay += QStringLiteral(" There is no ") + listText(none) + QStringLiteral(" beside the files just saved.");
+        return {QStringLiteral("Kestrovan"),
+                kCutOff + notCompletedText(now) + removedText(now) + stay + setAsideText(now) + where(folder)};
     }
-    const QStringList kept = without(inPlace(), saved);
+    const QStringList kept = without(inPlace(), saved.keys());
     if (kept.isEmpty() && setAside().isEmpty())
         return {};
+    CompletionPlan now = plan;
+    measureHoldings(now, lookAt(folder), saved);
     const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
     return {QStringLiteral("Kestrovan"),
             kCutOff + QStringLiteral(" It has now been completed")
                 + (kept.isEmpty() ? QStringLiteral(".")
                                   : QStringLiteral(", and its ") + listText(kept) + stay
                                         + QStringLiteral(" beside the files just saved."))
-                + setAsideText(setAside()) + where(folder)};
+                + setAsideText(now) + where(folder)};
 }
 
-QString SaveCompletion::afterFailedSave(const QStringList &saved, const QString &folder) const
+QString SaveCompletion::afterFailedSave(const QMap<QString, QByteArray> &saved, const QString &folder) const
 {
     if (!found)
         return {};
+    CompletionPlan now = plan;
+    measureHoldings(now, lookAt(folder), saved);
     if (!plan.whole)
-        return QStringLiteral("\r\n\r\n") + kCutOff + notCompletedText(plan) + notCompletedHoldsText(plan)
-               + removedText(plan)
-               + setAsideText(setAside()) + where(folder);
-    const QStringList kept = without(inPlace(), saved);
+        return QStringLiteral("\r\n\r\n") + kCutOff + notCompletedText(now) + notCompletedHoldsText(now)
+               + removedText(now) + setAsideText(now) + where(folder);
+    const QStringList kept = without(inPlace(), saved.keys());
     const QStringList done = completed();
     if (done.isEmpty() && kept.isEmpty() && setAside().isEmpty())
         return {};
@@ -429,7 +515,7 @@ QString SaveCompletion::afterFailedSave(const QStringList &saved, const QString 
            + (kept.isEmpty() ? QString()
                              : QStringLiteral(" Its ") + listText(kept) + stay
                                    + QStringLiteral(" beside the files of this set once they are saved."))
-           + setAsideText(setAside()) + where(folder);
+           + setAsideText(now) + where(folder);
 }
 
 SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer)
@@ -442,12 +528,12 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     }
     SaveCompletion done;
     done.found = true;
-    auto failed = [&](const QString &why, bool unwritable = false) {
-        // One way out whatever found the record, and it works: without the
-        // record, the folder opens, takes a save or a receive as it is. In
-        // a folder that cannot be written the record cannot be removed: the
-        // open goes to a copy of the folder, the save and the receive go
-        // elsewhere.
+    // The way out names what stands in the way (`remedy`), and it works:
+    // with that out of the way, the folder opens, takes a save or a
+    // receive. Where the record cannot be read, the way is to remove it. In
+    // a folder that cannot be written nothing can be removed: the open goes
+    // to a copy of the folder, the save and the receive go elsewhere.
+    auto failed = [&](const QString &why, const QString &remedy, bool unwritable = false) {
         unwritable = unwritable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
         QString nothingDone;
         switch (completer) {
@@ -455,20 +541,20 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
             nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was opened; copy the "
                                                       "folder into one that can be written, remove ")
                                            + kSaveRecord + QStringLiteral(" from the copy, then open the copy.")
-                                     : QStringLiteral("Nothing was opened; remove ") + kSaveRecord
-                                           + QStringLiteral(" from the folder, then open it again.");
+                                     : QStringLiteral("Nothing was opened; ") + remedy
+                                           + QStringLiteral(", then open it again.");
             break;
         case Completer::Save:
             nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was saved; save into "
                                                       "a folder that can be written.")
-                                     : QStringLiteral("Nothing was saved; remove ") + kSaveRecord
-                                           + QStringLiteral(" from the folder, then save into it again.");
+                                     : QStringLiteral("Nothing was saved; ") + remedy
+                                           + QStringLiteral(", then save into it again.");
             break;
         case Completer::Receive:
             nothingDone = unwritable ? QStringLiteral("The folder cannot be written. Nothing was received; make "
                                                       "it writable, then receive the files again.")
-                                     : QStringLiteral("Nothing was received; remove ") + kSaveRecord
-                                           + QStringLiteral(" from the folder, then receive the files again.");
+                                     : QStringLiteral("Nothing was received; ") + remedy
+                                           + QStringLiteral(", then receive the files again.");
             break;
         }
         SaveCompletion failure;
@@ -480,9 +566,13 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         failure.found = true;
         return failure;
     };
+    const QString removeRecord = QStringLiteral("remove ") + kSaveRecord + QStringLiteral(" from the folder");
+    // Where the record is readable, it stays: the next open completes
+    // what it names.
+    const QString putRight = QStringLiteral("put that right");
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
-        return failed(record.errorString());
+        return failed(record.errorString(), removeRecord);
     // A record names three renames; anything much larger is not one.
     constexpr qint64 kMaxRecordBytes = 64 * 1024;
     const QByteArray text = record.read(kMaxRecordBytes + 1);
@@ -490,9 +580,9 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     record.close();
     const auto renames = tooLarge ? std::nullopt : readRecord(text);
     if (!renames)
-        return failed(QStringLiteral("its record is not readable."));
+        return failed(QStringLiteral("its record is not readable."), removeRecord);
 
-    done.plan = planCompletion(*renames, [&dir](const QString &name) { return fingerprintOfFile(dir.filePath(name)); });
+    done.plan = planCompletion(*renames, lookAt(folder));
     decideCompletion(done.plan);
 
     // Why the folder took no change; once it is known, nothing more is
@@ -513,6 +603,15 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         std::filesystem::rename(dir.filePath(from).toStdString(), dir.filePath(to).toStdString(), ec);
         return changed(ec, to);
     };
+    // A rename refused where the folder can be written: a folder standing
+    // where the file goes is named, as removing it lets the next open
+    // complete the save.
+    const auto refused = [&](const QString &why, const QString &to) {
+        return failed(why, QFileInfo(dir.filePath(to)).isDir()
+                               ? QStringLiteral("remove the folder ") + to
+                                     + QStringLiteral(", which stands where that save's file goes")
+                               : putRight);
+    };
     if (done.plan.whole) {
         for (PlannedFile &f : done.plan.files) {
             if (!done.unwritable.isEmpty())
@@ -524,16 +623,24 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                 const QString name = cutOffName(dir, f.rename.target);
                 if (name.isEmpty())
                     return failed(QStringLiteral("there is no free name for its ") + f.rename.target
-                                  + QStringLiteral(", which may not replace the one there."));
+                                      + QStringLiteral(", which may not replace the one there."),
+                                  QStringLiteral("move the files ") + cutOffChoice(f.rename.target, 1)
+                                      + QStringLiteral(" to ") + cutOffChoice(f.rename.target, kCutOffNames)
+                                      + QStringLiteral(" out of the folder"));
                 why = rename(f.rename.written, name);
                 if (why.isEmpty())
                     f.aside = name;
+                else if (done.unwritable.isEmpty())
+                    return refused(why, name);
             } else if (f.state == FileState::ToRename) {
-                why = rename(f.rename.written, f.rename.target);
-                f.renamed = why.isEmpty();
+                why = rename(f.aside.isEmpty() ? f.rename.written : f.aside, f.rename.target);
+                if (why.isEmpty()) {
+                    f.renamed = true;
+                    f.aside.clear();
+                } else if (done.unwritable.isEmpty()) {
+                    return refused(why, f.rename.target);
+                }
             }
-            if (!why.isEmpty() && done.unwritable.isEmpty())
-                return failed(why);
         }
         // Where nothing more can be renamed, a newer file's save file keeps
         // the name it has.
@@ -542,17 +649,38 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                 if (f.state == FileState::Newer && f.aside.isEmpty())
                     f.aside = f.rename.written;
     } else {
-        // None of the rest goes in place: without its record, the save's
-        // files are leftovers like any other.
-        std::error_code ec;
-        std::filesystem::remove(recordPath.toStdString(), ec);
-        if (const QString why = changed(ec, kSaveRecord); !why.isEmpty() && done.unwritable.isEmpty())
-            return failed(why);
+        // None of the rest goes in place: the files the save wrote go, and
+        // its record last, so that an open killed on the way finds the
+        // record and plans again from what is left.
+        for (PlannedFile &f : done.plan.files) {
+            const bool written = f.state == FileState::Newer || f.state == FileState::Damaged
+                                 || (f.state == FileState::ToRename && f.aside.isEmpty());
+            if (!written)
+                continue;
+            std::error_code ec;
+            std::filesystem::remove(dir.filePath(f.rename.written).toStdString(), ec);
+            if (const QString why = changed(ec, f.rename.written); !why.isEmpty()) {
+                if (!done.unwritable.isEmpty())
+                    break;
+                return failed(why, putRight);
+            }
+            f.removed = true;
+            tellSaveMoment(SaveMoment::CutOffFileRemoved);
+        }
+        if (done.unwritable.isEmpty()) {
+            syncFolder(folder);
+            std::error_code ec;
+            std::filesystem::remove(recordPath.toStdString(), ec);
+            if (const QString why = changed(ec, kSaveRecord); !why.isEmpty() && done.unwritable.isEmpty())
+                return failed(why, putRight);
+        }
     }
+    // Everything told is worded from what the folder holds now.
+    measureHoldings(done.plan, lookAt(folder));
 
     if (!done.unwritable.isEmpty()) {
         if (completer != Completer::Open)
-            return failed(unwritableWhy, true);
+            return failed(unwritableWhy, putRight, true);
         // The record stays: an open where the folder can be written
         // completes it.
         const QString cannot = QStringLiteral(" The folder cannot be written (") + done.unwritable + QLatin1Char(')');
@@ -562,13 +690,13 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                     + QStringLiteral(", so it could not be put in order: what shows is the set that save leaves, "
                                      "read from its files as they lie")
                     + readFromText(done.readFrom()) + QLatin1Char('.') + inPlaceBeforeText(done.completed())
-                    + setAsideText(done.setAside())
+                    + setAsideText(done.plan)
                     + QStringLiteral(" To keep it, save it into a folder that can be written.");
         else
-            text += notCompletedText(done.plan) + notCompletedHoldsText(done.plan) + cannot
+            text += notCompletedText(done.plan) + notCompletedHoldsText(done.plan) + removedText(done.plan) + cannot
                     + QStringLiteral(", so what that save left beside the set stays there for now: what shows is "
                                      "read from the files of the set as they lie.")
-                    + setAsideText(done.setAside());
+                    + setAsideText(done.plan);
         done.notice = {QStringLiteral("Kestrovan"), text + where(folder)};
         return done;
     }
@@ -576,20 +704,20 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         syncFolder(folder);
         QFile::remove(recordPath);
     }
-    // What the record named is in place, or is a leftover now; what is left
+    // What the record named is in place, or is gone with it; what is left
     // was never named by a record that reached the disk.
     removeUnfinishedSaveFiles(dir);
     if (!done.plan.whole)
         done.notice = {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(done.plan)
                                                         + notCompletedHoldsText(done.plan) + removedText(done.plan)
-                                                        + setAsideText(done.setAside()) + where(folder)};
+                                                        + setAsideText(done.plan) + where(folder)};
     else if (!done.completed().isEmpty() || !done.setAside().isEmpty())
         done.notice = {QStringLiteral("Kestrovan"),
                        kCutOff
                            + (done.completed().isEmpty() ? QString()
                                                          : QStringLiteral(" It has now been completed: ")
                                                                + listText(done.completed()) + QLatin1Char('.'))
-                           + setAsideText(done.setAside()) + where(folder)};
+                           + setAsideText(done.plan) + where(folder)};
     return done;
 }
 

@@ -2,7 +2,7 @@
 // the completion of a save that was cut off among its renames: the record
 // read, a plan made of it and the files it names, a decision over the
 // whole plan, then the plan carried out, and everything told of it written
-// from the plan.
+// from what the folder holds of each file once that is done.
 #pragma once
 
 #include "core/byte_image.h"
@@ -20,6 +20,20 @@
 #include <optional>
 
 namespace kestrovan {
+
+// The moments of a save, in the order they come, and of the completion of
+// one that was cut off.
+enum class SaveMoment {
+    FileWritten,   // one file written beside its target and onto the disk
+    RecordWritten, // the record written and on the disk, not yet in place
+    RecordInPlace, // the record in place: from here the next open completes the save
+    FileRenamed,   // one file renamed over its target
+    CutOffFileRemoved, // one written file of a cut-off save that is not completed removed
+};
+// Called at each moment of every save of this process, for tests that stop
+// a save there; none by default.
+void setSaveMomentWatcher(void (*watcher)(SaveMoment));
+void tellSaveMoment(SaveMoment moment);
 
 // The record, beside the set.
 inline const QString kSaveRecord = QStringLiteral("kestrovan-save.journal");
@@ -58,14 +72,25 @@ QByteArray recordText(const QList<RecordedRename> &renames);
 // (each rename must be of a file of the set, in the folder).
 std::optional<QList<RecordedRename>> readRecord(const QByteArray &text);
 
-// What each file a record names is, as the folder holds it.
+// What each file a record names is, as the folder holds it: what the
+// completion does with it.
 enum class FileState {
     InPlace,  // renamed before the save was cut off: its target holds its bytes
     SetAside, // a completion before this one gave it a name of its own
-    ToRename, // written whole beside its target, which is as the save found it
+    ToRename, // whole beside its target (or under the name a completion before
+              // gave it), and its target as the save found it, or gone
     Newer,    // written whole, but its target changed after the save began
     Damaged,  // written, but not the bytes the record notes
     Lost,     // not beside its target, and no file of the folder holds its bytes
+};
+// What a file of the set holds, as the folder holds it when it is looked
+// at: everything told of the file is worded from this.
+enum class Holding {
+    CutOffSave, // the bytes the cut-off save wrote for it
+    Before,     // the bytes it held when that save began
+    Other,      // other bytes: a file put there since, or by a save after it
+    Nothing,    // no file
+    ThisSave,   // the bytes a save that settled the cut-off one wrote for it
 };
 struct PlannedFile {
     RecordedRename rename;
@@ -74,8 +99,9 @@ struct PlannedFile {
     // a completion before, or by this one); for a Newer file where the
     // folder cannot be written, the name it was written under.
     QString aside;
-    bool renamed = false;      // put in place by this completion
-    bool targetAbsent = false; // the folder holds no file of the target's name
+    bool renamed = false; // put in place by this completion
+    bool removed = false; // its written file removed, as the save is not completed
+    Holding holding = Holding::Nothing; // what its target holds, as last looked at
 };
 struct CompletionPlan {
     QList<PlannedFile> files; // in the record's order
@@ -88,10 +114,20 @@ struct CompletionPlan {
 // A file's fingerprint by its name in the folder: kAbsentFile where the
 // folder holds none.
 using FolderLook = std::function<QByteArray(const QString &name)>;
-// The state of each file the record names, without a change to the folder.
-// Where the record notes no fingerprints, a file not beside its target
-// counts as in place, and a written one as whole.
+// That look at a folder.
+FolderLook lookAt(const QString &folder);
+// The state of each file the record names, and what its target holds,
+// without a change to the folder. Where the record notes no fingerprints,
+// a file not beside its target counts as in place, and a written one as
+// whole.
 CompletionPlan planCompletion(const QList<RecordedRename> &renames, const FolderLook &look);
+// Looks again at what each file's target holds. `thisSave` gives, by name,
+// the fingerprints of what a save that settled the cut-off one wrote, so
+// that a file it put in place is told as its own.
+void measureHoldings(CompletionPlan &plan, const FolderLook &look, const QMap<QString, QByteArray> &thisSave = {});
+// The files of the plan, but those named in `leaving`, by what their
+// targets hold, in the record's order.
+QMap<Holding, QStringList> holdings(const CompletionPlan &plan, const QStringList &leaving = {});
 // A save's files belong together (antenna record n is satellite n's): the
 // rest of a save goes in place only where every file of it not yet in place
 // is there whole. Sets `whole`.
@@ -124,13 +160,16 @@ struct SaveCompletion {
     // save's file that did not take its name.
     QMap<QString, QString> readFrom() const;
 
-    // What a save that completed this before it wrote `saved` tells once it
-    // is done: the files of the cut-off save (or from before it) that stay
-    // beside the saved ones; empty when there is nothing to tell.
-    FileSetMessage noticeAfterSave(const QStringList &saved, const QString &folder) const;
+    // What a save that completed this before it wrote `saved` (the
+    // fingerprint of each file it wrote, by name) tells once it is done:
+    // the files of the cut-off save (or from before it) that stay beside
+    // the saved ones, by what the folder holds of each then; empty when
+    // there is nothing to tell.
+    FileSetMessage noticeAfterSave(const QMap<QString, QByteArray> &saved, const QString &folder) const;
     // What such a save adds to its failure: the folder changed all the
-    // same, and no record is left to tell it later. Empty when it did not.
-    QString afterFailedSave(const QStringList &saved, const QString &folder) const;
+    // same, and no record is left to tell it later; what each file holds is
+    // looked at as the save fails. Empty when the folder did not change.
+    QString afterFailedSave(const QMap<QString, QByteArray> &saved, const QString &folder) const;
 };
 
 // Completes a save into the folder that was cut off among its renames,
@@ -138,16 +177,16 @@ struct SaveCompletion {
 // completeInterruptedSave in file_set.h, which holds it).
 // A file of the save takes its name only where it holds the bytes the
 // record notes for it, and only over the file that was there when that
-// save began: a file there that changed since is newer than the save and
-// stays, and the save's file is given a name of its own beside it
-// ("all_channel.dat.kestrovan-cut-off", then numbered). Where any file of
-// the save not yet in place did not reach the disk whole or is gone,
-// none of the rest is put in place: the record and the save's files are
-// removed, and the folder keeps what it holds, the set from before that
-// save, or files of two saves where the cut came after some renames. The
-// notice says file by file what the folder holds. Records that note
-// nothing of the bytes (written by an earlier version) complete every
-// rename.
+// save began, or where no file is there now: a file there that changed
+// since is newer than the save and stays, and the save's file is given a
+// name of its own beside it ("all_channel.dat.kestrovan-cut-off", then
+// numbered). Where any file of the save not yet in place did not reach the
+// disk whole or is gone, none of the rest is put in place: the save's
+// files are removed, then the record, and the folder keeps what it holds.
+// The notice says file by file what the folder holds once that is done.
+// Records that note nothing of the bytes (written by an earlier version)
+// complete every rename. Where a rename or removal is refused, the record
+// stays, and the failure names what stands in the way.
 // Where the folder takes no rename (a read-only disk, another user's
 // folder), an open renames nothing more and reads each file of the set that
 // save leaves from where it lies (`readFrom`), and the notice says so; the

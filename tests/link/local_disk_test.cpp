@@ -530,5 +530,88 @@ TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenSho
     }
 }
 
+// The folder a save turns read-only at its first rename, in the test below.
+QByteArray readOnlyAtFirstRename;
+
+// A save of the whole set cut off after two renames, its written DVBS.dat
+// then gone, and a save into the folder (of the pair, or of another whole
+// set) that settles it, puts its own first file in place, then finds the
+// disk read-only: its failure names each file by what the folder holds as
+// it fails, the one it just put in place as its own.
+TEST(LocalDisk, ASaveThatFailsAfterSettlingACutOffSaveNamesTheFileItPutInPlaceAsItsOwn)
+{
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return;
+    }
+    ASSERT_EQ(inside->size(), 4);
+    const QString folder = inside->at(3);
+    const QDir dir(folder);
+    const auto remount = [&](unsigned long readOnly) {
+        return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | readOnly, nullptr);
+    };
+    const auto before = fixture::small();
+    const auto cutOff = setSavedThenCutOff();
+    auto other = fixture::small();
+    other.noiseSeed = 44;
+    const auto saving =
+        loadSet(fixture::buildAllChannel(other), fixture::buildDvbs(other), fixture::buildAntenna(other));
+    ASSERT_TRUE(cutOff.set && saving.set);
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. It could not be completed: its DVBS.dat is no longer in the folder. ");
+    const struct {
+        const char *what;
+        bool pair;
+        QString refused; // the file the read-only disk refuses
+        const char *thisSaves, *thatSaves; // the files in the folder once it fails
+        QString told;
+    } cases[] = {
+        {"a save of the pair", true, QStringLiteral("DVBS.dat"), kAntennaFile, kAllChannelFile,
+         QStringLiteral("Before it was cut off, it had put its all_channel.dat in place, and the file it replaced is "
+                        "gone: the folder now holds files of three saves, that save's all_channel.dat, and this "
+                        "save's antenna_list.dat, and the DVBS.dat from before it.")},
+        {"a save of the whole set", false, QStringLiteral("antenna_list.dat"), kAllChannelFile, kAntennaFile,
+         QStringLiteral("Before it was cut off, it had put its antenna_list.dat in place, and the file it replaced is "
+                        "gone: the folder now holds files of three saves, that save's antenna_list.dat, and this "
+                        "save's all_channel.dat, and the DVBS.dat from before it.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(remount(0), 0) << std::strerror(errno);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        fixture::writeFileSet(folder.toStdString(), before);
+        const QByteArray dvbsBefore = readFile(dir.filePath(QString::fromLatin1(kDvbsFile)));
+        FileSetMessage failure;
+        const auto prepared = prepareSave(*cutOff.set, folder, &failure);
+        ASSERT_TRUE(prepared) << failure.text.toStdString();
+        for (int i = 0; i < 2; ++i)
+            std::filesystem::rename(dir.filePath(prepared->renames[i].first).toStdString(),
+                                    dir.filePath(prepared->renames[i].second).toStdString());
+        ASSERT_TRUE(QFile::remove(dir.filePath(prepared->renames[2].first)));
+
+        readOnlyAtFirstRename = QFile::encodeName(folder);
+        setSaveMomentWatcher([](SaveMoment moment) {
+            if (moment == SaveMoment::FileRenamed)
+                ::mount(nullptr, readOnlyAtFirstRename.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        });
+        FileSetMessage notice;
+        const FileSetMessage failed =
+            c.pair ? saveSatelliteFiles(*saving.set, folder, &notice) : saveFileSet(*saving.set, folder, {}, &notice);
+        setSaveMomentWatcher(nullptr);
+        EXPECT_EQ(failed.text, QStringLiteral("Read-only file system\r\n\r\n")
+                                   + QDir::toNativeSeparators(dir.filePath(c.refused)) + QStringLiteral("\r\n\r\n")
+                                   + lead + c.told + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder));
+        EXPECT_TRUE(notice.isEmpty());
+        EXPECT_EQ(readFile(dir.filePath(QString::fromLatin1(c.thisSaves))),
+                  bytesOf(*imageToWrite(*saving.set, c.thisSaves)));
+        EXPECT_EQ(readFile(dir.filePath(QString::fromLatin1(c.thatSaves))),
+                  bytesOf(*imageToWrite(*cutOff.set, c.thatSaves)));
+        EXPECT_EQ(readFile(dir.filePath(QString::fromLatin1(kDvbsFile))), dvbsBefore);
+    }
+    ASSERT_EQ(remount(0), 0) << std::strerror(errno);
+}
+
 } // namespace
 } // namespace kestrovan

@@ -202,9 +202,10 @@ TEST_F(ReceiveSendTest, ReceivesTheSetAndSendsItBackToBeReloaded)
 
 // A save of another set into the tmp folder, cut off once its record was in
 // place, then a receive, as after the power went: the receive settles the
-// record before it writes there, and what it loads is what arrived, never
-// the cut-off save's files; a newer all_channel.dat put there meanwhile
-// keeps the cut-off save's one from taking its name, which is told. A
+// record before it writes there, tells it as an open would, and what it
+// loads is what arrived, never the cut-off save's files; a newer
+// all_channel.dat put there meanwhile keeps the cut-off save's one from
+// taking its name, which is told. A
 // record that cannot be completed stops the receive before it fetches
 // anything, with the way out, which works.
 TEST_F(ReceiveSendTest, AReceiveLoadsWhatArrivedOverASaveCutOffInTheTmpFolder)
@@ -231,7 +232,10 @@ TEST_F(ReceiveSendTest, AReceiveLoadsWhatArrivedOverASaveCutOffInTheTmpFolder)
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {"the cut-off save alone", false, false, {}},
+        {"the cut-off save alone", false, false,
+         {QStringLiteral("Kestrovan|The last save into this folder was cut off before all its files were in place. "
+                         "It has now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.\r\n\r\n")
+          + tmp}},
         {"a newer all_channel.dat put in after it", true, false,
          {QStringLiteral("Kestrovan|The last save into this folder was cut off before all its files were in place. "
                          "It has now been completed: antenna_list.dat, DVBS.dat. That save's all_channel.dat did not "
@@ -276,6 +280,48 @@ TEST_F(ReceiveSendTest, AReceiveLoadsWhatArrivedOverASaveCutOffInTheTmpFolder)
         EXPECT_FALSE(QFileInfo::exists(local(kSaveRecord)));
         EXPECT_EQ(QFileInfo::exists(local(QStringLiteral("all_channel.dat.kestrovan-cut-off"))), c.newerPutIn);
     }
+}
+
+// A save into the tmp folder cut off after two renames, whose last written
+// file is then gone, and a receive that gets nothing, as the receiver
+// cannot be reached: the tmp folder keeps files of two saves, and the
+// receive says so before it says why nothing came.
+TEST_F(ReceiveSendTest, AReceiveThatGetsNothingTellsWhatACutOffSaveLeftInTheTmpFolder)
+{
+    auto saved = fixture::small();
+    saved.noiseSeed = 21;
+    saved.satellites[0].name = "Saved, then cut off";
+    auto loaded = loadSet(fixture::buildAllChannel(saved), fixture::buildDvbs(saved), fixture::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set.has_value());
+    QDir().mkpath(home.tmp());
+    for (const QString &name : kSetFiles)
+        writeFile(local(name), original(name));
+    FileSetMessage failure;
+    const auto prepared = prepareSave(*loaded.set, home.tmp(), &failure);
+    ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFile::remove(local(prepared->renames[i].second))
+                    && QFile::rename(local(prepared->renames[i].first), local(prepared->renames[i].second)));
+    ASSERT_TRUE(QFile::remove(local(prepared->renames[2].first)));
+    ASSERT_EQ(prepared->renames[2].second, QStringLiteral("DVBS.dat"));
+
+    Recorder receiving(link);
+    ASSERT_TRUE(link.receive(settingsFor(closedPort())));
+    ASSERT_TRUE(receiving.waitReceived());
+    ASSERT_FALSE(receiving.messages.isEmpty());
+    EXPECT_EQ(receiving.messages.first(),
+              QStringLiteral("Kestrovan|The last save into this folder was cut off before all its files were in "
+                             "place. It could not be completed: its DVBS.dat is no longer in the folder. Before it "
+                             "was cut off, it had put its all_channel.dat, antenna_list.dat in place, and the files "
+                             "they replaced are gone: the folder now holds files of two saves, that save's "
+                             "all_channel.dat, antenna_list.dat, and the DVBS.dat from before it.\r\n\r\n")
+                  + QDir::toNativeSeparators(home.tmp()));
+    EXPECT_FALSE(receiving.received->arrived(QStringLiteral("all_channel.dat")));
+    EXPECT_EQ(readFile(local(QStringLiteral("all_channel.dat"))),
+              bytesOf(*imageToWrite(*loaded.set, kAllChannelFile)));
+    EXPECT_EQ(readFile(local(QStringLiteral("antenna_list.dat"))), bytesOf(*imageToWrite(*loaded.set, kAntennaFile)));
+    EXPECT_EQ(readFile(local(QStringLiteral("DVBS.dat"))), original(QStringLiteral("DVBS.dat")));
+    EXPECT_FALSE(QFileInfo::exists(local(kSaveRecord)));
 }
 
 // The images of a made-up set, as the window hands them to a send.

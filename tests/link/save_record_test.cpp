@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -27,8 +28,9 @@ namespace {
 
 namespace fx = fixture;
 
-const QStringList kFiles{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
-                         QStringLiteral("DVBS.dat")};
+const QString kAll = QStringLiteral("all_channel.dat"), kAnt = QStringLiteral("antenna_list.dat"),
+              kDvbs = QStringLiteral("DVBS.dat");
+const QStringList kFiles{kAll, kAnt, kDvbs};
 
 // Files of the user's that look like what a save writes beside its files,
 // and names that come close to it: the open leaves each of them as it is.
@@ -112,6 +114,15 @@ protected:
         next.satellites[0].antenna.lnbFreq = 9750;
         next.bouquets[0].name = "Saved";
         newSet = parsed(next);
+        // A third set, neither the old nor the new, and a file of none of
+        // them that the user puts into the folder.
+        fx::Set third = oldSet;
+        third.satellites[0].name = "Third";
+        third.satellites[0].antenna.lnbFreq = 10600;
+        thirdSet = parsed(third);
+        fx::Set user = oldSet;
+        user.bouquets[0].name = "Put in later";
+        usersAllChannel = test::bytesOf(fx::buildAllChannel(user));
         // The bytes a save of the new set writes, and those of the old set.
         QTemporaryDir written;
         EXPECT_TRUE(saveFileSet(newSet, written.path()).isEmpty());
@@ -121,9 +132,13 @@ protected:
             oldBytes[name] = test::readFile(QDir(oldFolder.path()).filePath(name));
             EXPECT_NE(newBytes[name], oldBytes[name]) << name.toStdString();
         }
+        for (const char *name : {kAntennaFile, kDvbsFile})
+            thirdBytes[QString::fromLatin1(name)] = test::bytesOf(*imageToWrite(thirdSet, name));
     }
     void TearDown() override { setFolderWaitLimit(waitLimit); }
     QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
+    // How every text about the folder ends.
+    QString whereText() const { return QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path()); }
     // The folder as the old set and the user's look-alike files.
     void resetFolder()
     {
@@ -208,9 +223,80 @@ protected:
         return told.text;
     }
 
+    // Which set each of the three files is of, from its bytes: "old",
+    // "new", "third" (a pair of it), "user" (an all_channel.dat the user
+    // put in), "none" (no file), or "other".
+    QString origins(const std::map<QString, QByteArray> &bytes) const
+    {
+        QStringList each;
+        for (const QString &name : kFiles) {
+            const QByteArray &b = bytes.at(name);
+            each << (b.isEmpty()                                              ? QStringLiteral("none")
+                     : b == oldBytes.at(name)                                 ? QStringLiteral("old")
+                     : b == newBytes.at(name)                                 ? QStringLiteral("new")
+                     : thirdBytes.count(name) && b == thirdBytes.at(name)     ? QStringLiteral("third")
+                     : name == QLatin1String(kAllChannelFile) && b == usersAllChannel ? QStringLiteral("user")
+                                                                                       : QStringLiteral("other"));
+        }
+        return each.join(QLatin1Char(' '));
+    }
+    QString inFolder() const
+    {
+        std::map<QString, QByteArray> bytes;
+        for (const QString &name : kFiles)
+            bytes[name] = test::readFile(path(name));
+        return origins(bytes);
+    }
+
+    // What comes next to a folder where a save was cut off: the main
+    // window's open, the satellite page's open of the pair (antenna_list.dat,
+    // then DVBS.dat), or a save of the third set's pair. Returns which set
+    // each file the open shows is of (once the pair save is done, each file
+    // of the folder), and what it tells.
+    enum class Settle { Open, SatellitePage, PairSave };
+    static constexpr Settle kSettles[] = {Settle::Open, Settle::SatellitePage, Settle::PairSave};
+    static const char *describe(Settle next)
+    {
+        return next == Settle::Open            ? "an open"
+               : next == Settle::SatellitePage ? "the satellite page's open"
+                                               : "a save of the pair";
+    }
+    struct Settled {
+        QString shown;
+        QString told;
+    };
+    Settled settleBy(Settle next)
+    {
+        if (next == Settle::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            if (!opened.set)
+                return {QStringLiteral("nothing opened: ") + opened.message.text, opened.notice.text};
+            return {origins({{kAll, test::bytesOf(opened.set->allCh)},
+                             {kAnt, test::bytesOf(opened.set->ant)},
+                             {kDvbs, test::bytesOf(opened.set->dvbs)}}),
+                    opened.notice.text};
+        }
+        if (next == Settle::SatellitePage) {
+            // A notice the second read repeats shows once.
+            const SatelliteFileRead antRead = readSatelliteFile(path(kAnt));
+            const SatelliteFileRead dvbsRead = readSatelliteFile(path(kDvbs));
+            EXPECT_TRUE(dvbsRead.notice.isEmpty() || dvbsRead.notice.text == antRead.notice.text);
+            return {origins({{kAll, test::readFile(path(kAll))},
+                             {kAnt, antRead.image ? test::bytesOf(*antRead.image) : QByteArray()},
+                             {kDvbs, dvbsRead.image ? test::bytesOf(*dvbsRead.image) : QByteArray()}}),
+                    antRead.notice.text};
+        }
+        FileSetMessage notice;
+        const FileSetMessage saved = saveSatelliteFiles(thirdSet, folder.path(), &notice);
+        EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
+        return {inFolder(), notice.text};
+    }
+
     const std::chrono::milliseconds waitLimit = folderWaitLimit();
     fx::Set oldSet;
-    SettingsSet newSet;
+    SettingsSet newSet, thirdSet;
+    std::map<QString, QByteArray> thirdBytes;
+    QByteArray usersAllChannel;
     QTemporaryDir oldFolder, folder;
     std::map<QString, QByteArray> oldBytes, newBytes;
 };
@@ -491,32 +577,6 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
 {
     const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
                   dvbs = QStringLiteral("DVBS.dat");
-    // The pair saved next is of a third set, neither the old nor the new.
-    fx::Set third = oldSet;
-    third.satellites[0].name = "Third";
-    third.satellites[0].antenna.lnbFreq = 10600;
-    const SettingsSet thirdSet = parsed(third);
-    std::map<QString, QByteArray> thirdBytes;
-    for (const QString &name : {ant, dvbs})
-        thirdBytes[name] = test::bytesOf(*imageToWrite(thirdSet, name.toLatin1().constData()));
-    // Which set's each of the three files is, from its bytes.
-    const auto origins = [&](const std::map<QString, QByteArray> &bytes) {
-        QStringList each;
-        for (const QString &name : kFiles) {
-            const QByteArray &b = bytes.at(name);
-            each << (b == oldBytes.at(name)                            ? QStringLiteral("old")
-                     : b == newBytes.at(name)                          ? QStringLiteral("new")
-                     : thirdBytes.count(name) && b == thirdBytes[name] ? QStringLiteral("third")
-                                                                       : QStringLiteral("other"));
-        }
-        return each.join(QLatin1Char(' '));
-    };
-    const auto inFolder = [&] {
-        std::map<QString, QByteArray> bytes;
-        for (const QString &name : kFiles)
-            bytes[name] = test::readFile(path(name));
-        return origins(bytes);
-    };
     const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
                                         "place. It could not be completed: ");
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
@@ -566,13 +626,9 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
          lead + QStringLiteral("its antenna_list.dat did not reach the disk whole.") + removedSet
              + QStringLiteral(" The all_channel.dat from before it stays beside the files just saved.") + where},
     };
-    enum class Next { Open, SatellitePage, PairSave };
     for (const auto &c : cases) {
-        for (const Next next : {Next::Open, Next::SatellitePage, Next::PairSave}) {
-            SCOPED_TRACE(testing::Message() << c.what << ", then "
-                                            << (next == Next::Open            ? "an open"
-                                                : next == Next::SatellitePage ? "the satellite page's open"
-                                                                              : "a save of the pair"));
+        for (const Settle next : kSettles) {
+            SCOPED_TRACE(testing::Message() << c.what << ", then " << describe(next));
             resetFolder();
             FileSetMessage failure;
             const auto prepared = prepareSave(newSet, folder.path(), &failure,
@@ -595,41 +651,10 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
                 test::writeFile(harmedWritten, bytes);
             }
 
-            QString told;
-            if (next == Next::Open) {
-                const OpenResult opened = openFileSet(folder.path());
-                ASSERT_TRUE(opened.set.has_value()) << opened.message.text.toStdString();
-                EXPECT_EQ(origins({{all, test::bytesOf(opened.set->allCh)},
-                                   {ant, test::bytesOf(opened.set->ant)},
-                                   {dvbs, test::bytesOf(opened.set->dvbs)}}),
-                          c.afterOpen)
-                    << "what the open shows";
-                told = opened.notice.text;
-            } else if (next == Next::SatellitePage) {
-                // The page reads antenna_list.dat, then DVBS.dat; a notice
-                // the second read repeats shows once.
-                const SatelliteFileRead antRead = readSatelliteFile(path(ant));
-                const SatelliteFileRead dvbsRead = readSatelliteFile(path(dvbs));
-                ASSERT_TRUE(antRead.image.has_value()) << antRead.message.text.toStdString();
-                ASSERT_TRUE(dvbsRead.image.has_value()) << dvbsRead.message.text.toStdString();
-                EXPECT_EQ(origins({{all, test::readFile(path(all))},
-                                   {ant, test::bytesOf(*antRead.image)},
-                                   {dvbs, test::bytesOf(*dvbsRead.image)}}),
-                          c.afterOpen)
-                    << "what the page shows";
-                EXPECT_TRUE(dvbsRead.notice.isEmpty() || dvbsRead.notice.text == antRead.notice.text);
-                told = antRead.notice.text;
-            }
-            if (next != Next::PairSave) {
-                EXPECT_EQ(inFolder(), c.afterOpen);
-                EXPECT_EQ(told, c.openNotice);
-            } else {
-                FileSetMessage notice;
-                const FileSetMessage saved = saveSatelliteFiles(thirdSet, folder.path(), &notice);
-                EXPECT_TRUE(saved.isEmpty()) << saved.text.toStdString();
-                EXPECT_EQ(inFolder(), c.afterSave);
-                EXPECT_EQ(notice.text, c.saveNotice);
-            }
+            const Settled settled = settleBy(next);
+            EXPECT_EQ(settled.shown, next == Settle::PairSave ? c.afterSave : c.afterOpen);
+            EXPECT_EQ(inFolder(), next == Settle::PairSave ? c.afterSave : c.afterOpen);
+            EXPECT_EQ(settled.told, next == Settle::PairSave ? c.saveNotice : c.openNotice);
             EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
             EXPECT_EQ(strays(), QStringList()) << "the cut-off save's files are gone with its record";
             expectLookAlikesKept();
@@ -637,43 +662,394 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
     }
 }
 
+// A cut-off save that cannot be completed, in a folder whose files are no
+// longer just that save's and the ones from before it: another
+// all_channel.dat put in, a file renamed before the cut then replaced or
+// removed, a file set aside by an earlier completion. The main window's
+// open, the satellite page's open and a save of the pair name each file by
+// what the folder holds of it once they are done.
+TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHoldsNow)
+{
+    const QString aside = QStringLiteral("all_channel.dat.kestrovan-cut-off");
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. It could not be completed: ");
+    const QString where = whereText();
+    const QString usersStays =
+        QStringLiteral(" The all_channel.dat put there after that save began stays beside the files just saved.");
+    const QString keptAside = QStringLiteral(" That save's all_channel.dat did not replace the one there, which "
+                                             "changed after that save began: it is now all_channel.dat.kestrovan-"
+                                             "cut-off.");
+    // What is done to the folder once the whole set's save is cut off
+    // before its renames; `written` names each file the save wrote.
+    using Shape = std::function<void(const std::map<QString, QString> &written)>;
+    const auto damage = [this](const QString &file) {
+        QByteArray bytes = test::readFile(file);
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+        test::writeFile(file, bytes);
+    };
+    const auto rename = [this](const QString &from, const QString &to) {
+        std::filesystem::rename(path(from).toStdString(), path(to).toStdString());
+    };
+    const struct {
+        const char *what;
+        Shape shape;
+        QString afterOpen; // all_channel.dat, antenna_list.dat, DVBS.dat
+        QString openNotice;
+        QString afterSave;
+        QString saveNotice;
+        bool asideKept;
+    } cases[] = {
+        {"another all_channel.dat put in, the written DVBS.dat changed by a byte",
+         [&](const auto &written) {
+             test::writeFile(path(kAll), usersAllChannel);
+             damage(path(written.at(kDvbs)));
+         },
+         QStringLiteral("user old old"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole. None of its files is in place: the folder "
+                               "holds the all_channel.dat put there after that save began, and the antenna_list.dat, "
+                               "DVBS.dat from before it. What it had written for its all_channel.dat, "
+                               "antenna_list.dat, DVBS.dat was removed.")
+             + where,
+         QStringLiteral("user third third"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole. What it had written for its "
+                               "all_channel.dat, antenna_list.dat, DVBS.dat was removed.")
+             + usersStays + where,
+         false},
+        {"all_channel.dat renamed before the cut, then replaced by another",
+         [&](const auto &written) {
+             rename(written.at(kAll), kAll);
+             test::writeFile(path(kAll), usersAllChannel);
+         },
+         QStringLiteral("user old old"),
+         lead + QStringLiteral("its all_channel.dat is no longer in the folder. None of its files is in place: the "
+                               "folder holds the all_channel.dat put there after that save began, and the "
+                               "antenna_list.dat, DVBS.dat from before it. What it had written for its "
+                               "antenna_list.dat, DVBS.dat was removed.")
+             + where,
+         QStringLiteral("user third third"),
+         lead + QStringLiteral("its all_channel.dat is no longer in the folder. What it had written for its "
+                               "antenna_list.dat, DVBS.dat was removed.")
+             + usersStays + where,
+         false},
+        {"all_channel.dat and antenna_list.dat renamed before the cut, then antenna_list.dat removed",
+         [&](const auto &written) {
+             rename(written.at(kAll), kAll);
+             rename(written.at(kAnt), kAnt);
+             QFile::remove(path(kAnt));
+         },
+         QStringLiteral("new none old"),
+         lead + QStringLiteral("its antenna_list.dat is no longer in the folder. Before it was cut off, it had put "
+                               "its all_channel.dat in place, and the file it replaced is gone: the folder now holds "
+                               "files of two saves, that save's all_channel.dat, and the DVBS.dat from before it, "
+                               "and no antenna_list.dat. What it had written for its DVBS.dat was removed.")
+             + where,
+         QStringLiteral("new third third"),
+         lead + QStringLiteral("its antenna_list.dat is no longer in the folder. What it had written for its "
+                               "DVBS.dat was removed. Its all_channel.dat stays beside the files just saved.")
+             + where,
+         false},
+        {"all_channel.dat set aside by an earlier completion, the written DVBS.dat then removed",
+         [&](const auto &written) {
+             test::writeFile(path(kAll), usersAllChannel);
+             rename(written.at(kAll), aside);
+             QFile::remove(path(written.at(kDvbs)));
+         },
+         QStringLiteral("user old old"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. None of its files is in place: the folder "
+                               "holds the all_channel.dat put there after that save began, and the antenna_list.dat, "
+                               "DVBS.dat from before it. What it had written for its antenna_list.dat was removed.")
+             + keptAside + where,
+         QStringLiteral("user third third"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. What it had written for its "
+                               "antenna_list.dat was removed.")
+             + usersStays + keptAside + where,
+         true},
+    };
+    for (const auto &c : cases) {
+        for (const Settle next : kSettles) {
+            SCOPED_TRACE(testing::Message() << c.what << ", then " << describe(next));
+            resetFolder();
+            FileSetMessage failure;
+            const auto prepared = prepareSave(newSet, folder.path(), &failure);
+            ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+            std::map<QString, QString> written;
+            for (const auto &[file, target] : prepared->renames)
+                written[target] = file;
+            c.shape(written);
+
+            const Settled settled = settleBy(next);
+            const QString expected = next == Settle::PairSave ? c.afterSave : c.afterOpen;
+            EXPECT_EQ(settled.shown, expected);
+            EXPECT_EQ(inFolder(), expected);
+            EXPECT_EQ(settled.told, next == Settle::PairSave ? c.saveNotice : c.openNotice);
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), c.asideKept ? QStringList{aside} : QStringList());
+            if (c.asideKept) {
+                EXPECT_EQ(test::readFile(path(aside)), newBytes[kAll]);
+            }
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// A cut-off save one of whose targets is then removed, or whose file an
+// earlier completion set aside beside a newer one that is then removed:
+// nothing stands in its way, so its file goes in place as where the
+// target was absent when the save began, and the open shows the saved set.
+TEST_F(SaveRecordTest, ACutOffSaveWhoseTargetIsGoneIsCompletedInThatPlace)
+{
+    const QString aside = QStringLiteral("all_channel.dat.kestrovan-cut-off");
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. ");
+    const QString where = whereText();
+    const struct {
+        const char *what;
+        QString removed; // the target removed once the save is cut off
+        bool setAsideFirst;
+    } cases[] = {
+        {"DVBS.dat removed", kDvbs, false},
+        {"all_channel.dat removed", kAll, false},
+        {"all_channel.dat set aside beside a newer one, which is then removed", kAll, true},
+    };
+    for (const auto &c : cases) {
+        for (const Settle next : kSettles) {
+            SCOPED_TRACE(testing::Message() << c.what << ", then " << describe(next));
+            resetFolder();
+            FileSetMessage failure;
+            const auto prepared = prepareSave(newSet, folder.path(), &failure);
+            ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+            if (c.setAsideFirst) {
+                test::writeFile(path(kAll), usersAllChannel);
+                std::filesystem::rename(path(prepared->renames[0].first).toStdString(), path(aside).toStdString());
+            }
+            ASSERT_TRUE(QFile::remove(path(c.removed)));
+
+            const Settled settled = settleBy(next);
+            if (next == Settle::PairSave) {
+                EXPECT_EQ(settled.shown, QStringLiteral("new third third"));
+                EXPECT_EQ(settled.told, lead + QStringLiteral("It has now been completed, and its all_channel.dat "
+                                                              "stays beside the files just saved.")
+                                            + where);
+            } else {
+                EXPECT_EQ(settled.shown, QStringLiteral("new new new"));
+                EXPECT_EQ(inFolder(), QStringLiteral("new new new"));
+                EXPECT_EQ(settled.told, lead + QStringLiteral("It has now been completed: all_channel.dat, "
+                                                              "antenna_list.dat, DVBS.dat.")
+                                            + where);
+            }
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), QStringList());
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// An open killed after each file it removes of a cut-off save that cannot
+// be completed: the record is still there, and the next open plans again
+// from what is left, says what each file of the folder holds, and leaves
+// the same files as an open that was not killed.
+TEST_F(SaveRecordTest, AnOpenKilledWhileItRemovesACutOffSaveLeavesItsRecordToTellTheRest)
+{
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. It could not be completed: ");
+    const QString where = whereText();
+    const QString noneInPlace = QStringLiteral(" None of its files was put in place: the set from before that save "
+                                               "stays.");
+    const QString twoSaves = QStringLiteral(" Before it was cut off, it had put its all_channel.dat, "
+                                            "antenna_list.dat in place, and the files they replaced are gone: the "
+                                            "folder now holds files of two saves, that save's all_channel.dat, "
+                                            "antenna_list.dat, and the DVBS.dat from before it.");
+    const struct {
+        const char *what;
+        int renamedBefore;
+        int damaged; // the written file, in the record's order, changed by a byte
+        int killedAfter; // removals
+        QString state;
+        QString notice; // of the open after the kill
+    } cases[] = {
+        {"two renames, DVBS.dat damaged", 2, 2, 1, QStringLiteral("new new old"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder.") + twoSaves + where},
+        {"no rename, antenna_list.dat damaged", 0, 1, 1, QStringLiteral("old old old"),
+         lead + QStringLiteral("its antenna_list.dat did not reach the disk whole, and its all_channel.dat is no "
+                               "longer in the folder.")
+             + noneInPlace + QStringLiteral(" What it had written for its antenna_list.dat, DVBS.dat was removed.")
+             + where},
+        {"no rename, antenna_list.dat damaged", 0, 1, 2, QStringLiteral("old old old"),
+         lead + QStringLiteral("its all_channel.dat, antenna_list.dat are no longer in the folder.") + noneInPlace
+             + QStringLiteral(" What it had written for its DVBS.dat was removed.") + where},
+        {"no rename, antenna_list.dat damaged", 0, 1, 3, QStringLiteral("old old old"),
+         lead + QStringLiteral("its all_channel.dat, antenna_list.dat, DVBS.dat are no longer in the folder.")
+             + noneInPlace + where},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", killed after removal " << c.killedAfter);
+        resetFolder();
+        FileSetMessage failure;
+        const auto prepared = prepareSave(newSet, folder.path(), &failure);
+        ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+        for (int i = 0; i < c.renamedBefore; ++i)
+            std::filesystem::rename(path(prepared->renames[i].first).toStdString(),
+                                    path(prepared->renames[i].second).toStdString());
+        const QString damaged = path(prepared->renames[c.damaged].first);
+        QByteArray bytes = test::readFile(damaged);
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+        test::writeFile(damaged, bytes);
+
+        Child child;
+        child.pid = ::fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            stopMoment = SaveMoment::CutOffFileRemoved;
+            stopCountdown = c.killedAfter;
+            stopSignal = SIGKILL;
+            setSaveMomentWatcher(&stopAtMoment);
+            openFileSet(folder.path());
+            ::_exit(0);
+        }
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the open did not come to its moment";
+        EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+
+        const Settled settled = settleBy(Settle::Open);
+        EXPECT_EQ(settled.shown, c.state);
+        EXPECT_EQ(inFolder(), c.state);
+        EXPECT_EQ(settled.told, c.notice);
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
+// A record of an earlier version (the two names only), and a folder put
+// where DVBS.dat was: the completion puts the other files in place, is
+// refused the last, and says to remove that folder. Done, the next open,
+// or save of the pair, completes the save: no file it wrote is lost.
+TEST_F(SaveRecordTest, ACompletionRefusedByAFolderWhereItsFileGoesSaysToRemoveThatFolder)
+{
+    const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be completed: "
+                                          "Is a directory (DVBS.dat). Before that, it put in place: all_channel.dat, "
+                                          "antenna_list.dat.\r\n\r\nThe folder may hold files of two sets. ");
+    const QString where = whereText();
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place. ");
+    for (const Settle next : {Settle::Open, Settle::PairSave}) {
+        SCOPED_TRACE(describe(next));
+        resetFolder();
+        FileSetMessage failure;
+        const auto prepared = prepareSave(newSet, folder.path(), &failure);
+        ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+        QByteArray record = "Kestrovan save\n";
+        for (const auto &[written, target] : prepared->renames)
+            record += written.toUtf8() + '\t' + target.toUtf8() + '\n';
+        test::writeFile(path(kSaveRecord), record + "end\n");
+        ASSERT_TRUE(QFile::remove(path(kDvbs)));
+        ASSERT_TRUE(QDir(folder.path()).mkdir(kDvbs));
+
+        if (next == Settle::Open) {
+            const OpenResult opened = openFileSet(folder.path());
+            EXPECT_FALSE(opened.set.has_value());
+            EXPECT_EQ(opened.message.text, cannot
+                                               + QStringLiteral("Nothing was opened; remove the folder DVBS.dat, "
+                                                                "which stands where that save's file goes, then open "
+                                                                "it again.")
+                                               + where);
+        } else {
+            EXPECT_EQ(saveSatelliteFiles(thirdSet, folder.path()).text,
+                      cannot
+                          + QStringLiteral("Nothing was saved; remove the folder DVBS.dat, which stands where that "
+                                           "save's file goes, then save into it again.")
+                          + where);
+        }
+        EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+
+        // The way out.
+        ASSERT_TRUE(QDir(folder.path()).rmdir(kDvbs));
+        const Settled settled = settleBy(next);
+        if (next == Settle::Open) {
+            EXPECT_EQ(settled.shown, QStringLiteral("new new new"));
+            EXPECT_EQ(settled.told, lead + QStringLiteral("It has now been completed: DVBS.dat.") + where);
+        } else {
+            EXPECT_EQ(settled.shown, QStringLiteral("new third third"));
+            EXPECT_EQ(settled.told, lead + QStringLiteral("It has now been completed, and its all_channel.dat stays "
+                                                          "beside the files just saved.")
+                                        + where);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
 // The plan of a completion, made from a record and what the folder holds,
 // without a folder: each file the record names is placed by the bytes its
-// written file, its target and any name it was set aside under hold.
+// written file, its target and any name it was set aside under hold, and
+// its target is told by what it holds: that save's bytes, those from
+// before it, others, or nothing, for every state they can meet in.
 TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
 {
     const QString target = QStringLiteral("DVBS.dat"), written = QStringLiteral("DVBS.dat.kestrovan-save-Ab12Cd");
     const QString aside = QStringLiteral("DVBS.dat.kestrovan-cut-off"), aside2 = aside + QStringLiteral("-2");
     // Fingerprints stand as short words here: the plan only compares them.
     const QByteArray before = "before", after = "after", other = "other";
+    using S = FileState;
+    using H = Holding;
     const struct {
         const char *what;
         QByteArray recordBefore, recordAfter; // empty: an earlier version's record
         std::map<QString, QByteArray> folder; // what is not here is absent
         FileState state;
+        Holding holding;
         QString asideName;
     } cases[] = {
         {"written whole, its target as the save found it", before, after, {{written, after}, {target, before}},
-         FileState::ToRename, {}},
-        {"renamed before the cut", before, after, {{target, after}}, FileState::InPlace, {}},
-        {"set aside by a completion before", before, after, {{target, other}, {aside, after}}, FileState::SetAside,
+         S::ToRename, H::Before, {}},
+        {"written whole, its target gone since", before, after, {{written, after}}, S::ToRename, H::Nothing, {}},
+        {"written whole, its target absent then and now", kAbsentFile, after, {{written, after}}, S::ToRename,
+         H::Nothing, {}},
+        {"set aside by a completion before, its target gone since", before, after, {{aside, after}}, S::ToRename,
+         H::Nothing, aside},
+        {"written whole, its target unreadable as the save began", kUnreadableFile, after,
+         {{written, after}, {target, other}}, S::ToRename, H::Other, {}},
+        {"written whole, its target unreadable then, that save's now", kUnreadableFile, after,
+         {{written, after}, {target, after}}, S::ToRename, H::CutOffSave, {}},
+        {"written as it was", before, before, {{written, before}, {target, before}}, S::ToRename, H::Before, {}},
+
+        {"renamed before the cut", before, after, {{target, after}}, S::InPlace, H::CutOffSave, {}},
+        {"renamed before the cut, written as it was", before, before, {{target, before}}, S::InPlace, H::CutOffSave,
+         {}},
+
+        {"set aside by a completion before", before, after, {{target, other}, {aside, after}}, S::SetAside, H::Other,
          aside},
         {"set aside under the second name", before, after, {{target, other}, {aside, "the user's"}, {aside2, after}},
-         FileState::SetAside, aside2},
-        {"gone, its target as the save found it", before, after, {{target, before}}, FileState::Lost, {}},
-        {"gone, and its target too", before, after, {}, FileState::Lost, {}},
-        {"gone, no set-aside name holding it", before, after, {{target, before}, {aside, other}}, FileState::Lost, {}},
-        {"a byte changed or cut short", before, after, {{written, other}, {target, before}}, FileState::Damaged, {}},
-        {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, FileState::Damaged, {}},
-        {"its target changed after the save began", before, after, {{written, after}, {target, other}},
-         FileState::Newer, {}},
+         S::SetAside, H::Other, aside2},
+        {"set aside, its target since put back as it was", before, after, {{target, before}, {aside, after}},
+         S::SetAside, H::Before, aside},
+
+        {"its target changed after the save began", before, after, {{written, after}, {target, other}}, S::Newer,
+         H::Other, {}},
         {"its target put there after the save began", kAbsentFile, after, {{written, after}, {target, other}},
-         FileState::Newer, {}},
-        {"its target unreadable as the save began", kUnreadableFile, after, {{written, after}, {target, other}},
-         FileState::ToRename, {}},
-        {"an earlier version's record, the file gone", {}, {}, {{target, other}}, FileState::InPlace, {}},
-        {"an earlier version's record, the file there", {}, {}, {{written, other}, {target, other}},
-         FileState::ToRename, {}},
+         S::Newer, H::Other, {}},
+        {"its target a copy of what that save wrote", before, after, {{written, after}, {target, after}}, S::Newer,
+         H::CutOffSave, {}},
+
+        {"a byte changed or cut short", before, after, {{written, other}, {target, before}}, S::Damaged, H::Before,
+         {}},
+        {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, S::Damaged, H::Before, {}},
+        {"damaged, its target changed", before, after, {{written, other}, {target, other}}, S::Damaged, H::Other, {}},
+        {"damaged, its target gone", before, after, {{written, other}}, S::Damaged, H::Nothing, {}},
+        {"damaged, its target a copy of what that save wrote", before, after, {{written, other}, {target, after}},
+         S::Damaged, H::CutOffSave, {}},
+
+        {"gone, its target as the save found it", before, after, {{target, before}}, S::Lost, H::Before, {}},
+        {"gone, and its target too", before, after, {}, S::Lost, H::Nothing, {}},
+        {"gone, no set-aside name holding it", before, after, {{target, before}, {aside, other}}, S::Lost, H::Before,
+         {}},
+        {"renamed before the cut, then replaced", before, after, {{target, other}}, S::Lost, H::Other, {}},
+
+        {"an earlier version's record, the file gone", {}, {}, {{target, other}}, S::InPlace, H::Other, {}},
+        {"an earlier version's record, the file and its target gone", {}, {}, {}, S::InPlace, H::Nothing, {}},
+        {"an earlier version's record, the file there", {}, {}, {{written, other}, {target, other}}, S::ToRename,
+         H::Other, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -684,9 +1060,42 @@ TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
             });
         ASSERT_EQ(plan.files.size(), 1);
         EXPECT_EQ(plan.files[0].state, c.state);
+        EXPECT_EQ(plan.files[0].holding, c.holding);
         EXPECT_EQ(plan.files[0].aside, c.asideName);
         EXPECT_FALSE(plan.files[0].renamed);
+        EXPECT_EQ(holdings(plan), (QMap<Holding, QStringList>{{c.holding, {target}}}));
     }
+}
+
+// A second look, after a save that settled the cut-off one: a file that
+// save put in place is told as its own, one it did not write by what it
+// holds, and the files it leaves out are left out.
+TEST(SavePlan, ASecondLookTellsEachFileByWhatItHoldsThen)
+{
+    const auto rename = [](const QString &target) -> RecordedRename {
+        return {target + QStringLiteral(".kestrovan-save-Ab12Cd"), target, target.toUtf8() + " before",
+                target.toUtf8() + " after"};
+    };
+    std::map<QString, QByteArray> folder{{kAll, "all_channel.dat after"},
+                                         {kAnt, "antenna_list.dat before"},
+                                         {kDvbs, "DVBS.dat before"}};
+    const FolderLook look = [&](const QString &name) {
+        const auto at = folder.find(name);
+        return at == folder.end() ? kAbsentFile : at->second;
+    };
+    CompletionPlan plan = planCompletion({rename(kAll), rename(kAnt), rename(kDvbs)}, look);
+    EXPECT_EQ(holdings(plan), (QMap<Holding, QStringList>{{Holding::CutOffSave, {kAll}},
+                                                          {Holding::Before, {kAnt, kDvbs}}}));
+
+    // A save of the pair put its antenna_list.dat in place, then failed;
+    // DVBS.dat was since removed.
+    folder[kAnt] = "this save's antenna_list.dat";
+    folder.erase(kDvbs);
+    measureHoldings(plan, look, {{kAnt, "this save's antenna_list.dat"}, {kDvbs, "this save's DVBS.dat"}});
+    EXPECT_EQ(holdings(plan), (QMap<Holding, QStringList>{{Holding::CutOffSave, {kAll}},
+                                                          {Holding::ThisSave, {kAnt}},
+                                                          {Holding::Nothing, {kDvbs}}}));
+    EXPECT_EQ(holdings(plan, {kAnt, kDvbs}), (QMap<Holding, QStringList>{{Holding::CutOffSave, {kAll}}}));
 }
 
 // The rest of a cut-off save goes in place, or none of it: none where any
@@ -710,7 +1119,7 @@ TEST(SavePlan, TheRestGoesInPlaceOnlyWhereNoFileNotYetInPlaceIsDamagedOrLost)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         CompletionPlan plan;
         for (const FileState state : cases[i].states)
-            plan.files.append({{}, state, {}, false, false});
+            plan.files.append({{}, state, {}, false, false, Holding::Nothing});
         decideCompletion(plan);
         EXPECT_EQ(plan.whole, cases[i].whole) << "case " << i;
     }

@@ -583,6 +583,36 @@ TEST_F(MainWindowTest, AnOpenOfACutOffSaveWithAFileGoneSaysWhichSaveEachFileIsOf
                   {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
 }
 
+// A save cut off before its renames, then DVBS.dat removed from the
+// folder: nothing stands in the way of the saved DVBS.dat, so the open
+// puts it in place with the rest, says so, and shows the saved set whole.
+TEST_F(MainWindowTest, AnOpenPutsTheSavedFileInPlaceOfOneRemovedAfterTheCut)
+{
+    QTemporaryDir out;
+    fx::writeFileSet(out.path().toStdString(), set);
+    auto saved = set;
+    saved.satellites[0].name = "Saved";
+    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
+    ASSERT_TRUE(loaded.set);
+    FileSetMessage failure;
+    ASSERT_TRUE(prepareSave(*loaded.set, out.path(), &failure)) << failure.text.toStdString();
+    const QDir folder(out.path());
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DVBS.dat"))));
+
+    openThrough(folder.filePath(QStringLiteral("all_channel.dat")));
+    ASSERT_EQ(prompter->messages.size(), 1u);
+    EXPECT_EQ(prompter->messages[0].text,
+              QStringLiteral("The last save into this folder was cut off before all its files were in place. It has "
+                             "now been completed: all_channel.dat, antenna_list.dat, DVBS.dat.\r\n\r\n")
+                  + QDir::toNativeSeparators(out.path()));
+    ASSERT_NE(window->fileSet(), nullptr);
+    EXPECT_EQ(bytesOf(window->fileSet()->dvbs), bytesOf(fx::buildDvbs(saved)));
+    EXPECT_EQ(window->fileSet()->satellites.satellites[0].name, "Saved");
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden),
+              QStringList(
+                  {QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"), QStringLiteral("DVBS.dat")}));
+}
+
 // An open of a folder while another Kestrovan's save into it holds it, its
 // record in place: the window says that a save is running and keeps the
 // set it shows; the save's files stay as they are. Once the save lets the
