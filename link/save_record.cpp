@@ -177,6 +177,9 @@ Holding holdingOf(const PlannedFile &f, const QByteArray &target, const QByteArr
     const RecordedRename &r = f.rename;
     if (target == kAbsentFile)
         return Holding::Nothing;
+    // What cannot be read (a folder standing there) is nothing anyone wrote.
+    if (target == kUnreadableFile)
+        return Holding::Other;
     if (!thisSave.isEmpty() && target == thisSave)
         return Holding::ThisSave;
     const bool before = !r.before.isEmpty() && target == r.before;

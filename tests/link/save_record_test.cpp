@@ -1012,6 +1012,8 @@ TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
          {{written, after}, {target, other}}, S::ToRename, H::Other, {}},
         {"written whole, its target unreadable then, that save's now", kUnreadableFile, after,
          {{written, after}, {target, after}}, S::ToRename, H::CutOffSave, {}},
+        {"written whole, its target unreadable then and now", kUnreadableFile, after,
+         {{written, after}, {target, kUnreadableFile}}, S::ToRename, H::Other, {}},
         {"written as it was", before, before, {{written, before}, {target, before}}, S::ToRename, H::Before, {}},
 
         {"renamed before the cut", before, after, {{target, after}}, S::InPlace, H::CutOffSave, {}},
