@@ -331,26 +331,18 @@ QString setAsideText(const CompletionPlan &plan)
         if (!liesAside(plan, f))
             continue;
         const QString &target = f.rename.target;
+        const QString named = QStringLiteral(" That save's ") + target;
         const QString now = QStringLiteral(": it is now ") + f.aside;
-        switch (f.holding) {
-        case Holding::Nothing:
-            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
-                    + QStringLiteral(", and the folder holds no ") + target + QLatin1Char('.');
-            break;
-        case Holding::Before:
-            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
-                    + QStringLiteral(", beside the ") + target + QStringLiteral(" from before it.");
-            break;
-        case Holding::ThisSave:
-            text += QStringLiteral(" That save's ") + target + QStringLiteral(" did not take its name") + now
-                    + QStringLiteral(", beside this save's ") + target + QLatin1Char('.');
-            break;
-        default:
-            text += QStringLiteral(" That save's ") + target
-                    + QStringLiteral(" did not replace the one there, which changed after that save began") + now
+        if (f.holding == Holding::Other || f.holding == Holding::CutOffSave)
+            text += named + QStringLiteral(" did not replace the one there, which changed after that save began") + now
                     + QLatin1Char('.');
-            break;
-        }
+        else
+            text += named + QStringLiteral(" did not take its name") + now
+                    + (f.holding == Holding::Nothing  ? QStringLiteral(", and the folder holds no ") + target
+                       : f.holding == Holding::Before ? QString(QStringLiteral(", beside the ") + target
+                                                                + QStringLiteral(" from before it"))
+                                                      : QStringLiteral(", beside this save's ") + target)
+                    + QLatin1Char('.');
     }
     return text;
 }

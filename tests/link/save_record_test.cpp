@@ -698,6 +698,7 @@ TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHolds
         QString afterSave;
         QString saveNotice;
         bool asideKept;
+        QString openShows = {}; // where the main window's open shows other than afterOpen
     } cases[] = {
         {"another all_channel.dat put in, the written DVBS.dat changed by a byte",
          [&](const auto &written) {
@@ -764,6 +765,28 @@ TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHolds
                                "antenna_list.dat was removed.")
              + usersStays + keptAside + where,
          true},
+        {"all_channel.dat set aside beside another, which is then removed, the written DVBS.dat then removed",
+         [&](const auto &written) {
+             test::writeFile(path(kAll), usersAllChannel);
+             rename(written.at(kAll), aside);
+             QFile::remove(path(kAll));
+             QFile::remove(path(written.at(kDvbs)));
+         },
+         QStringLiteral("none old old"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. None of its files is in place: the folder "
+                               "holds the antenna_list.dat, DVBS.dat from before it, and no all_channel.dat. What it "
+                               "had written for its antenna_list.dat was removed. That save's all_channel.dat did not "
+                               "take its name: it is now all_channel.dat.kestrovan-cut-off, and the folder holds no "
+                               "all_channel.dat.")
+             + where,
+         QStringLiteral("none third third"),
+         lead + QStringLiteral("its DVBS.dat is no longer in the folder. What it had written for its "
+                               "antenna_list.dat was removed. There is no all_channel.dat beside the files just "
+                               "saved. That save's all_channel.dat did not take its name: it is now "
+                               "all_channel.dat.kestrovan-cut-off, and the folder holds no all_channel.dat.")
+             + where,
+         true,
+         QStringLiteral("nothing opened: There is no all_channel.dat in this folder.") + where},
     };
     for (const auto &c : cases) {
         for (const Settle next : kSettles) {
@@ -779,7 +802,7 @@ TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHolds
 
             const Settled settled = settleBy(next);
             const QString expected = next == Settle::PairSave ? c.afterSave : c.afterOpen;
-            EXPECT_EQ(settled.shown, expected);
+            EXPECT_EQ(settled.shown, next == Settle::Open && !c.openShows.isEmpty() ? c.openShows : expected);
             EXPECT_EQ(inFolder(), expected);
             EXPECT_EQ(settled.told, next == Settle::PairSave ? c.saveNotice : c.openNotice);
             EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
