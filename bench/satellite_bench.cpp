@@ -329,6 +329,16 @@ QByteArray namespacedXml(const std::string &doctype, const std::string &rootAttr
                                      + "\n<sat name=\"A\" position=\"1\"/>\n</satellites>\n");
 }
 
+// A list after `first`, declaring the encoding named if any, whose last
+// byte before `at` is no text in its encoding.
+QByteArray undecodableXml(const char *encoding, const std::string &first, std::size_t at)
+{
+    std::string text = first + (encoding ? "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n" : "")
+                     + "<satellites>\n<sat name=\"A\" position=\"1\"/>\n<!-- ";
+    text += std::string(at - 1 - text.size(), 'x') + "\xFF -->\n</satellites>\n";
+    return QByteArray::fromStdString(text);
+}
+
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
@@ -459,7 +469,41 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString("<?xml version=\"1.0\"" + repeated(320000, " encoding=\"COMPOUND_TEXT\"")
                                           + "?>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
+     }},    {"37,000 attributes declared for <x>, then 158,000 <x/>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(37000, " a", " CDATA #IMPLIED") + ">]>\n",
+                              "", repeated(158000, "<x/>"));
      }},
+    {"1,000 attributes declared for <x>, 1.5 million <x/> made by an entity",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(1000, " a", " CDATA #IMPLIED")
+                                  + "><!ENTITY t '" + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(1500, "&t;"));
+     }},
+    {"24,000 attributes declared by a parameter entity, 2 million <x/> made by an entity",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ENTITY % d '<!ATTLIST x" + repeated(240, " a CDATA #IMPLIED")
+                                  + ">'>" + repeated(100, "%d;") + "<!ENTITY t '" + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(2100, "&t;"));
+     }},
+    {"74,905 attributes of <sat> declared with defaults",
+     [] { return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat" + numbered(74905, " a", " CDATA '1'") + ">]>\n", "", ""); }},
+    {"74,905 attributes of <sat> declared as ID",
+     [] { return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat" + numbered(74905, " a", " ID #IMPLIED") + ">]>\n", "", ""); }},
+    {"430,000 satellites made by entities",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ENTITY s '" + repeated(215, "<sat position=\"1\"/>") + "'>]>\n", "",
+                              repeated(2000, "&s;"));
+     }},
+    {"1.4 million satellites made by entities, each given a defaulted position",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat position CDATA '1'><!ENTITY s '" + repeated(682, "<sat/>")
+                                  + "'>]>\n",
+                              "", repeated(2050, "&s;"));
+     }},
+    {"an undecodable Shift_JIS byte at 64 KiB", [] { return undecodableXml("Shift_JIS", "", 64 * 1024); }},
+    {"two zero bytes first, an undecodable byte at 128 KiB",
+     [] { return undecodableXml(nullptr, std::string(2, '\0'), 128 * 1024); }},
 };
 
 // The resident memory of the process now and at its highest since the
