@@ -329,16 +329,6 @@ QByteArray namespacedXml(const std::string &doctype, const std::string &rootAttr
                                      + "\n<sat name=\"A\" position=\"1\"/>\n</satellites>\n");
 }
 
-// A list after `first`, declaring the encoding named if any, whose last
-// byte before `at` is no text in its encoding.
-QByteArray undecodableXml(const char *encoding, const std::string &first, std::size_t at)
-{
-    std::string text = first + (encoding ? "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n" : "")
-                     + "<satellites>\n<sat name=\"A\" position=\"1\"/>\n<!-- ";
-    text += std::string(at - 1 - text.size(), 'x') + "\xFF -->\n</satellites>\n";
-    return QByteArray::fromStdString(text);
-}
-
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
@@ -501,9 +491,12 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
                                   + "'>]>\n",
                               "", repeated(2050, "&s;"));
      }},
-    {"an undecodable Shift_JIS byte at 64 KiB", [] { return undecodableXml("Shift_JIS", "", 64 * 1024); }},
+    {"an undecodable Shift_JIS byte at 64 KiB",
+     [] { return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt("Shift_JIS", "", 64 * 1024)); }},
     {"two zero bytes first, an undecodable byte at 128 KiB",
-     [] { return undecodableXml(nullptr, std::string(2, '\0'), 128 * 1024); }},
+     [] {
+         return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt(nullptr, std::string(2, '\0'), 128 * 1024));
+     }},
 };
 
 // The resident memory of the process now and at its highest since the

@@ -205,6 +205,9 @@ TEST(SatellitesXml, EveryEncodingTheReaderTakesReadsTheSame)
 // encoding does not allow, is refused, saying so and where.
 TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
 {
+    const auto undecodableAt = [](const char *encoding, const std::string &first, std::size_t at) {
+        return QByteArray::fromStdString(fx::satellitesXmlUndecodableAt(encoding, first, at));
+    };
     const auto utf32 = [](const std::string &before, char32_t unit, const std::string &after) -> QByteArray {
         QByteArray file = QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromStdString(before));
         file.append(reinterpret_cast<const char *>(&unit), 4);
@@ -230,6 +233,15 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
          "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
         {"<?xml version=\"1.0\"?>\n<satellites>\n<sat name=\"\xFF\" position=\"1\"/></satellites>",
          "not well-formed (invalid token) (line 3, column 12)."},
+        // The last byte of a part decoded, found in a time that grows with
+        // the file: of the first part, of the second after two zero bytes,
+        // and of one 4 MiB in.
+        {undecodableAt("Shift_JIS", "", 64 * 1024),
+         "it holds bytes that are no text in the encoding \"Shift_JIS\" (line 4, column 65451)."},
+        {undecodableAt(nullptr, std::string(2, '\0'), 128 * 1024),
+         "it holds bytes that are no text in the encoding \"UTF-8\" (line 3, column 131028)."},
+        {undecodableAt("Shift_JIS", "", (4 << 20) + 64 * 1024),
+         "it holds bytes that are no text in the encoding \"Shift_JIS\" (line 4, column 4259755)."},
     };
     for (const auto &[file, error] : cases) {
         SCOPED_TRACE(error);
