@@ -219,7 +219,7 @@ void readOnly(benchmark::State &state, const QByteArray &file)
     bool refused = false;
     for (auto _ : state) {
         const auto xml = satellites::readSatellitesXml(file);
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         refused = !xml.error.empty();
         benchmark::DoNotOptimize(xml.error.size());
     }
@@ -550,7 +550,7 @@ void BM_XmlShapeThroughBothImports(benchmark::State &state)
         satellites::importThroughFields({oldDvbs, oldAnt}, xml, nullptr);
         state.PauseTiming();
         peak = std::max(peak, (residentKiB().second - before) / 1024);
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         refused = !xml.error.empty();
         state.ResumeTiming();
     }
@@ -574,7 +574,7 @@ void BM_XmlImport(benchmark::State &state)
         const auto xml = satellites::readSatellitesXml(readXml());
         ByteImage dvbs, ant;
         satellites::importSatellites({dvbs, ant}, satellites::directImport(xml));
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         benchmark::DoNotOptimize(dvbs.size());
     }
     state.counters["satellites"] = static_cast<double>(satellites);

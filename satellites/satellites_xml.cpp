@@ -349,6 +349,10 @@ private:
                 ++out.withoutPosition;
                 return;
             }
+            if (out.satellites.size() == kMaxImportCount) {
+                ++out.notKept;
+                return;
+            }
             XmlSatellite s;
             s.name = nameOf(satName ? satName : "");
             const auto tenths = number(position);
@@ -527,6 +531,8 @@ EditResult importSatellitesXml(SatelliteImages images, const XmlSatellites &xml)
 {
     if (xml.satellites.empty())
         return EditResult::refuse(noSatelliteText(xml));
+    if (xml.notKept > 0)
+        return EditResult::refuse(tooManyToImportText(xml.satelliteCount()));
     return importSatellites(images, directImport(xml));
 }
 
@@ -558,8 +564,8 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
         return {};
     if (xml.satellites.empty())
         return EditResult::refuse(noSatelliteText(xml));
-    if (run.satellites() + xml.satellites.size() > kMaxImportCount)
-        return EditResult::refuse(tooManyToImportText(xml.satellites.size(), run.satellites()));
+    if (run.satellites() + xml.satelliteCount() > kMaxImportCount)
+        return EditResult::refuse(tooManyToImportText(xml.satelliteCount(), run.satellites()));
     const auto refused = [](const XmlSatellite &at, const EditResult &result) {
         return EditResult::refuse("satellites.xml was not imported: the satellite " + at.name
                                   + " was refused.\r\n\r\n" + result.refusal);

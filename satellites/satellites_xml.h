@@ -36,7 +36,11 @@ struct XmlSatellite {
 };
 
 struct XmlSatellites {
-    std::vector<XmlSatellite> satellites;
+    std::vector<XmlSatellite> satellites; // the first 255
+    // The satellites after the 255th, counted, not kept: no import takes
+    // more than 255, and each refuses a file of more, saying how many.
+    std::size_t notKept = 0;
+    std::size_t satelliteCount() const { return satellites.size() + notKept; }
     // Why the file could not be read; nothing of it counts then.
     std::string error;
     // Satellite elements that are no satellite, skipped: those without a
@@ -46,9 +50,9 @@ struct XmlSatellites {
     std::string root; // the root element's name
 };
 
-// Reads the satellite elements of a whole file with the first 255
-// transponders of each: what a plain QXmlStreamReader read of the file
-// gives, elements matched by their name without a prefix and attributes by
+// Reads the first 255 satellite elements of a whole file with the first
+// 255 transponders of each, and counts the rest: what a plain
+// QXmlStreamReader read of the file gives, elements matched by their name without a prefix and attributes by
 // their unprefixed name, in a time and room that grow with the file. Names
 // are read as written, without namespaces, so that a namespace's name costs
 // nothing however long it is: no prefix is looked up, and a file that

@@ -635,9 +635,9 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
     const std::string longName = "<!ATTLIST sat " + std::string(most, 'a') + " CDATA 'v'>";
     const std::string longValue = "<!ATTLIST sat position CDATA '" + std::string(most, '1') + "'>";
     const std::string passedOver = "<!ATTLIST sat note CDATA '" + std::string(most, '1') + "'>";
-    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).satellites.size(), 5000u);
-    EXPECT_EQ(readSatellitesXml(file(passedOver, repeated(5000, sat))).satellites.size(), 5000u);
-    EXPECT_EQ(readSatellitesXml(file(longValue, repeated(16, unnamed))).satellites.size(), 16u);
+    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).satelliteCount(), 5000u);
+    EXPECT_EQ(readSatellitesXml(file(passedOver, repeated(5000, sat))).satelliteCount(), 5000u);
+    EXPECT_EQ(readSatellitesXml(file(longValue, repeated(16, unnamed))).satelliteCount(), 16u);
     EXPECT_EQ(readSatellitesXml(file(longValue, repeated(5000, unnamed))).error,
               tooMuch + std::to_string(std::strlen("<satellites>") + 16 * unnamed.size() + 1) + ").");
 }
@@ -755,7 +755,8 @@ TEST(SatellitesXml, NamespacesOfAnyNameCostNothingPerElementOrAttribute)
 
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
-// transponders and the import goes on with the rest of the file.
+// transponders and the import goes on with the rest of the file. The
+// satellites after the 255th are counted, not kept, however many.
 TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
 {
     const auto satellites = [](int n) {
@@ -764,14 +765,19 @@ TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
             text += "<sat name=\"S" + std::to_string(i) + "\" position=\"" + std::to_string(i) + "\"/>";
         return text + "</satellites>";
     };
-    for (int n : {255, 256, 257}) {
+    for (int n : {255, 256, 257, 100000}) {
         SCOPED_TRACE(n);
         const auto xml = read(satellites(n));
         EXPECT_TRUE(xml.error.empty());
-        EXPECT_EQ(xml.satellites.size(), static_cast<std::size_t>(n));
+        ASSERT_EQ(xml.satellites.size(), std::min<std::size_t>(std::size_t(n), 255));
+        EXPECT_EQ(xml.satellites.back().name, "S254");
+        EXPECT_EQ(xml.satelliteCount(), std::size_t(n));
         fx::Set loaded;
         loaded.satellites.resize(2);
         ByteImage dvbs = fx::buildDvbs(loaded), ant = fx::buildAntenna(loaded);
+        const auto fields = importThroughFields({dvbs, ant}, xml, nullptr);
+        EXPECT_EQ(fields.refusal, "The import adds " + std::to_string(n) + " satellites to the 2 loaded, which would make "
+                                      + std::to_string(n + 2) + ", and DVBS.dat holds no more than 255. Nothing was changed.");
         const auto result = importSatellitesXml({dvbs, ant}, xml);
         if (n <= 255) {
             EXPECT_FALSE(result.refused());
