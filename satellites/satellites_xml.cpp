@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace kestrovan::satellites {
 
@@ -46,6 +47,23 @@ constexpr qint64 kMostDefaultedAttributes = 1000000;
 // satellite or transponder it is given to. The largest list with every
 // value of every transponder given by a default stays far below.
 constexpr qint64 kMostDefaultedText = qint64(32) << 20;
+
+// A DOCTYPE declares no more attributes than this, for all its elements
+// together, and no more than kMostTypedAttributes of a type other than
+// CDATA. The parser keeps every declaration, a repeated one too; a list
+// declares a few dozen at most.
+constexpr qint64 kMostDeclaredAttributes = 50000;
+constexpr qint64 kMostTypedAttributes = 1000;
+
+// The parser goes over the attributes declared for an element at every tag
+// of it (at each attribute of the tag too, once any attribute is declared
+// of a type other than CDATA), and over those declared before at each
+// declaration of a default or an ID. All of that together is no more than
+// this many attributes for each byte of the file, or the least below for a
+// small one: a list that declares its transponders' attributes goes over a
+// few for each tag of a hundred bytes.
+constexpr qint64 kDeclaredWalkPerByte = 2;
+constexpr qint64 kLeastDeclaredWalk = 8000000;
 
 // What one reference to an entity may add to the text, the entities it
 // refers to within it included, as QXmlStreamReader counts it against its
@@ -238,7 +256,8 @@ private:
 // One read of a file: what the parser reports, taken as it comes.
 class XmlRead {
 public:
-    explicit XmlRead(XML_Parser parser) : parser_(parser)
+    XmlRead(XML_Parser parser, qsizetype fileSize)
+        : parser_(parser), mostDeclaredWalk_(std::max(kLeastDeclaredWalk, kDeclaredWalkPerByte * fileSize))
     {
         XML_SetUserData(parser, this);
         XML_SetXmlDeclHandler(parser, declaration);
@@ -277,6 +296,17 @@ private:
             }
         }
         return true;
+    }
+
+    // Counts the attributes the parser went over, declared for an element;
+    // stops the parser past the bound.
+    bool walkDeclared(qint64 attributes)
+    {
+        declaredWalk_ += attributes;
+        if (declaredWalk_ <= mostDeclaredWalk_)
+            return true;
+        stop("its DOCTYPE declares more attributes for its tags than any satellite list needs");
+        return false;
     }
 
     // The values of the attributes of these names, each where the tag
@@ -328,6 +358,15 @@ private:
         }
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
+        // The parser went over the attributes declared for the element to
+        // add their defaults, and, once any is declared of a type other
+        // than CDATA, to look up the type of each attribute the tag gives.
+        if (!read.declaredFor_.empty()) {
+            const auto declared = read.declaredFor_.find(std::string_view(name));
+            const qint64 specified = read.typed_ > 0 ? XML_GetSpecifiedAttributeCount(read.parser_) / 2 : 0;
+            if (declared != read.declaredFor_.end() && !read.walkDeclared(declared->second * (1 + specified)))
+                return;
+        }
         const auto local = localName(name);
         auto &out = read.out;
         if (!read.rootSeen_) {
@@ -407,11 +446,28 @@ private:
                               qint64(XML_GetCurrentLineNumber(read.parser_)));
     }
 
-    static void XMLCALL attributeDeclaration(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
-                                             const XML_Char *byDefault, int)
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *,
+                                             const XML_Char *type, const XML_Char *byDefault, int)
     {
+        auto &read = of(data);
+        if (++read.declared_ > kMostDeclaredAttributes) {
+            read.stop("its DOCTYPE declares more than " + std::to_string(kMostDeclaredAttributes)
+                      + " attributes, more than any satellite list needs");
+            return;
+        }
+        if (std::strcmp(type, "CDATA") != 0 && ++read.typed_ > kMostTypedAttributes) {
+            read.stop("its DOCTYPE declares more than " + std::to_string(kMostTypedAttributes)
+                      + " attributes of a type other than CDATA, more than any satellite list needs");
+            return;
+        }
+        // The parser compares a default or an ID with each attribute
+        // declared before it for the element.
+        qint64 &before = read.declaredFor_.try_emplace(element).first->second;
+        if ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(before))
+            return;
+        ++before;
         if (byDefault)
-            of(data).declaresDefaults_ = true;
+            read.declaresDefaults_ = true;
     }
 
     static void XMLCALL doctypeEnd(void *data)
@@ -428,6 +484,16 @@ private:
     int depth_ = 0;
     int entities_ = 0;
     EntityWeights weights_;
+    qint64 declared_ = 0; // attributes declared
+    qint64 typed_ = 0; // those of a type other than CDATA
+    // By element; looked up by the name of each tag, as it comes.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> declaredFor_;
+    const qint64 mostDeclaredWalk_;
+    qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;
     qint64 defaulted_ = 0;
     qint64 defaultedText_ = 0;
@@ -455,7 +521,7 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
     // reads them; no external entity or subset is ever fetched.
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMostAmplification);
-    XmlRead read(parser.get());
+    XmlRead read(parser.get(), file.size());
 
     std::string refusal;
     qint64 line = 0;

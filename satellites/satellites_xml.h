@@ -52,8 +52,9 @@ struct XmlSatellites {
 
 // Reads the first 255 satellite elements of a whole file with the first
 // 255 transponders of each, and counts the rest: what a plain
-// QXmlStreamReader read of the file gives, elements matched by their name without a prefix and attributes by
-// their unprefixed name, in a time and room that grow with the file. Names
+// QXmlStreamReader read of the file gives, elements matched by their name
+// without a prefix and attributes by their unprefixed name, in a time and
+// room that grow with the file, never with what its DOCTYPE multiplies. Names
 // are read as written, without namespaces, so that a namespace's name costs
 // nothing however long it is: no prefix is looked up, and a file that
 // breaks only the rules of namespaces (a prefix not declared or declared
@@ -67,10 +68,14 @@ struct XmlSatellites {
 // it passes a bound no list comes near: elements nested more than 64 deep,
 // a DOCTYPE of more than 1000 entities or of one that expands past the
 // 4096 characters the Qt reader allows a reference, entities that add more
-// than half the text again past 8 MiB, or defaults of the DOCTYPE that add
-// more than a million attributes to the tags or give the satellites and
-// transponders more than 32 MiB of values. Attribute names are compared no
-// further than the names the reader looks for.
+// than half the text again past 8 MiB, a DOCTYPE of more than 50,000
+// attributes or of 1000 of a type other than CDATA, attributes declared
+// that the parser goes over (at each tag of their element, and at each
+// default or ID declared after them) more than twice for each byte of the
+// file or 8 million times in a small one, or defaults of the DOCTYPE that
+// add more than a million attributes to the tags or give the satellites
+// and transponders more than 32 MiB of values. Attribute names are
+// compared no further than the names the reader looks for.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

@@ -642,6 +642,68 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
               tooMuch + std::to_string(std::strlen("<satellites>") + 16 * unnamed.size() + 1) + ").");
 }
 
+// The attributes a DOCTYPE declares are bounded where the parser pays for
+// them: no more than 50,000 declared, 1000 of a type other than CDATA, and
+// those declared for an element gone over at each tag of it (at each of
+// its attributes too, once one is declared of another type), and those
+// declared before at each default or ID, no more than twice for each byte
+// of the file all together, or 8 million times in a small file. A file
+// past a bound is refused where it passes it, however many tags or
+// declarations follow: where the entity that made the tags, or the
+// parameter entity that made the declarations, is referred to.
+TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOver)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string why = "satellites.xml could not be read: its DOCTYPE declares ";
+    const std::string forTags = why + "more attributes for its tags than any satellite list needs (line ";
+    const std::string implied = numbered(37000, " a", " CDATA #IMPLIED");
+    const std::string typed = numbered(1000, " t", " NMTOKEN #IMPLIED");
+    const std::string tagsEntity = "<!ENTITY t '" + repeated(1000, "<x/>") + "'>";
+    const std::tuple<const char *, QByteArray, std::string> refused[] = {
+        {"37,000 attributes declared for <x>, then 1,000 <x/>",
+         file("<!ATTLIST x" + implied + ">", repeated(1000, "<x/>") + sat), forTags + "3, column 877)."},
+        {"1,000 declared, 100,000 <x/> made by an entity",
+         file("<!ATTLIST x" + numbered(1000, " a", " CDATA #IMPLIED") + ">" + tagsEntity, repeated(100, "&t;") + sat),
+         forTags + "3, column 37)."},
+        {"24,000 declared by a parameter entity, 10,000 <x/> made by an entity",
+         file("<!ENTITY % d '<!ATTLIST x" + repeated(240, " a CDATA #IMPLIED") + ">'>" + repeated(100, "%d;") + tagsEntity,
+              repeated(10, "&t;") + sat),
+         forTags + "3, column 13)."},
+        {"5,000 defaults declared for <sat>", file("<!ATTLIST sat" + numbered(5000, " a", " CDATA '1'") + ">", sat),
+         forTags + "2, column 62939)."},
+        {"1,000 attributes of another type on each of three tags, among 38,000 declared",
+         file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\" \"") + "/>") + sat),
+         forTags + "3, column 13)."},
+        {"60,000 attributes declared", file("<!ATTLIST x" + numbered(60000, " a", " CDATA #IMPLIED") + ">", sat),
+         why + "more than 50000 attributes, more than any satellite list needs (line 2, column 1088938)."},
+        {"2,000 declared as ID", file("<!ATTLIST sat" + numbered(2000, " a", " ID #IMPLIED") + ">", sat),
+         why + "more than 1000 attributes of a type other than CDATA, more than any satellite list needs (line 2, "
+               "column 16936)."},
+    };
+    for (const auto &[what, bytes, error] : refused) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+
+    // Up to the bounds a list is read, beside any DOCTYPE: the largest one
+    // after 50,000 attributes declared for an element no tag has, 1,000 of
+    // them of another type, and a list declaring defaults for its
+    // transponders.
+    const auto largest = readSatellitesXml(
+        file("<!ATTLIST unused" + numbered(49000, " a", " CDATA #IMPLIED") + typed + ">", fx::satelliteElements(254, 255)));
+    EXPECT_EQ(largest.error, "");
+    EXPECT_EQ(largest.satelliteCount(), 254u);
+    const auto defaulted = readSatellitesXml(
+        file("<!ATTLIST transponder system CDATA '1' modulation (1|2|4|5) '2' pilot CDATA '0' polarization (0|1|2|3) "
+             "#REQUIRED>",
+             fx::satelliteElements(254, 255)));
+    EXPECT_EQ(defaulted.error, "");
+    ASSERT_EQ(defaulted.satelliteCount(), 254u);
+    EXPECT_EQ(defaulted.satellites[253].transponders.size(), 255u);
+}
+
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
