@@ -72,10 +72,13 @@ constexpr qint64 kLeastDeclaredWalk = 8000000;
 constexpr qsizetype kEntityExpansionLimit = 4096;
 
 // The text with its entities replaced is at most this many times what the
-// file holds, once it passes the parser's own threshold of 8 MiB: a list
-// that uses entities as constants adds far less, and a file made of
-// references to long entities reads no more text than half as much again.
+// file holds, once it passes 1 MiB: a list that uses entities as constants
+// adds far less, and a file made of references to long entities reads no
+// more text than half as much again. The entities of a small file make no
+// more than 1 MiB of tags, twice a real list; past the parser's own
+// threshold, 8 MiB, a file of 10 KB would make two million.
 constexpr float kMostAmplification = 1.5F;
+constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 
 // The parser is given the text in pieces of at least this many bytes, so
 // that a refusal near the start costs nothing; a piece is larger where the
@@ -521,6 +524,7 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
     // reads them; no external entity or subset is ever fetched.
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMostAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), kAmplificationThreshold);
     XmlRead read(parser.get(), file.size());
 
     std::string refusal;

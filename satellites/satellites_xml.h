@@ -68,7 +68,7 @@ struct XmlSatellites {
 // it passes a bound no list comes near: elements nested more than 64 deep,
 // a DOCTYPE of more than 1000 entities or of one that expands past the
 // 4096 characters the Qt reader allows a reference, entities that add more
-// than half the text again past 8 MiB, a DOCTYPE of more than 50,000
+// than half the text again past 1 MiB, a DOCTYPE of more than 50,000
 // attributes or of 1000 of a type other than CDATA, attributes declared
 // that the parser goes over (at each tag of their element, and at each
 // default or ID declared after them) more than twice for each byte of the

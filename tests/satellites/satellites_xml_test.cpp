@@ -708,7 +708,7 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
 // end), and all of them together add no more than half the file again
-// once the text passes 8 MiB.
+// once the text passes 1 MiB.
 TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"";
@@ -734,6 +734,23 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
         const auto xml = readSatellitesXml(bytes);
         EXPECT_EQ(xml.error.rfind(error + " (line ", 0), 0u) << xml.error;
         EXPECT_TRUE(xml.satellites.empty());
+    }
+
+    // However short the tags they make, entities add no more than 1 MiB to
+    // a small file: satellites made by the ten thousand, and those given
+    // their position by a default, are refused at the reference that
+    // passes it.
+    const std::string more = "satellites.xml could not be read: its entities add more text than any satellite list "
+                             "needs (line 3, column ";
+    const std::pair<QByteArray, std::string> made[] = {
+        {file("<!ENTITY s '" + repeated(215, "<sat position=\"1\"/>") + "'>", repeated(300, "&s;")), more + "778)."},
+        {file("<!ATTLIST sat position CDATA '1'><!ENTITY s '" + repeated(682, "<sat/>") + "'>", repeated(300, "&s;")),
+         more + "778)."},
+    };
+    for (const auto &[bytes, error] : made) {
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
     }
 
     // A hundred thousand references to an empty entity add nothing.
