@@ -60,10 +60,13 @@ constexpr qint64 kMostTypedAttributes = 1000;
 // of a type other than CDATA), and over those declared before at each
 // declaration of a default or an ID. All of that together is no more than
 // this many attributes for each byte of the file, or the least below for a
-// small one: a list that declares its transponders' attributes goes over a
-// few for each tag of a hundred bytes.
-constexpr qint64 kDeclaredWalkPerByte = 2;
+// file of less than 8 MB: a list that declares its transponders' attributes
+// goes over a few for each tag of a hundred bytes.
+constexpr qint64 kDeclaredWalkPerByte = 1;
 constexpr qint64 kLeastDeclaredWalk = 8000000;
+// Looking up the attributes declared for the element of a tag costs the
+// reader about as much as the parser going over this many.
+constexpr qint64 kLookupWalk = 8;
 
 // What one reference to an entity may add to the text, the entities it
 // refers to within it included, as QXmlStreamReader counts it against its
@@ -74,10 +77,11 @@ constexpr qsizetype kEntityExpansionLimit = 4096;
 // The text with its entities replaced is at most this many times what the
 // file holds, once it passes 1 MiB: a list that uses entities as constants
 // adds far less, and a file made of references to long entities reads no
-// more text than half as much again. The entities of a small file make no
+// more text than a fifth as much again, so that tags however short cost
+// little more than the largest list does. The entities of a small file make no
 // more than 1 MiB of tags, twice a real list; past the parser's own
 // threshold, 8 MiB, a file of 10 KB would make two million.
-constexpr float kMostAmplification = 1.5F;
+constexpr float kMostAmplification = 1.2F;
 constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 
 // The parser is given the text in pieces of at least this many bytes, so
@@ -161,9 +165,8 @@ std::string refusalText(const std::string &why, qint64 line, qint64 column)
 // An element's name after its prefix, if any: the parser reads names as
 // written, without namespaces, so that a namespace's name costs nothing
 // however long it is and however many elements and attributes are in it.
-std::string_view localName(const XML_Char *name)
+std::string_view localName(std::string_view qualified)
 {
-    const std::string_view qualified(name);
     const auto colon = qualified.find(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
@@ -312,6 +315,24 @@ private:
         return false;
     }
 
+    // Counts the attributes declared for the element of a tag: the parser
+    // went over them to add their defaults, and, once any is declared of a
+    // type other than CDATA, to look up the type of each attribute the tag
+    // gives. An element is looked up once for its tags in a row, and the
+    // look-up counts too.
+    bool walkTag(std::string_view element)
+    {
+        qint64 walked = 0;
+        if (element != lastElement_) {
+            const auto found = declaredFor_.find(element);
+            lastDeclared_ = found == declaredFor_.end() ? 0 : found->second;
+            lastElement_.assign(element);
+            walked = kLookupWalk;
+        }
+        const qint64 specified = typed_ > 0 && lastDeclared_ > 0 ? XML_GetSpecifiedAttributeCount(parser_) / 2 : 0;
+        return walkDeclared(walked + lastDeclared_ * (1 + specified));
+    }
+
     // The values of the attributes of these names, each where the tag
     // holds it; an attribute by its whole name, as QXmlStreamReader's
     // qualified name of it, so that a prefixed one never counts as one of
@@ -361,16 +382,10 @@ private:
         }
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
-        // The parser went over the attributes declared for the element to
-        // add their defaults, and, once any is declared of a type other
-        // than CDATA, to look up the type of each attribute the tag gives.
-        if (!read.declaredFor_.empty()) {
-            const auto declared = read.declaredFor_.find(std::string_view(name));
-            const qint64 specified = read.typed_ > 0 ? XML_GetSpecifiedAttributeCount(read.parser_) / 2 : 0;
-            if (declared != read.declaredFor_.end() && !read.walkDeclared(declared->second * (1 + specified)))
-                return;
-        }
-        const auto local = localName(name);
+        const std::string_view qualified(name);
+        if (!read.declaredFor_.empty() && !read.walkTag(qualified))
+            return;
+        const auto local = localName(qualified);
         auto &out = read.out;
         if (!read.rootSeen_) {
             read.rootSeen_ = true;
@@ -469,6 +484,7 @@ private:
         if ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(before))
             return;
         ++before;
+        read.lastElement_.clear();
         if (byDefault)
             read.declaresDefaults_ = true;
     }
@@ -495,6 +511,8 @@ private:
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
     std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> declaredFor_;
+    std::string lastElement_;
+    qint64 lastDeclared_ = 0;
     const qint64 mostDeclaredWalk_;
     qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;

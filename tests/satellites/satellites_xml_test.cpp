@@ -645,12 +645,13 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
 // The attributes a DOCTYPE declares are bounded where the parser pays for
 // them: no more than 50,000 declared, 1000 of a type other than CDATA, and
 // those declared for an element gone over at each tag of it (at each of
-// its attributes too, once one is declared of another type), and those
-// declared before at each default or ID, no more than twice for each byte
-// of the file all together, or 8 million times in a small file. A file
-// past a bound is refused where it passes it, however many tags or
-// declarations follow: where the entity that made the tags, or the
-// parameter entity that made the declarations, is referred to.
+// its attributes too, once one is declared of another type; the look-up
+// of the element counting as eight) and those declared before at each
+// default or ID, no more than 8 million times all together, or once for
+// each byte of a larger file. A file past a bound is refused where it
+// passes it, however many tags or declarations follow: where the entity
+// that made the tags, or the parameter entity that made the declarations,
+// is referred to.
 TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOver)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
@@ -664,7 +665,7 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
          file("<!ATTLIST x" + implied + ">", repeated(1000, "<x/>") + sat), forTags + "3, column 877)."},
         {"1,000 declared, 100,000 <x/> made by an entity",
          file("<!ATTLIST x" + numbered(1000, " a", " CDATA #IMPLIED") + ">" + tagsEntity, repeated(100, "&t;") + sat),
-         forTags + "3, column 37)."},
+         forTags + "3, column 34)."},
         {"24,000 declared by a parameter entity, 10,000 <x/> made by an entity",
          file("<!ENTITY % d '<!ATTLIST x" + repeated(240, " a CDATA #IMPLIED") + ">'>" + repeated(100, "%d;") + tagsEntity,
               repeated(10, "&t;") + sat),
@@ -674,6 +675,9 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
         {"1,000 attributes of another type on each of three tags, among 38,000 declared",
          file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\" \"") + "/>") + sat),
          forTags + "3, column 13)."},
+        {"an attribute declared for <x> and for <y>, then 600,000 <x/><y/>",
+         file("<!ATTLIST x a CDATA #IMPLIED><!ATTLIST y a CDATA #IMPLIED>", repeated(600000, "<x/><y/>") + sat),
+         forTags + "3, column 3555565)."},
         {"60,000 attributes declared", file("<!ATTLIST x" + numbered(60000, " a", " CDATA #IMPLIED") + ">", sat),
          why + "more than 50000 attributes, more than any satellite list needs (line 2, column 1088938)."},
         {"2,000 declared as ID", file("<!ATTLIST sat" + numbered(2000, " a", " ID #IMPLIED") + ">", sat),
@@ -707,8 +711,8 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
-// end), and all of them together add no more than half the file again
-// once the text passes 1 MiB.
+// end), and all of them together add no more than a fifth of the file
+// again once the text passes 1 MiB.
 TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"";
@@ -739,13 +743,14 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     // However short the tags they make, entities add no more than 1 MiB to
     // a small file: satellites made by the ten thousand, and those given
     // their position by a default, are refused at the reference that
-    // passes it.
+    // passes it; so is a file past 1 MiB whose entities add a third to it.
     const std::string more = "satellites.xml could not be read: its entities add more text than any satellite list "
                              "needs (line 3, column ";
     const std::pair<QByteArray, std::string> made[] = {
         {file("<!ENTITY s '" + repeated(215, "<sat position=\"1\"/>") + "'>", repeated(300, "&s;")), more + "778)."},
         {file("<!ATTLIST sat position CDATA '1'><!ENTITY s '" + repeated(682, "<sat/>") + "'>", repeated(300, "&s;")),
          more + "778)."},
+        {file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;") + "</sat>"), more + "786394)."},
     };
     for (const auto &[bytes, error] : made) {
         const auto xml = readSatellitesXml(bytes);
@@ -757,6 +762,10 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     const auto empty = readSatellitesXml(file("<!ENTITY e ''>", sat + ">" + repeated(100000, "&e;") + "</sat>"));
     EXPECT_EQ(empty.error, "");
     EXPECT_EQ(empty.satellites.size(), 1u);
+    // Entities that add a sixth to a file past 1 MiB are read.
+    const auto sixth = readSatellitesXml(file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;abc") + "</sat>"));
+    EXPECT_EQ(sixth.error, "");
+    EXPECT_EQ(sixth.satellites.size(), 1u);
 }
 
 // The crafted shapes that once held the XML reader for seconds, each made
