@@ -491,6 +491,19 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
                                   + "'>]>\n",
                               "", repeated(2050, "&s;"));
      }},
+    {"7.7 MB of <x/>", [] { return namespacedXml("", "", repeated(1910000, "<x/>")); }},
+    {"7.7 MB of <x/>, entities adding a sixth, 3 attributes declared for <x>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(3, " a", " CDATA #IMPLIED") + "><!ENTITY t '"
+                                  + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(319, repeated(6000, "<x/>") + "&t;"));
+     }},
+    {"7.7 MB of <x/><y/>, entities adding a sixth, an attribute declared for <sat>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat a CDATA #IMPLIED><!ENTITY t '" + repeated(500, "<x/><y/>")
+                                  + "'>]>\n",
+                              "", repeated(319, repeated(3000, "<x/><y/>") + "&t;"));
+     }},
     {"an undecodable Shift_JIS byte at 64 KiB",
      [] { return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt("Shift_JIS", "", 64 * 1024)); }},
     {"two zero bytes first, an undecodable byte at 128 KiB",
