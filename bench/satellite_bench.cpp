@@ -10,9 +10,11 @@
 // the refusal of endlessly nested tags and of a DOCTYPE of half a million
 // entities, and every crafted shape through the reader and both imports
 // with the memory it takes, namespaces of long names on many elements and
-// attributes and an XML declaration naming an encoding 320,000 times among
-// them. And the reading of a KingOfSat page of bare CRs beside a page of
-// transponder lines.
+// attributes, an XML declaration naming an encoding 320,000 times,
+// attributes declared by the ten thousand for tags a file repeats or
+// entities make, satellites made by entities, an undecodable byte and
+// 7.7 MB of the shortest tags among them. And the reading of a KingOfSat
+// page of bare CRs beside a page of transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"

@@ -77,10 +77,10 @@ constexpr qsizetype kEntityExpansionLimit = 4096;
 // The text with its entities replaced is at most this many times what the
 // file holds, once it passes 1 MiB: a list that uses entities as constants
 // adds far less, and a file made of references to long entities reads no
-// more text than a fifth as much again, so that tags however short cost
-// little more than the largest list does. The entities of a small file make no
-// more than 1 MiB of tags, twice a real list; past the parser's own
-// threshold, 8 MiB, a file of 10 KB would make two million.
+// more text than a fifth as much again, so that a file of tags however
+// short costs little more than the largest list. The entities of a small
+// file make no more than 1 MiB of tags, twice a real list; past the
+// parser's own threshold, 8 MiB, a file of 10 KB would make two million.
 constexpr float kMostAmplification = 1.2F;
 constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 

@@ -72,10 +72,10 @@ struct XmlSatellites {
 // attributes or of 1000 of a type other than CDATA, attributes declared
 // that the parser goes over (at each tag of their element, and at each
 // default or ID declared after them) more than 8 million times, or once
-// for each byte of a larger file, or defaults of the DOCTYPE that
-// add more than a million attributes to the tags or give the satellites
-// and transponders more than 32 MiB of values. Attribute names are
-// compared no further than the names the reader looks for.
+// for each byte of a larger file, or defaults of the DOCTYPE that add more
+// than a million attributes to the tags or give the satellites and
+// transponders more than 32 MiB of values. Attribute names are compared no
+// further than the names the reader looks for.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose
