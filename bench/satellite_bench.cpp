@@ -10,9 +10,11 @@
 // the refusal of endlessly nested tags and of a DOCTYPE of half a million
 // entities, and every crafted shape through the reader and both imports
 // with the memory it takes, namespaces of long names on many elements and
-// attributes and an XML declaration naming an encoding 320,000 times among
-// them. And the reading of a KingOfSat page of bare CRs beside a page of
-// transponder lines.
+// attributes, an XML declaration naming an encoding 320,000 times,
+// attributes declared by the ten thousand for tags a file repeats or
+// entities make, satellites made by entities, an undecodable byte and
+// 7.7 MB of the shortest tags among them. And the reading of a KingOfSat
+// page of bare CRs beside a page of transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"
@@ -219,7 +221,7 @@ void readOnly(benchmark::State &state, const QByteArray &file)
     bool refused = false;
     for (auto _ : state) {
         const auto xml = satellites::readSatellitesXml(file);
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         refused = !xml.error.empty();
         benchmark::DoNotOptimize(xml.error.size());
     }
@@ -459,6 +461,56 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString("<?xml version=\"1.0\"" + repeated(320000, " encoding=\"COMPOUND_TEXT\"")
                                           + "?>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
+     }},    {"37,000 attributes declared for <x>, then 158,000 <x/>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(37000, " a", " CDATA #IMPLIED") + ">]>\n",
+                              "", repeated(158000, "<x/>"));
+     }},
+    {"1,000 attributes declared for <x>, 1.5 million <x/> made by an entity",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(1000, " a", " CDATA #IMPLIED")
+                                  + "><!ENTITY t '" + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(1500, "&t;"));
+     }},
+    {"24,000 attributes declared by a parameter entity, 2 million <x/> made by an entity",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ENTITY % d '<!ATTLIST x" + repeated(240, " a CDATA #IMPLIED")
+                                  + ">'>" + repeated(100, "%d;") + "<!ENTITY t '" + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(2100, "&t;"));
+     }},
+    {"74,905 attributes of <sat> declared with defaults",
+     [] { return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat" + numbered(74905, " a", " CDATA '1'") + ">]>\n", "", ""); }},
+    {"74,905 attributes of <sat> declared as ID",
+     [] { return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat" + numbered(74905, " a", " ID #IMPLIED") + ">]>\n", "", ""); }},
+    {"430,000 satellites made by entities",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ENTITY s '" + repeated(215, "<sat position=\"1\"/>") + "'>]>\n", "",
+                              repeated(2000, "&s;"));
+     }},
+    {"1.4 million satellites made by entities, each given a defaulted position",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat position CDATA '1'><!ENTITY s '" + repeated(682, "<sat/>")
+                                  + "'>]>\n",
+                              "", repeated(2050, "&s;"));
+     }},
+    {"7.7 MB of <x/>", [] { return namespacedXml("", "", repeated(1910000, "<x/>")); }},
+    {"7.7 MB of <x/>, entities adding a sixth, 3 attributes declared for <x>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST x" + numbered(3, " a", " CDATA #IMPLIED") + "><!ENTITY t '"
+                                  + repeated(1000, "<x/>") + "'>]>\n",
+                              "", repeated(319, repeated(6000, "<x/>") + "&t;"));
+     }},
+    {"7.7 MB of <x/><y/>, entities adding a sixth, an attribute declared for <sat>",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [<!ATTLIST sat a CDATA #IMPLIED><!ENTITY t '" + repeated(500, "<x/><y/>")
+                                  + "'>]>\n",
+                              "", repeated(319, repeated(3000, "<x/><y/>") + "&t;"));
+     }},
+    {"an undecodable Shift_JIS byte at 64 KiB",
+     [] { return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt("Shift_JIS", "", 64 * 1024)); }},
+    {"two zero bytes first, an undecodable byte at 128 KiB",
+     [] {
+         return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt(nullptr, std::string(2, '\0'), 128 * 1024));
      }},
 };
 
@@ -513,7 +565,7 @@ void BM_XmlShapeThroughBothImports(benchmark::State &state)
         satellites::importThroughFields({oldDvbs, oldAnt}, xml, nullptr);
         state.PauseTiming();
         peak = std::max(peak, (residentKiB().second - before) / 1024);
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         refused = !xml.error.empty();
         state.ResumeTiming();
     }
@@ -537,7 +589,7 @@ void BM_XmlImport(benchmark::State &state)
         const auto xml = satellites::readSatellitesXml(readXml());
         ByteImage dvbs, ant;
         satellites::importSatellites({dvbs, ant}, satellites::directImport(xml));
-        satellites = xml.satellites.size();
+        satellites = xml.satelliteCount();
         benchmark::DoNotOptimize(dvbs.size());
     }
     state.counters["satellites"] = static_cast<double>(satellites);

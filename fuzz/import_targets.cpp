@@ -41,19 +41,23 @@ void runSatellitesXml(const std::uint8_t *data, std::size_t size)
     const auto xml = satellites::readSatellitesXml(
         QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     if (!xml.error.empty()) {
-        check(xml.satellites.empty() && xml.root.empty() && xml.withoutPosition == 0 && xml.outsideList == 0,
+        check(xml.satellites.empty() && xml.notKept == 0 && xml.root.empty() && xml.withoutPosition == 0
+                  && xml.outsideList == 0,
               "a refused file gave something");
         check(xml.error.rfind("satellites.xml could not be read: ", 0) == 0 && xml.error.back() == '.',
               "a refusal is not in the import's words");
         return;
     }
+    check(xml.satellites.size() <= satellites::kMaxImportCount, "more than 255 satellites were kept");
+    check(xml.notKept == 0 || xml.satellites.size() == satellites::kMaxImportCount,
+          "satellites were counted, not kept, while there was room");
     for (const auto &s : xml.satellites) {
         check(s.name.size() <= dvbs::kSatNameSize, "a name runs past its field");
         check(s.transponders.size() <= satellites::kMaxImportCount, "a satellite kept more than 255 transponders");
         check(s.leftOut == 0 || s.transponders.size() == satellites::kMaxImportCount,
               "transponders were left out of a satellite with room");
     }
-    const bool fits = !xml.satellites.empty() && xml.satellites.size() <= satellites::kMaxImportCount;
+    const bool fits = !xml.satellites.empty() && xml.satelliteCount() <= satellites::kMaxImportCount;
 
     ByteImage dvbsImage, antImage;
     const auto direct = satellites::importSatellitesXml({dvbsImage, antImage}, xml);
@@ -69,7 +73,7 @@ void runSatellitesXml(const std::uint8_t *data, std::size_t size)
     if (fields.refused() || fields.change.empty()) {
         check(loadedDvbs == dvbsBefore && loadedAnt == antBefore, "a refused import changed the images");
     } else {
-        check(xml.satellites.size() + 1 <= satellites::kMaxImportCount, "the import through the fields took too many");
+        check(xml.satelliteCount() + 1 <= satellites::kMaxImportCount, "the import through the fields took too many");
         checkImported(loadedDvbs, loadedAnt, xml.satellites.size() + 1);
     }
 }

@@ -83,6 +83,8 @@ int main(int argc, char **argv)
                       "<transponder frequency=\"11000000\" symbol_rate=\"27500000\" polarization=\"&H;\" "
                       "fec_inner=\"3\"/><![CDATA[<sat/>]]><transponder k:pilot=\"1\" frequency=\"12000000\" "
                       "polarization=\"&V;\"/></k:sat>\n<sat name=\"No position\"/>\n</satellites>\n"));
+    // A byte no text in Shift_JIS ends the first part of the file decoded.
+    write(out / "satellites_xml" / "undecodable", fixture::satellitesXmlUndecodableAt("Shift_JIS", "", 64 * 1024));
     write(out / "kingofsat" / "page", std::string("[SATTYPE]\r\n1=0192\r\n2=Astra 1KR/1L/1M/1N\r\n\r\n[DVB]\r\n"
                                                   "0=4\r\n1=10714,H,22000,56,DVB-S\r\n2=10729,V,22000,23,DVB-S2,8PSK\r\n"
                                                   "3=10744,H,22000,56\r\n4=11954,V,27500,34,DVB-S2,QPSK\r\n"));

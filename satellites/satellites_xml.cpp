@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace kestrovan::satellites {
 
@@ -47,6 +48,26 @@ constexpr qint64 kMostDefaultedAttributes = 1000000;
 // value of every transponder given by a default stays far below.
 constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 
+// A DOCTYPE declares no more attributes than this, for all its elements
+// together, and no more than kMostTypedAttributes of a type other than
+// CDATA. The parser keeps every declaration, a repeated one too; a list
+// declares a few dozen at most.
+constexpr qint64 kMostDeclaredAttributes = 50000;
+constexpr qint64 kMostTypedAttributes = 1000;
+
+// The parser goes over the attributes declared for an element at every tag
+// of it (at each attribute of the tag too, once any attribute is declared
+// of a type other than CDATA), and over those declared before at each
+// declaration of a default or an ID. All of that together is no more than
+// this many attributes for each byte of the file, or the least below for a
+// file of less than 8 MB: a list that declares its transponders' attributes
+// goes over a few for each tag of a hundred bytes.
+constexpr qint64 kDeclaredWalkPerByte = 1;
+constexpr qint64 kLeastDeclaredWalk = 8000000;
+// Looking up the attributes declared for the element of a tag costs the
+// reader about as much as the parser going over this many.
+constexpr qint64 kLookupWalk = 8;
+
 // What one reference to an entity may add to the text, the entities it
 // refers to within it included, as QXmlStreamReader counts it against its
 // entity expansion limit: each entity reached adds its replacement text less
@@ -54,10 +75,14 @@ constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 constexpr qsizetype kEntityExpansionLimit = 4096;
 
 // The text with its entities replaced is at most this many times what the
-// file holds, once it passes the parser's own threshold of 8 MiB: a list
-// that uses entities as constants adds far less, and a file made of
-// references to long entities reads no more text than half as much again.
-constexpr float kMostAmplification = 1.5F;
+// file holds, once it passes 1 MiB: a list that uses entities as constants
+// adds far less, and a file made of references to long entities reads no
+// more text than a fifth as much again, so that a file of tags however
+// short costs little more than the largest list. The entities of a small
+// file make no more than 1 MiB of tags, twice a real list; past the
+// parser's own threshold, 8 MiB, a file of 10 KB would make two million.
+constexpr float kMostAmplification = 1.2F;
+constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 
 // The parser is given the text in pieces of at least this many bytes, so
 // that a refusal near the start costs nothing; a piece is larger where the
@@ -140,9 +165,8 @@ std::string refusalText(const std::string &why, qint64 line, qint64 column)
 // An element's name after its prefix, if any: the parser reads names as
 // written, without namespaces, so that a namespace's name costs nothing
 // however long it is and however many elements and attributes are in it.
-std::string_view localName(const XML_Char *name)
+std::string_view localName(std::string_view qualified)
 {
-    const std::string_view qualified(name);
     const auto colon = qualified.find(':');
     return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
@@ -238,7 +262,8 @@ private:
 // One read of a file: what the parser reports, taken as it comes.
 class XmlRead {
 public:
-    explicit XmlRead(XML_Parser parser) : parser_(parser)
+    XmlRead(XML_Parser parser, qsizetype fileSize)
+        : parser_(parser), mostDeclaredWalk_(std::max(kLeastDeclaredWalk, kDeclaredWalkPerByte * fileSize))
     {
         XML_SetUserData(parser, this);
         XML_SetXmlDeclHandler(parser, declaration);
@@ -277,6 +302,35 @@ private:
             }
         }
         return true;
+    }
+
+    // Counts the attributes the parser went over, declared for an element;
+    // stops the parser past the bound.
+    bool walkDeclared(qint64 attributes)
+    {
+        declaredWalk_ += attributes;
+        if (declaredWalk_ <= mostDeclaredWalk_)
+            return true;
+        stop("its DOCTYPE declares more attributes for its tags than any satellite list needs");
+        return false;
+    }
+
+    // Counts the attributes declared for the element of a tag: the parser
+    // went over them to add their defaults, and, once any is declared of a
+    // type other than CDATA, to look up the type of each attribute the tag
+    // gives. An element is looked up once for its tags in a row, and the
+    // look-up counts too.
+    bool walkTag(std::string_view element)
+    {
+        qint64 walked = 0;
+        if (element != lastElement_) {
+            const auto found = declaredFor_.find(element);
+            lastDeclared_ = found == declaredFor_.end() ? 0 : found->second;
+            lastElement_.assign(element);
+            walked = kLookupWalk;
+        }
+        const qint64 specified = typed_ > 0 && lastDeclared_ > 0 ? XML_GetSpecifiedAttributeCount(parser_) / 2 : 0;
+        return walkDeclared(walked + lastDeclared_ * (1 + specified));
     }
 
     // The values of the attributes of these names, each where the tag
@@ -328,7 +382,10 @@ private:
         }
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
-        const auto local = localName(name);
+        const std::string_view qualified(name);
+        if (!read.declaredFor_.empty() && !read.walkTag(qualified))
+            return;
+        const auto local = localName(qualified);
         auto &out = read.out;
         if (!read.rootSeen_) {
             read.rootSeen_ = true;
@@ -347,6 +404,10 @@ private:
             const auto [position, satName] = *found;
             if (!position || QString::fromUtf8(position).trimmed().isEmpty()) {
                 ++out.withoutPosition;
+                return;
+            }
+            if (out.satellites.size() == kMaxImportCount) {
+                ++out.notKept;
                 return;
             }
             XmlSatellite s;
@@ -403,11 +464,29 @@ private:
                               qint64(XML_GetCurrentLineNumber(read.parser_)));
     }
 
-    static void XMLCALL attributeDeclaration(void *data, const XML_Char *, const XML_Char *, const XML_Char *,
-                                             const XML_Char *byDefault, int)
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *,
+                                             const XML_Char *type, const XML_Char *byDefault, int)
     {
+        auto &read = of(data);
+        if (++read.declared_ > kMostDeclaredAttributes) {
+            read.stop("its DOCTYPE declares more than " + std::to_string(kMostDeclaredAttributes)
+                      + " attributes, more than any satellite list needs");
+            return;
+        }
+        if (std::strcmp(type, "CDATA") != 0 && ++read.typed_ > kMostTypedAttributes) {
+            read.stop("its DOCTYPE declares more than " + std::to_string(kMostTypedAttributes)
+                      + " attributes of a type other than CDATA, more than any satellite list needs");
+            return;
+        }
+        // The parser compares a default or an ID with each attribute
+        // declared before it for the element.
+        qint64 &before = read.declaredFor_.try_emplace(element).first->second;
+        if ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(before))
+            return;
+        ++before;
+        read.lastElement_.clear();
         if (byDefault)
-            of(data).declaresDefaults_ = true;
+            read.declaresDefaults_ = true;
     }
 
     static void XMLCALL doctypeEnd(void *data)
@@ -424,6 +503,18 @@ private:
     int depth_ = 0;
     int entities_ = 0;
     EntityWeights weights_;
+    qint64 declared_ = 0; // attributes declared
+    qint64 typed_ = 0; // those of a type other than CDATA
+    // By element; looked up by the name of each tag, as it comes.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> declaredFor_;
+    std::string lastElement_;
+    qint64 lastDeclared_ = 0;
+    const qint64 mostDeclaredWalk_;
+    qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;
     qint64 defaulted_ = 0;
     qint64 defaultedText_ = 0;
@@ -451,7 +542,8 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
     // reads them; no external entity or subset is ever fetched.
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMostAmplification);
-    XmlRead read(parser.get());
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), kAmplificationThreshold);
+    XmlRead read(parser.get(), file.size());
 
     std::string refusal;
     qint64 line = 0;
@@ -527,6 +619,8 @@ EditResult importSatellitesXml(SatelliteImages images, const XmlSatellites &xml)
 {
     if (xml.satellites.empty())
         return EditResult::refuse(noSatelliteText(xml));
+    if (xml.notKept > 0)
+        return EditResult::refuse(tooManyToImportText(xml.satelliteCount()));
     return importSatellites(images, directImport(xml));
 }
 
@@ -558,8 +652,8 @@ EditResult importThroughFields(SatelliteImages images, const XmlSatellites &xml,
         return {};
     if (xml.satellites.empty())
         return EditResult::refuse(noSatelliteText(xml));
-    if (run.satellites() + xml.satellites.size() > kMaxImportCount)
-        return EditResult::refuse(tooManyToImportText(xml.satellites.size(), run.satellites()));
+    if (run.satellites() + xml.satelliteCount() > kMaxImportCount)
+        return EditResult::refuse(tooManyToImportText(xml.satelliteCount(), run.satellites()));
     const auto refused = [](const XmlSatellite &at, const EditResult &result) {
         return EditResult::refuse("satellites.xml was not imported: the satellite " + at.name
                                   + " was refused.\r\n\r\n" + result.refusal);

@@ -36,7 +36,11 @@ struct XmlSatellite {
 };
 
 struct XmlSatellites {
-    std::vector<XmlSatellite> satellites;
+    std::vector<XmlSatellite> satellites; // the first 255
+    // The satellites after the 255th, counted, not kept: no import takes
+    // more than 255, and each refuses a file of more, saying how many.
+    std::size_t notKept = 0;
+    std::size_t satelliteCount() const { return satellites.size() + notKept; }
     // Why the file could not be read; nothing of it counts then.
     std::string error;
     // Satellite elements that are no satellite, skipped: those without a
@@ -46,10 +50,11 @@ struct XmlSatellites {
     std::string root; // the root element's name
 };
 
-// Reads the satellite elements of a whole file with the first 255
-// transponders of each: what a plain QXmlStreamReader read of the file
-// gives, elements matched by their name without a prefix and attributes by
-// their unprefixed name, in a time and room that grow with the file. Names
+// Reads the first 255 satellite elements of a whole file with the first
+// 255 transponders of each, and counts the rest: what a plain
+// QXmlStreamReader read of the file gives, elements matched by their name
+// without a prefix and attributes by their unprefixed name, in a time and
+// room that grow with the file, never with what its DOCTYPE multiplies. Names
 // are read as written, without namespaces, so that a namespace's name costs
 // nothing however long it is: no prefix is looked up, and a file that
 // breaks only the rules of namespaces (a prefix not declared or declared
@@ -63,8 +68,12 @@ struct XmlSatellites {
 // it passes a bound no list comes near: elements nested more than 64 deep,
 // a DOCTYPE of more than 1000 entities or of one that expands past the
 // 4096 characters the Qt reader allows a reference, entities that add more
-// than half the text again past 8 MiB, or defaults of the DOCTYPE that add
-// more than a million attributes to the tags or give the satellites and
+// than a fifth of the text again past 1 MiB, a DOCTYPE of more than 50,000
+// attributes or of 1000 of a type other than CDATA, attributes declared
+// that the parser goes over (at each tag of their element, and at each
+// default or ID declared after them) more than 8 million times, or once
+// for each byte of a larger file, or defaults of the DOCTYPE that add more
+// than a million attributes to the tags or give the satellites and
 // transponders more than 32 MiB of values. Attribute names are compared no
 // further than the names the reader looks for.
 XmlSatellites readSatellitesXml(const QByteArray &file);

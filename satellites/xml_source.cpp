@@ -275,13 +275,16 @@ void XmlSource::refuse(std::string why, QStringView text, qsizetype at)
 
 // The file is decoded again up to the part from `from` to `to`, and that
 // part a byte at a time, to the first character its decoder could not
-// decode.
+// decode. Each byte's characters are appended as a string of their own, so
+// that the text grows by doubling: the decoder's result appended as it is
+// has QStringBuilder make room for exactly the text and it, which copies
+// the whole text again at every byte.
 void XmlSource::refuseUndecodable(qsizetype from, qsizetype to)
 {
     QStringDecoder again(decoderName_.constData());
     QString text = again.decode(QByteArrayView(file_).first(from));
     for (qsizetype i = from; i < to && !again.hasError(); ++i)
-        text += again.decode(QByteArrayView(file_).sliced(i, 1));
+        text.append(QString(again.decode(QByteArrayView(file_).sliced(i, 1))));
     refuse(undecodable(), text, std::max<qsizetype>(text.size() - 1, 0));
 }
 

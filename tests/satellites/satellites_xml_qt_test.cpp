@@ -305,7 +305,8 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
     surrogate.replace(QByteArray("?\0", 2), QByteArray("\x00\xD8", 2));
     const Difference cases[] = {
         // Bounds: elements nested deeper than any list, and more entities
-        // declared than any list needs.
+        // declared, declared attributes gone over, or text added by
+        // entities than any list needs.
         {"elements nested 71 deep", list(nested),
          "satellites.xml could not be read: its elements nest more than 64 deep, deeper than any satellite list needs "
          "(line 3, column 190).", ""},
@@ -316,6 +317,17 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
          list(repeated(100001, "<x/>"), "<!DOCTYPE satellites [<!ATTLIST x" + numbered(10, " a", " CDATA '1'") + ">]>\n"),
          "satellites.xml could not be read: its DOCTYPE adds more than 1000000 attributes to its tags, more than any "
          "satellite list needs (line 4, column 400001).",
+         ""},
+        {"attributes declared gone over more than 8 million times",
+         list(repeated(2000, "<x/>"), "<!DOCTYPE satellites [<!ATTLIST x" + numbered(5000, " a", " CDATA #IMPLIED") + ">]>\n"),
+         "satellites.xml could not be read: its DOCTYPE declares more attributes for its tags than any satellite list "
+         "needs (line 4, column 6397).",
+         ""},
+        {"entities adding a third to 1 MiB",
+         list("<sat name=\"A\" position=\"1\">" + repeated(400000, "&e;") + "</sat>",
+              "<!DOCTYPE satellites [<!ENTITY e 'x'>]>\n"),
+         "satellites.xml could not be read: its entities add more text than any satellite list needs (line 4, column "
+         "786370).",
          ""},
         // The plain read refuses a reference to an entity that expands past
         // its limit; the reader refuses the DOCTYPE that declares one.

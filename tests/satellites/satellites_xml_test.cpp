@@ -205,6 +205,9 @@ TEST(SatellitesXml, EveryEncodingTheReaderTakesReadsTheSame)
 // encoding does not allow, is refused, saying so and where.
 TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
 {
+    const auto undecodableAt = [](const char *encoding, const std::string &first, std::size_t at) {
+        return QByteArray::fromStdString(fx::satellitesXmlUndecodableAt(encoding, first, at));
+    };
     const auto utf32 = [](const std::string &before, char32_t unit, const std::string &after) -> QByteArray {
         QByteArray file = QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromStdString(before));
         file.append(reinterpret_cast<const char *>(&unit), 4);
@@ -230,6 +233,15 @@ TEST(SatellitesXml, TextThatCannotBeDecodedIsRefusedSayingWhere)
          "it holds bytes that are no text in the encoding \"UTF-32LE\" (line 2, column 12)."},
         {"<?xml version=\"1.0\"?>\n<satellites>\n<sat name=\"\xFF\" position=\"1\"/></satellites>",
          "not well-formed (invalid token) (line 3, column 12)."},
+        // The last byte of a part decoded, found in a time that grows with
+        // the file: of the first part, of the second after two zero bytes,
+        // and of one 4 MiB in.
+        {undecodableAt("Shift_JIS", "", 64 * 1024),
+         "it holds bytes that are no text in the encoding \"Shift_JIS\" (line 4, column 65451)."},
+        {undecodableAt(nullptr, std::string(2, '\0'), 128 * 1024),
+         "it holds bytes that are no text in the encoding \"UTF-8\" (line 3, column 131028)."},
+        {undecodableAt("Shift_JIS", "", (4 << 20) + 64 * 1024),
+         "it holds bytes that are no text in the encoding \"Shift_JIS\" (line 4, column 4259755)."},
     };
     for (const auto &[file, error] : cases) {
         SCOPED_TRACE(error);
@@ -623,18 +635,84 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
     const std::string longName = "<!ATTLIST sat " + std::string(most, 'a') + " CDATA 'v'>";
     const std::string longValue = "<!ATTLIST sat position CDATA '" + std::string(most, '1') + "'>";
     const std::string passedOver = "<!ATTLIST sat note CDATA '" + std::string(most, '1') + "'>";
-    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).satellites.size(), 5000u);
-    EXPECT_EQ(readSatellitesXml(file(passedOver, repeated(5000, sat))).satellites.size(), 5000u);
-    EXPECT_EQ(readSatellitesXml(file(longValue, repeated(16, unnamed))).satellites.size(), 16u);
+    EXPECT_EQ(readSatellitesXml(file(longName, repeated(5000, sat))).satelliteCount(), 5000u);
+    EXPECT_EQ(readSatellitesXml(file(passedOver, repeated(5000, sat))).satelliteCount(), 5000u);
+    EXPECT_EQ(readSatellitesXml(file(longValue, repeated(16, unnamed))).satelliteCount(), 16u);
     EXPECT_EQ(readSatellitesXml(file(longValue, repeated(5000, unnamed))).error,
               tooMuch + std::to_string(std::strlen("<satellites>") + 16 * unnamed.size() + 1) + ").");
+}
+
+// The attributes a DOCTYPE declares are bounded where the parser pays for
+// them: no more than 50,000 declared, 1000 of a type other than CDATA, and
+// those declared for an element gone over at each tag of it (at each of
+// its attributes too, once one is declared of another type; the look-up
+// of the element counting as eight) and those declared before at each
+// default or ID, no more than 8 million times all together, or once for
+// each byte of a larger file. A file past a bound is refused where it
+// passes it, however many tags or declarations follow: where the entity
+// that made the tags, or the parameter entity that made the declarations,
+// is referred to.
+TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOver)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string why = "satellites.xml could not be read: its DOCTYPE declares ";
+    const std::string forTags = why + "more attributes for its tags than any satellite list needs (line ";
+    const std::string implied = numbered(37000, " a", " CDATA #IMPLIED");
+    const std::string typed = numbered(1000, " t", " NMTOKEN #IMPLIED");
+    const std::string tagsEntity = "<!ENTITY t '" + repeated(1000, "<x/>") + "'>";
+    const std::tuple<const char *, QByteArray, std::string> refused[] = {
+        {"37,000 attributes declared for <x>, then 1,000 <x/>",
+         file("<!ATTLIST x" + implied + ">", repeated(1000, "<x/>") + sat), forTags + "3, column 877)."},
+        {"1,000 declared, 100,000 <x/> made by an entity",
+         file("<!ATTLIST x" + numbered(1000, " a", " CDATA #IMPLIED") + ">" + tagsEntity, repeated(100, "&t;") + sat),
+         forTags + "3, column 34)."},
+        {"24,000 declared by a parameter entity, 10,000 <x/> made by an entity",
+         file("<!ENTITY % d '<!ATTLIST x" + repeated(240, " a CDATA #IMPLIED") + ">'>" + repeated(100, "%d;") + tagsEntity,
+              repeated(10, "&t;") + sat),
+         forTags + "3, column 13)."},
+        {"5,000 defaults declared for <sat>", file("<!ATTLIST sat" + numbered(5000, " a", " CDATA '1'") + ">", sat),
+         forTags + "2, column 62939)."},
+        {"1,000 attributes of another type on each of three tags, among 38,000 declared",
+         file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\" \"") + "/>") + sat),
+         forTags + "3, column 13)."},
+        {"an attribute declared for <x> and for <y>, then 600,000 <x/><y/>",
+         file("<!ATTLIST x a CDATA #IMPLIED><!ATTLIST y a CDATA #IMPLIED>", repeated(600000, "<x/><y/>") + sat),
+         forTags + "3, column 3555565)."},
+        {"60,000 attributes declared", file("<!ATTLIST x" + numbered(60000, " a", " CDATA #IMPLIED") + ">", sat),
+         why + "more than 50000 attributes, more than any satellite list needs (line 2, column 1088938)."},
+        {"2,000 declared as ID", file("<!ATTLIST sat" + numbered(2000, " a", " ID #IMPLIED") + ">", sat),
+         why + "more than 1000 attributes of a type other than CDATA, more than any satellite list needs (line 2, "
+               "column 16936)."},
+    };
+    for (const auto &[what, bytes, error] : refused) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_TRUE(xml.satellites.empty());
+    }
+
+    // Up to the bounds a list is read, beside any DOCTYPE: the largest one
+    // after 50,000 attributes declared for an element no tag has, 1,000 of
+    // them of another type, and a list declaring defaults for its
+    // transponders.
+    const auto largest = readSatellitesXml(
+        file("<!ATTLIST unused" + numbered(49000, " a", " CDATA #IMPLIED") + typed + ">", fx::satelliteElements(254, 255)));
+    EXPECT_EQ(largest.error, "");
+    EXPECT_EQ(largest.satelliteCount(), 254u);
+    const auto defaulted = readSatellitesXml(
+        file("<!ATTLIST transponder system CDATA '1' modulation (1|2|4|5) '2' pilot CDATA '0' polarization (0|1|2|3) "
+             "#REQUIRED>",
+             fx::satelliteElements(254, 255)));
+    EXPECT_EQ(defaulted.error, "");
+    ASSERT_EQ(defaulted.satelliteCount(), 254u);
+    EXPECT_EQ(defaulted.satellites[253].transponders.size(), 255u);
 }
 
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
-// end), and all of them together add no more than half the file again
-// once the text passes 8 MiB.
+// end), and all of them together add no more than a fifth of the file
+// again once the text passes 1 MiB.
 TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"";
@@ -662,10 +740,32 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
         EXPECT_TRUE(xml.satellites.empty());
     }
 
+    // However short the tags they make, entities add no more than 1 MiB to
+    // a small file: satellites made by the ten thousand, and those given
+    // their position by a default, are refused at the reference that
+    // passes it; so is a file past 1 MiB whose entities add a third to it.
+    const std::string more = "satellites.xml could not be read: its entities add more text than any satellite list "
+                             "needs (line 3, column ";
+    const std::pair<QByteArray, std::string> made[] = {
+        {file("<!ENTITY s '" + repeated(215, "<sat position=\"1\"/>") + "'>", repeated(300, "&s;")), more + "778)."},
+        {file("<!ATTLIST sat position CDATA '1'><!ENTITY s '" + repeated(682, "<sat/>") + "'>", repeated(300, "&s;")),
+         more + "778)."},
+        {file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;") + "</sat>"), more + "786394)."},
+    };
+    for (const auto &[bytes, error] : made) {
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
+
     // A hundred thousand references to an empty entity add nothing.
     const auto empty = readSatellitesXml(file("<!ENTITY e ''>", sat + ">" + repeated(100000, "&e;") + "</sat>"));
     EXPECT_EQ(empty.error, "");
     EXPECT_EQ(empty.satellites.size(), 1u);
+    // Entities that add a sixth to a file past 1 MiB are read.
+    const auto sixth = readSatellitesXml(file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;abc") + "</sat>"));
+    EXPECT_EQ(sixth.error, "");
+    EXPECT_EQ(sixth.satellites.size(), 1u);
 }
 
 // The crafted shapes that once held the XML reader for seconds, each made
@@ -743,7 +843,8 @@ TEST(SatellitesXml, NamespacesOfAnyNameCostNothingPerElementOrAttribute)
 
 // A file beyond the limits is never taken half-way: more than 255
 // satellites refuse the whole import, a satellite keeps its first 255
-// transponders and the import goes on with the rest of the file.
+// transponders and the import goes on with the rest of the file. The
+// satellites after the 255th are counted, not kept, however many.
 TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
 {
     const auto satellites = [](int n) {
@@ -752,14 +853,19 @@ TEST(SatellitesXml, BeyondTheLimitsRefusesWholeOrCutsASatelliteAndGoesOn)
             text += "<sat name=\"S" + std::to_string(i) + "\" position=\"" + std::to_string(i) + "\"/>";
         return text + "</satellites>";
     };
-    for (int n : {255, 256, 257}) {
+    for (int n : {255, 256, 257, 100000}) {
         SCOPED_TRACE(n);
         const auto xml = read(satellites(n));
         EXPECT_TRUE(xml.error.empty());
-        EXPECT_EQ(xml.satellites.size(), static_cast<std::size_t>(n));
+        ASSERT_EQ(xml.satellites.size(), std::min<std::size_t>(std::size_t(n), 255));
+        EXPECT_EQ(xml.satellites.back().name, "S254");
+        EXPECT_EQ(xml.satelliteCount(), std::size_t(n));
         fx::Set loaded;
         loaded.satellites.resize(2);
         ByteImage dvbs = fx::buildDvbs(loaded), ant = fx::buildAntenna(loaded);
+        const auto fields = importThroughFields({dvbs, ant}, xml, nullptr);
+        EXPECT_EQ(fields.refusal, "The import adds " + std::to_string(n) + " satellites to the 2 loaded, which would make "
+                                      + std::to_string(n + 2) + ", and DVBS.dat holds no more than 255. Nothing was changed.");
         const auto result = importSatellitesXml({dvbs, ant}, xml);
         if (n <= 255) {
             EXPECT_FALSE(result.refused());

@@ -58,6 +58,10 @@ XmlSatellites readWithQt(const QByteArray &file)
                     ++out.withoutPosition;
                     continue;
                 }
+                if (out.satellites.size() == kMaxImportCount) {
+                    ++out.notKept;
+                    continue;
+                }
                 XmlSatellite s;
                 s.name = nameOf(attributes.value(QLatin1String("name")));
                 const auto tenths = number(position);
@@ -106,6 +110,7 @@ std::string differences(const XmlSatellites &read, const XmlSatellites &yardstic
     differ("satellites outside the list", read.outsideList, yardstick.outsideList);
     differ("satellites without a position", read.withoutPosition, yardstick.withoutPosition);
     differ("satellites", read.satellites.size(), yardstick.satellites.size());
+    differ("satellites not kept", read.notKept, yardstick.notKept);
     for (std::size_t s = 0; s < std::min(read.satellites.size(), yardstick.satellites.size()); ++s) {
         const auto &a = read.satellites[s];
         const auto &b = yardstick.satellites[s];

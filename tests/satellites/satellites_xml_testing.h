@@ -11,8 +11,8 @@
 namespace kestrovan::satellites::test {
 
 // What a plain QXmlStreamReader read of a whole satellites.xml gives: the
-// satellites, transponders, values and names, the skipped elements and the
-// root, or a refusal.
+// satellites, transponders, values and names (the first 255 satellites
+// kept, the rest counted), the skipped elements and the root, or a refusal.
 XmlSatellites readWithQt(const QByteArray &file);
 
 // What differs between two readings of a file, one line each; empty when
