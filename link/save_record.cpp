@@ -191,12 +191,13 @@ Holding holdingOf(const PlannedFile &f, const QByteArray &target, const QByteArr
     return before ? Holding::Before : Holding::Other;
 }
 
-} // namespace
-
+// What the folder holds, by name.
 FolderLook lookAt(const QString &folder)
 {
     return [dir = QDir(folder)](const QString &name) { return fingerprintOfFile(dir.filePath(name)); };
 }
+
+} // namespace
 
 CompletionPlan planCompletion(const QList<RecordedRename> &renames, const FolderLook &look)
 {

@@ -114,8 +114,6 @@ struct CompletionPlan {
 // A file's fingerprint by its name in the folder: kAbsentFile where the
 // folder holds none.
 using FolderLook = std::function<QByteArray(const QString &name)>;
-// That look at a folder.
-FolderLook lookAt(const QString &folder);
 // The state of each file the record names, and what its target holds,
 // without a change to the folder. Where the record notes no fingerprints,
 // a file not beside its target counts as in place, and a written one as

@@ -120,6 +120,22 @@ void runInNamespace()
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
+// The 8 MiB folder, inside the mount namespace. Outside, runs the current
+// test there and gives nothing: the test ends then.
+std::optional<QString> roomyFolder()
+{
+    const std::optional<QStringList> inside = namespaceFolders();
+    if (!inside) {
+        runInNamespace();
+        return std::nullopt;
+    }
+    if (inside->size() != 4) {
+        ADD_FAILURE() << "the namespace's folders are " << inside->join(QLatin1Char(' ')).toStdString();
+        return std::nullopt;
+    }
+    return inside->at(3);
+}
+
 TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
 {
     if (const QString why = ftpPeerMissing(); !why.isEmpty())
@@ -243,13 +259,10 @@ TEST(LocalDisk, AReceiveStopsAtTheFirstFileTheFolderCannotTake)
 // succeeds later cannot tell, as the record is gone.
 TEST(LocalDisk, ASaveThatFailsAfterCompletingACutOffSaveSaysWhatItChanged)
 {
-    const std::optional<QStringList> inside = namespaceFolders();
-    if (!inside) {
-        runInNamespace();
+    const std::optional<QString> roomy = roomyFolder();
+    if (!roomy)
         return;
-    }
-    ASSERT_EQ(inside->size(), 4);
-    const QString folder = inside->at(3);
+    const QString folder = *roomy;
     auto cutOffSet = fixture::small();
     cutOffSet.satellites[0].name = "Saved, then cut off";
     auto other = fixture::small();
@@ -348,13 +361,10 @@ void expectBothOpensShow(const QString &folder, std::map<QString, QByteArray> fi
 // way out that works. Writable again, the next open completes the save.
 TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
 {
-    const std::optional<QStringList> inside = namespaceFolders();
-    if (!inside) {
-        runInNamespace();
+    const std::optional<QString> roomy = roomyFolder();
+    if (!roomy)
         return;
-    }
-    ASSERT_EQ(inside->size(), 4);
-    const QString folder = inside->at(3);
+    const QString folder = *roomy;
     const QDir dir(folder);
     const auto before = fixture::small();
     fixture::writeFileSet(folder.toStdString(), before);
@@ -435,13 +445,10 @@ TEST(LocalDisk, ACutOffSaveInAFolderThatCannotBeWrittenOpensAsTheSetItLeaves)
 // that save left and says the same of the folder.
 TEST(LocalDisk, ACutOffSaveWithAFileDamagedOrGoneInAFolderThatCannotBeWrittenShowsTheFilesAsTheyLie)
 {
-    const std::optional<QStringList> inside = namespaceFolders();
-    if (!inside) {
-        runInNamespace();
+    const std::optional<QString> roomy = roomyFolder();
+    if (!roomy)
         return;
-    }
-    ASSERT_EQ(inside->size(), 4);
-    const QString folder = inside->at(3);
+    const QString folder = *roomy;
     const QDir dir(folder);
     const auto before = fixture::small();
     const auto saved = setSavedThenCutOff();
@@ -540,13 +547,10 @@ QByteArray readOnlyAtFirstRename;
 // it fails, the one it just put in place as its own.
 TEST(LocalDisk, ASaveThatFailsAfterSettlingACutOffSaveNamesTheFileItPutInPlaceAsItsOwn)
 {
-    const std::optional<QStringList> inside = namespaceFolders();
-    if (!inside) {
-        runInNamespace();
+    const std::optional<QString> roomy = roomyFolder();
+    if (!roomy)
         return;
-    }
-    ASSERT_EQ(inside->size(), 4);
-    const QString folder = inside->at(3);
+    const QString folder = *roomy;
     const QDir dir(folder);
     const auto remount = [&](unsigned long readOnly) {
         return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | readOnly, nullptr);

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -77,6 +79,22 @@ protected:
                           find<QWidget>(ids::saveFilesButton)->rect().center());
     }
     QString allChPath() { return dir.filePath(QStringLiteral("all_channel.dat")); }
+    // A save of `saved` into `folder`, which first holds the window's set,
+    // cut off once its record is in place: nothing is renamed yet.
+    std::optional<PreparedSave> cutOffSave(const QString &folder, const fx::Set &saved)
+    {
+        fx::writeFileSet(folder.toStdString(), set);
+        auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
+        if (!loaded.set) {
+            ADD_FAILURE() << "the saved set does not load";
+            return std::nullopt;
+        }
+        FileSetMessage failure;
+        auto prepared = prepareSave(*loaded.set, folder, &failure);
+        if (!prepared)
+            ADD_FAILURE() << failure.text.toStdString();
+        return prepared;
+    }
     Document &document() { return window->document(); }
 
     test::HomeFolder home;
@@ -516,14 +534,10 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteEveryFileLeavesEveryTargetAsItWas)
 TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
 {
     QTemporaryDir out;
-    fx::writeFileSet(out.path().toStdString(), set);
     auto saved = set;
     saved.satellites[0].name = "Saved";
-    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
-    ASSERT_TRUE(loaded.set);
-    FileSetMessage failure;
-    const auto prepared = prepareSave(*loaded.set, out.path(), &failure);
-    ASSERT_TRUE(prepared) << failure.text.toStdString();
+    const auto prepared = cutOffSave(out.path(), saved);
+    ASSERT_TRUE(prepared);
     const auto &[written, target] = prepared->renames.first(); // all_channel.dat made it
     ASSERT_TRUE(QFile::remove(QDir(out.path()).filePath(target)));
     ASSERT_TRUE(QFile::rename(QDir(out.path()).filePath(written), QDir(out.path()).filePath(target)));
@@ -548,15 +562,11 @@ TEST_F(MainWindowTest, AnOpenCompletesASaveThatWasCutOff)
 TEST_F(MainWindowTest, AnOpenOfACutOffSaveWithAFileGoneSaysWhichSaveEachFileIsOf)
 {
     QTemporaryDir out;
-    fx::writeFileSet(out.path().toStdString(), set);
     auto saved = set;
     saved.satellites[0].name = "Saved";
     saved.bouquets[0].name = "Saved";
-    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
-    ASSERT_TRUE(loaded.set);
-    FileSetMessage failure;
-    const auto prepared = prepareSave(*loaded.set, out.path(), &failure);
-    ASSERT_TRUE(prepared) << failure.text.toStdString();
+    const auto prepared = cutOffSave(out.path(), saved);
+    ASSERT_TRUE(prepared);
     const QDir folder(out.path());
     ASSERT_EQ(prepared->renames.size(), 3);
     for (int i = 0; i < 2; ++i)
@@ -589,13 +599,9 @@ TEST_F(MainWindowTest, AnOpenOfACutOffSaveWithAFileGoneSaysWhichSaveEachFileIsOf
 TEST_F(MainWindowTest, AnOpenPutsTheSavedFileInPlaceOfOneRemovedAfterTheCut)
 {
     QTemporaryDir out;
-    fx::writeFileSet(out.path().toStdString(), set);
     auto saved = set;
     saved.satellites[0].name = "Saved";
-    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
-    ASSERT_TRUE(loaded.set);
-    FileSetMessage failure;
-    ASSERT_TRUE(prepareSave(*loaded.set, out.path(), &failure)) << failure.text.toStdString();
+    ASSERT_TRUE(cutOffSave(out.path(), saved));
     const QDir folder(out.path());
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("DVBS.dat"))));
 
@@ -622,13 +628,9 @@ TEST_F(MainWindowTest, AnOpenWhileASaveIsRunningKeepsTheShownSet)
     openThrough(allChPath());
     const QString shownTitle = window->windowTitle();
     QTemporaryDir out;
-    fx::writeFileSet(out.path().toStdString(), set);
     auto saved = set;
     saved.satellites[0].name = "Saved";
-    auto loaded = loadSet(fx::buildAllChannel(saved), fx::buildDvbs(saved), fx::buildAntenna(saved));
-    ASSERT_TRUE(loaded.set);
-    FileSetMessage failure;
-    ASSERT_TRUE(prepareSave(*loaded.set, out.path(), &failure)) << failure.text.toStdString();
+    ASSERT_TRUE(cutOffSave(out.path(), saved));
     const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_TRUE(files.contains(kSaveRecord));
 
