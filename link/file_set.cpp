@@ -313,7 +313,7 @@ OpenResult openFileSet(const QString &folder, const QStringList &files, const Fo
 }
 
 std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
-                                        const QStringList &files)
+                                        const QStringList &files, const QList<CompletionPlan> &settled)
 {
     // Every file is written beside its target first and onto the disk; a
     // failure leaves every target as it was.
@@ -366,11 +366,18 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         save.renames.append({QFileInfo(w.file->fileName()).fileName(), QFileInfo(w.target).fileName()});
         recorded.append({save.renames.last().first, save.renames.last().second, w.before, w.after});
     }
-    const QByteArray text = recordText(recorded);
+    const QByteArray text = recordText({recorded, settled});
     const QString recordPath = dir.filePath(kSaveRecord);
     QTemporaryFile record(unfinishedFileTemplate(recordPath));
+    // Whoever can read every file it names can read it, and so complete
+    // the save: another user sharing the folder, say. The files and the
+    // record are all this process's, so one owner and one group.
+    QFile::Permissions readable = QFile::ReadGroup | QFile::ReadOther;
+    for (const Written &w : written)
+        readable &= w.file->permissions();
     errno = 0;
-    if (!record.open() || record.write(text) != text.size() || !record.flush() || ::fsync(record.handle()) != 0) {
+    if (!record.open() || !record.setPermissions(QFile::ReadOwner | QFile::WriteOwner | readable)
+        || record.write(text) != text.size() || !record.flush() || ::fsync(record.handle()) != 0) {
         const QString why = errno == ENOSPC || errno == EDQUOT ? QStringLiteral("The disk is full.")
                                                                 : record.errorString();
         return failed(recordPath, why);
@@ -389,7 +396,7 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     return save;
 }
 
-FileSetMessage completeSave(const PreparedSave &save)
+FileSetMessage completeSave(const PreparedSave &save, QStringList *renamed)
 {
     // Back to back, nothing else between them.
     const QDir dir(save.folder);
@@ -399,6 +406,8 @@ FileSetMessage completeSave(const PreparedSave &save)
         if (ec)
             return {QStringLiteral("Kestrovan"), QString::fromStdString(ec.message()) + QStringLiteral("\r\n\r\n")
                                      + native(dir.filePath(target))};
+        if (renamed)
+            renamed->append(target);
         tellSaveMoment(SaveMoment::FileRenamed);
     }
     syncFolder(save.folder);
@@ -429,13 +438,22 @@ FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const 
                     saved.insert(QString::fromLatin1(name), fingerprintOf(*image));
 
     FileSetMessage failure;
-    const auto prepared = prepareSave(set, folder, &failure, files);
+    QStringList renamed;
+    const auto prepared = prepareSave(set, folder, &failure, files, earlier.toTell());
     if (prepared)
-        failure = completeSave(*prepared);
+        failure = completeSave(*prepared, &renamed);
     if (!failure.isEmpty()) {
-        // The completion changed the folder all the same, and its record is
-        // gone: this is the last word on it.
-        failure.text += earlier.afterFailedSave(saved, folder);
+        // The completion changed the folder all the same: what each file
+        // holds now, a file this save renamed over its target told as its
+        // own.
+        QMap<QString, QByteArray> putInPlace;
+        for (const QString &name : renamed)
+            putInPlace.insert(name, saved.value(name));
+        failure.text += earlier.afterFailedSave(saved.keys(), putInPlace, folder);
+        // Told: the earlier record goes, where this save's own did not take
+        // its place (that one tells it again at the next open).
+        if (!prepared)
+            earlier.removeKeptRecord(folder);
         return failure;
     }
     if (notice && earlier.found)

@@ -92,12 +92,16 @@ struct PreparedSave {
 // and six random letters or digits, and so is the record before it is renamed into
 // place; no other file of the folder is ever named so. A failure leaves
 // every target as it was and removes what was written. Only the named
-// files are written when `files` names any.
+// files are written when `files` names any. The record tells what
+// `settled` holds, the cut-off saves before this one that it settled (see
+// SaveCompletion::toTell), and is readable by whoever can read every file
+// it names.
 std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &folder, FileSetMessage *failure,
-                                        const QStringList &files = {});
+                                        const QStringList &files = {}, const QList<CompletionPlan> &settled = {});
 // Makes the renames of a prepared save back to back, then removes the
-// record.
-FileSetMessage completeSave(const PreparedSave &save);
+// record; `renamed` (when given) names the targets it put in place, up to
+// a failure.
+FileSetMessage completeSave(const PreparedSave &save, QStringList *renamed = nullptr);
 
 // How long whoever finds a folder held (see FolderHold) waits for it; a
 // few seconds unless a test sets it.
@@ -111,17 +115,22 @@ std::chrono::milliseconds folderWaitLimit();
 // folder that was cut off is completed first, as an open completes it, so
 // that its record is never written over while its files are unnamed; where
 // it cannot be completed, nothing is written and the message says why.
-// `notice` (when given) then names the files of that earlier save which
-// this one leaves in place, as it does not write them (counted from the
-// earlier save's record), and any of its files set aside under a name of
-// their own; where that save could not be completed (a file of it damaged
-// or gone), it says so, and what the folder holds of each file this one
-// leaves. A failure after such a completion says the same, looked at as it
-// fails (a file this save put in place is told as its own), since no
-// record is left to tell it later. Killed at any moment, it leaves the
-// folder with the old set, the new one, or the record from which the next
-// open finishes the renames; what it wrote and did not rename the next open
-// removes. Returns the message of a failure, or an empty message.
+// That save's record stays until this save's own takes its place, and the
+// own one tells what that save left (and what the saves before it that
+// its record told of left), so that the next open tells it wherever this
+// save is cut off. `notice` (when given) then names the files of that
+// earlier save which this one leaves in place, as it does not write them
+// (counted from the earlier save's record), and any of its files set aside
+// under a name of their own; where that save could not be completed (a
+// file of it damaged or gone), it says so, and what the folder holds of
+// each file this one leaves. A failure after such a completion says the
+// same, looked at as it fails (a file this save renamed over its target is
+// told as its own, and no other), and then removes the earlier record
+// where its own is not in place. Killed at any moment, it leaves the folder
+// with the old set, the new one, or a record from which the next open
+// finishes the renames or tells what the folder holds; what it wrote and
+// did not rename the next open removes. Returns the message of a failure,
+// or an empty message.
 FileSetMessage saveFileSet(const SettingsSet &set, const QString &folder, const QStringList &files = {},
                            FileSetMessage *notice = nullptr);
 

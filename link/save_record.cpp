@@ -125,24 +125,117 @@ QByteArray fingerprintOfFile(const QString &path)
     return hash.result().toHex();
 }
 
-QByteArray recordText(const QList<RecordedRename> &renames)
+namespace {
+
+const QByteArray kSettledMark = QByteArrayLiteral("settled");
+const QByteArray kWhole = QByteArrayLiteral("whole");
+const QByteArray kNotWhole = QByteArrayLiteral("not whole");
+const QByteArray kRenamedMark = QByteArrayLiteral("renamed");
+const QByteArray kRemovedMark = QByteArrayLiteral("removed");
+
+// The states an earlier save's plan is told with: a plan is told of once
+// it was carried out, so never with a file that could not be read.
+const std::pair<FileState, QByteArray> kStateWords[] = {
+    {FileState::InPlace, QByteArrayLiteral("in-place")}, {FileState::SetAside, QByteArrayLiteral("set-aside")},
+    {FileState::ToRename, QByteArrayLiteral("to-rename")}, {FileState::Newer, QByteArrayLiteral("newer")},
+    {FileState::Damaged, QByteArrayLiteral("damaged")},    {FileState::Lost, QByteArrayLiteral("lost")},
+};
+
+QByteArray stateWord(FileState state)
+{
+    for (const auto &[s, word] : kStateWords)
+        if (s == state)
+            return word;
+    return {};
+}
+
+std::optional<FileState> stateOf(const QByteArray &word)
+{
+    for (const auto &[s, w] : kStateWords)
+        if (w == word)
+            return s;
+    return std::nullopt;
+}
+
+// A name a cut-off save's file may have taken beside its target.
+bool isCutOffName(const QString &name, const QString &target)
+{
+    for (int n = 1; n <= kCutOffNames; ++n)
+        if (name == cutOffChoice(target, n))
+            return true;
+    return false;
+}
+
+// One file of an earlier save's plan, from the fields of its line.
+std::optional<PlannedFile> readPlannedFile(const QList<QByteArray> &fields)
+{
+    if (fields.size() != 7)
+        return std::nullopt;
+    const auto state = stateOf(fields[0]);
+    PlannedFile f;
+    f.rename = {QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]), fields[3], fields[4]};
+    f.aside = QString::fromUtf8(fields[5]);
+    const RecordedRename &r = f.rename;
+    if (!state || !plausibleRename(r.written, r.target))
+        return std::nullopt;
+    if (!(r.before.isEmpty() || isFingerprint(r.before) || r.before == kAbsentFile || r.before == kUnreadableFile)
+        || !(r.after.isEmpty() || isFingerprint(r.after)))
+        return std::nullopt;
+    if (!(f.aside.isEmpty() || f.aside == r.written || isCutOffName(f.aside, r.target)))
+        return std::nullopt;
+    if (!fields[6].isEmpty() && fields[6] != kRenamedMark && fields[6] != kRemovedMark)
+        return std::nullopt;
+    f.state = *state;
+    f.renamed = fields[6] == kRenamedMark;
+    f.removed = fields[6] == kRemovedMark;
+    return f;
+}
+
+} // namespace
+
+QByteArray recordText(const RecordedSave &record)
 {
     QByteArray text = kRecordHead + '\n';
-    for (const RecordedRename &r : renames)
+    for (const RecordedRename &r : record.renames)
         text += r.written.toUtf8() + '\t' + r.target.toUtf8() + '\t' + r.before + '\t' + r.after + '\n';
+    for (const CompletionPlan &plan : record.settled) {
+        text += kSettledMark + '\t' + (plan.whole ? kWhole : kNotWhole) + '\n';
+        for (const PlannedFile &f : plan.files)
+            text += stateWord(f.state) + '\t' + f.rename.written.toUtf8() + '\t' + f.rename.target.toUtf8() + '\t'
+                    + f.rename.before + '\t' + f.rename.after + '\t' + f.aside.toUtf8() + '\t'
+                    + (f.renamed ? kRenamedMark : f.removed ? kRemovedMark : QByteArray()) + '\n';
+    }
     return text + kRecordEnd + '\n';
 }
 
-std::optional<QList<RecordedRename>> readRecord(const QByteArray &text)
+std::optional<RecordedSave> readRecord(const QByteArray &text)
 {
     const QList<QByteArray> lines = text.split('\n');
-    // The head, one line per rename, the end mark and the final line end.
+    // The head, one line per rename, the earlier saves, the end mark and
+    // the final line end.
     if (lines.size() < 3 || lines.first() != kRecordHead || lines[lines.size() - 2] != kRecordEnd
         || !lines.last().isEmpty())
         return std::nullopt;
-    QList<RecordedRename> renames;
+    RecordedSave record;
     for (qsizetype i = 1; i < lines.size() - 2; ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.first() == kSettledMark) {
+            if (fields.size() != 2 || (fields[1] != kWhole && fields[1] != kNotWhole)
+                || record.settled.size() == kSettledSavesKept)
+                return std::nullopt;
+            CompletionPlan plan;
+            plan.whole = fields[1] == kWhole;
+            record.settled.append(plan);
+            continue;
+        }
+        if (!record.settled.isEmpty()) {
+            // What an earlier save left comes after the renames.
+            const auto file = readPlannedFile(fields);
+            if (!file)
+                return std::nullopt;
+            record.settled.last().files.append(*file);
+            continue;
+        }
         if (fields.size() != 2 && fields.size() != 4)
             return std::nullopt;
         RecordedRename rename{fields[0].isEmpty() ? QString() : QString::fromUtf8(fields[0]),
@@ -156,9 +249,9 @@ std::optional<QList<RecordedRename>> readRecord(const QByteArray &text)
                 || !isFingerprint(rename.after))
                 return std::nullopt;
         }
-        renames.append(rename);
+        record.renames.append(rename);
     }
-    return renames;
+    return record;
 }
 
 QStringList CompletionPlan::targets(FileState state) const
@@ -219,6 +312,13 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
                     const QByteArray aside = look(name);
                     if (aside == kAbsentFile)
                         break;
+                    if (aside == kUnreadableFile) {
+                        // It may be the save's file: nothing is decided
+                        // without it.
+                        f.state = FileState::Unreadable;
+                        f.aside = name;
+                        break;
+                    }
                     if (aside == r.after) {
                         // Where the file it kept its name for is gone,
                         // nothing stands in its way any more.
@@ -228,6 +328,10 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
                     }
                 }
             }
+        } else if (!r.after.isEmpty() && written == kUnreadableFile) {
+            // Another user's file, or a read error: whole or not, nobody
+            // here can tell.
+            f.state = FileState::Unreadable;
         } else if (!r.after.isEmpty() && written != r.after) {
             // Cut short or changed: a disk that dropped its flush at a
             // power cut, a copy of the folder taken while the save ran.
@@ -265,6 +369,41 @@ void decideCompletion(CompletionPlan &plan)
     plan.whole = !plan.anyIn(FileState::Damaged) && !plan.anyIn(FileState::Lost);
 }
 
+namespace {
+
+// A file of a plan that holds its save's file, put in place by the
+// completion or before the save was cut off.
+bool putInPlace(const PlannedFile &f) { return f.renamed || f.state == FileState::InPlace; }
+
+// A file of a completed plan that lies under a name of its own, rather
+// than being read from there in the set's place.
+bool liesAside(const CompletionPlan &plan, const PlannedFile &f)
+{
+    return !f.aside.isEmpty() && !f.renamed && !(plan.whole && f.state == FileState::ToRename);
+}
+
+QStringList inPlaceOf(const CompletionPlan &plan)
+{
+    QStringList names;
+    for (const PlannedFile &f : plan.files)
+        if (putInPlace(f))
+            names << f.rename.target;
+    return names;
+}
+
+// The files of its save a plan leaves in place, with the fingerprint of
+// each, where the record noted it.
+QMap<QString, QByteArray> filesInPlace(const CompletionPlan &plan)
+{
+    QMap<QString, QByteArray> files;
+    for (const PlannedFile &f : plan.files)
+        if (putInPlace(f) && !f.rename.after.isEmpty())
+            files.insert(f.rename.target, f.rename.after);
+    return files;
+}
+
+} // namespace
+
 QStringList SaveCompletion::completed() const
 {
     QStringList names;
@@ -274,25 +413,7 @@ QStringList SaveCompletion::completed() const
     return names;
 }
 
-QStringList SaveCompletion::inPlace() const
-{
-    QStringList names;
-    for (const PlannedFile &f : plan.files)
-        if (f.renamed || f.state == FileState::InPlace)
-            names << f.rename.target;
-    return names;
-}
-
-namespace {
-
-// A file of a completed plan that lies under a name of its own, rather
-// than being read from there in the set's place.
-bool liesAside(const CompletionPlan &plan, const PlannedFile &f)
-{
-    return !f.aside.isEmpty() && !f.renamed && !(plan.whole && f.state == FileState::ToRename);
-}
-
-} // namespace
+QStringList SaveCompletion::inPlace() const { return inPlaceOf(plan); }
 
 QList<QPair<QString, QString>> SaveCompletion::setAside() const
 {
@@ -313,11 +434,47 @@ QMap<QString, QString> SaveCompletion::readFrom() const
     return from;
 }
 
+QList<CompletionPlan> SaveCompletion::toTell() const
+{
+    if (!found)
+        return {};
+    QList<CompletionPlan> plans{plan};
+    plans += settled;
+    if (plans.size() > kSettledSavesKept)
+        plans.resize(kSettledSavesKept);
+    return plans;
+}
+
+void SaveCompletion::removeKeptRecord(const QString &folder) const
+{
+    if (!recordKept)
+        return;
+    // What the completion removed goes before its record.
+    syncFolder(folder);
+    QFile::remove(QDir(folder).filePath(kSaveRecord));
+}
+
 namespace {
 
 // The first sentence of everything told about a save that was cut off.
 const QString kCutOff =
     QStringLiteral("The last save into this folder was cut off before all its files were in place.");
+
+// The words of what is told of a cut-off save once a save after it has
+// settled it: the last save into the folder, settled by the save that
+// tells it, or one before it that the record of the last one tells of.
+struct Words {
+    QString lead;        // the first sentence
+    QString completed;   // that it was completed, before the files that stay
+    QString besideSaved; // where its files stay: beside the settling save's
+    QString settlers;    // the settling save's file, in the set-aside sentences
+};
+const Words kLastSave{kCutOff, QStringLiteral(" It has now been completed"),
+                      QStringLiteral(" beside the files just saved."), QStringLiteral("this save's ")};
+const Words kEarlierSave{
+    QStringLiteral("An earlier save into this folder was cut off before all its files were in place."),
+    QStringLiteral(" The save after it completed it"), QStringLiteral(" beside the files saved after it."),
+    QStringLiteral("the later save's ")};
 
 QString listText(const QStringList &names) { return names.join(QStringLiteral(", ")); }
 
@@ -325,7 +482,7 @@ QString where(const QString &folder) { return QStringLiteral("\r\n\r\n") + nativ
 
 // One sentence per file of a cut-off save that lies under a name of its
 // own, by what the file of the set beside it holds.
-QString setAsideText(const CompletionPlan &plan)
+QString setAsideText(const CompletionPlan &plan, const QString &settlers = kLastSave.settlers)
 {
     QString text;
     for (const PlannedFile &f : plan.files) {
@@ -342,7 +499,7 @@ QString setAsideText(const CompletionPlan &plan)
                     + (f.holding == Holding::Nothing  ? QStringLiteral(", and the folder holds no ") + target
                        : f.holding == Holding::Before ? QString(QStringLiteral(", beside the ") + target
                                                                 + QStringLiteral(" from before it"))
-                                                      : QStringLiteral(", beside this save's ") + target)
+                                                      : QStringLiteral(", beside ") + settlers + target)
                     + QLatin1Char('.');
     }
     return text;
@@ -398,6 +555,17 @@ QString holdingsText(const QMap<Holding, QStringList> &held, const QString &save
     return parts.join(QStringLiteral(", and "));
 }
 
+// "files of two saves, " where the holdings name that many.
+QString savesText(const QMap<Holding, QStringList> &held)
+{
+    int saves = 0;
+    for (const Holding h : {Holding::CutOffSave, Holding::ThisSave, Holding::Other, Holding::Before})
+        saves += held.value(h).isEmpty() ? 0 : 1;
+    return saves == 2   ? QStringLiteral("files of two saves, ")
+           : saves == 3 ? QStringLiteral("files of three saves, ")
+                        : QString();
+}
+
 // What a save that was not completed had written beside the set and not put
 // in place, now removed.
 QString removedText(const CompletionPlan &plan)
@@ -433,17 +601,31 @@ QString notCompletedHoldsText(const CompletionPlan &plan)
         replaced = replaced
                    || (f.holding == Holding::CutOffSave && f.rename.before != kAbsentFile
                        && f.rename.before != kUnreadableFile);
-    int saves = 0;
-    for (const Holding h : {Holding::CutOffSave, Holding::ThisSave, Holding::Other, Holding::Before})
-        saves += held.value(h).isEmpty() ? 0 : 1;
     return QStringLiteral(" Before it was cut off, it had put its ") + listText(saved) + QStringLiteral(" in place")
            + (!replaced ? QString()
               : saved.size() == 1 ? QStringLiteral(", and the file it replaced is gone")
                                   : QStringLiteral(", and the files they replaced are gone"))
-           + QStringLiteral(": the folder now holds ")
-           + (saves == 2   ? QStringLiteral("files of two saves, ")
-              : saves == 3 ? QStringLiteral("files of three saves, ")
-                           : QString())
+           + QStringLiteral(": the folder now holds ") + savesText(held)
+           + holdingsText(held, QStringLiteral("that save's "), true) + QLatin1Char('.');
+}
+
+// Where a completed save's set is not that save's whole set (a file of it
+// set aside beside another), what the folder holds of each file of it, so
+// that its files in place are named too; nothing where every file is named
+// otherwise, or the record noted nothing to tell them by.
+QString mixedSetText(const CompletionPlan &plan)
+{
+    bool mixed = false, unnamed = false;
+    for (const PlannedFile &f : plan.files) {
+        if (f.rename.after.isEmpty())
+            return {};
+        mixed = mixed || f.holding != Holding::CutOffSave;
+        unnamed = unnamed || (!f.renamed && !liesAside(plan, f));
+    }
+    if (!mixed || !unnamed)
+        return {};
+    const QMap<Holding, QStringList> held = holdings(plan);
+    return QStringLiteral(" The folder now holds ") + savesText(held)
            + holdingsText(held, QStringLiteral("that save's "), true) + QLatin1Char('.');
 }
 
@@ -454,64 +636,109 @@ QStringList without(QStringList names, const QStringList &left)
     return names;
 }
 
-} // namespace
-
-FileSetMessage SaveCompletion::noticeAfterSave(const QMap<QString, QByteArray> &saved, const QString &folder) const
+// What is told of a cut-off save once a save after it has settled it and
+// put `leaving` in place: what the folder holds of the files that save
+// leaves (`now` measured with them), by `words`; empty where a completed
+// save leaves nothing to tell.
+QString settledText(const CompletionPlan &now, const QStringList &leaving, const Words &words)
 {
-    if (!plan.whole) {
-        // The files of the set this save left, by what each holds now.
-        CompletionPlan now = plan;
-        measureHoldings(now, lookAt(folder), saved);
-        const QMap<Holding, QStringList> held = holdings(now, saved.keys());
+    if (!now.whole) {
+        // The files of the set the later save left, by what each holds now.
+        const QMap<Holding, QStringList> held = holdings(now, leaving);
         QString stay = holdingsText(held, QStringLiteral("its "), false);
         if (!stay.isEmpty()) {
             stay[0] = stay[0].toUpper();
             const qsizetype staying = held.value(Holding::CutOffSave).size() + held.value(Holding::ThisSave).size()
                                       + held.value(Holding::Other).size() + held.value(Holding::Before).size();
             stay = QLatin1Char(' ') + stay + (staying == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
-                   + QStringLiteral(" beside the files just saved.");
+                   + words.besideSaved;
         }
         if (const QStringList none = held.value(Holding::Nothing); !none.isEmpty())
-            stay += QStringLiteral(" There is no ") + listText(none) + QStringLiteral(" beside the files just saved.");
-        return {QStringLiteral("Kestrovan"),
-                kCutOff + notCompletedText(now) + removedText(now) + stay + setAsideText(now) + where(folder)};
+            stay += QStringLiteral(" There is no ") + listText(none) + words.besideSaved;
+        return words.lead + notCompletedText(now) + removedText(now) + stay + setAsideText(now, words.settlers);
     }
-    const QStringList kept = without(inPlace(), saved.keys());
-    if (kept.isEmpty() && setAside().isEmpty())
+    // Its files in place that still hold what it wrote (a record of an
+    // earlier version noted nothing to tell them by).
+    QStringList kept;
+    for (const PlannedFile &f : now.files)
+        if (putInPlace(f) && !leaving.contains(f.rename.target)
+            && (f.holding == Holding::CutOffSave || f.rename.after.isEmpty()))
+            kept << f.rename.target;
+    const QString aside = setAsideText(now, words.settlers);
+    if (kept.isEmpty() && aside.isEmpty())
         return {};
-    CompletionPlan now = plan;
-    measureHoldings(now, lookAt(folder), saved);
     const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
-    return {QStringLiteral("Kestrovan"),
-            kCutOff + QStringLiteral(" It has now been completed")
-                + (kept.isEmpty() ? QStringLiteral(".")
-                                  : QStringLiteral(", and its ") + listText(kept) + stay
-                                        + QStringLiteral(" beside the files just saved."))
-                + setAsideText(now) + where(folder)};
+    return words.lead + words.completed
+           + (kept.isEmpty() ? QStringLiteral(".")
+                             : QStringLiteral(", and its ") + listText(kept) + stay + words.besideSaved)
+           + aside;
 }
 
-QString SaveCompletion::afterFailedSave(const QMap<QString, QByteArray> &saved, const QString &folder) const
+// What the saves before a settled one that its record told of left, each
+// by what the folder holds of its files now (as `look` sees them), newest
+// first, a paragraph each; `settler` names the files the save that settled
+// the newest put in place.
+QString earlierSavesText(const QList<CompletionPlan> &settled, QMap<QString, QByteArray> settler,
+                         const FolderLook &look)
+{
+    QString text;
+    for (const CompletionPlan &plan : settled) {
+        CompletionPlan now = plan;
+        measureHoldings(now, look, settler);
+        if (const QString told = settledText(now, settler.keys(), kEarlierSave); !told.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + told;
+        settler = filesInPlace(plan);
+    }
+    return text;
+}
+
+// Paragraphs joined, where there are any, and the folder after them.
+FileSetMessage noticeOf(const QString &text, const QString &folder)
+{
+    if (text.isEmpty())
+        return {};
+    const QString trimmed = text.startsWith(QStringLiteral("\r\n\r\n")) ? text.mid(4) : text;
+    return {QStringLiteral("Kestrovan"), trimmed + where(folder)};
+}
+
+} // namespace
+
+FileSetMessage SaveCompletion::noticeAfterSave(const QMap<QString, QByteArray> &saved, const QString &folder) const
+{
+    CompletionPlan now = plan;
+    measureHoldings(now, lookAt(folder), saved);
+    return noticeOf(settledText(now, saved.keys(), kLastSave)
+                        + earlierSavesText(settled, filesInPlace(plan), lookAt(folder)),
+                    folder);
+}
+
+QString SaveCompletion::afterFailedSave(const QStringList &writing, const QMap<QString, QByteArray> &putInPlace,
+                                        const QString &folder) const
 {
     if (!found)
         return {};
     CompletionPlan now = plan;
-    measureHoldings(now, lookAt(folder), saved);
-    if (!plan.whole)
-        return QStringLiteral("\r\n\r\n") + kCutOff + notCompletedText(now) + notCompletedHoldsText(now)
-               + removedText(now) + setAsideText(now) + where(folder);
-    const QStringList kept = without(inPlace(), saved.keys());
-    const QStringList done = completed();
-    if (done.isEmpty() && kept.isEmpty() && setAside().isEmpty())
-        return {};
-    const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
-    return QStringLiteral("\r\n\r\n") + kCutOff
-           + (done.isEmpty() ? QStringLiteral(" It was completed before this save failed.")
-                             : QStringLiteral(" It was completed before this save failed: ") + listText(done)
-                                   + QLatin1Char('.'))
-           + (kept.isEmpty() ? QString()
-                             : QStringLiteral(" Its ") + listText(kept) + stay
-                                   + QStringLiteral(" beside the files of this set once they are saved."))
-           + setAsideText(now) + where(folder);
+    measureHoldings(now, lookAt(folder), putInPlace);
+    QString text;
+    if (!plan.whole) {
+        text = kCutOff + notCompletedText(now) + notCompletedHoldsText(now) + removedText(now) + setAsideText(now);
+    } else {
+        const QStringList kept = without(inPlace(), writing);
+        const QStringList done = completed();
+        if (!done.isEmpty() || !kept.isEmpty() || !setAside().isEmpty()) {
+            const QString stay = kept.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay");
+            text = kCutOff
+                   + (done.isEmpty() ? QStringLiteral(" It was completed before this save failed.")
+                                     : QStringLiteral(" It was completed before this save failed: ") + listText(done)
+                                           + QLatin1Char('.'))
+                   + (kept.isEmpty() ? QString()
+                                     : QStringLiteral(" Its ") + listText(kept) + stay
+                                           + QStringLiteral(" beside the files of this set once they are saved."))
+                   + setAsideText(now);
+        }
+    }
+    const FileSetMessage told = noticeOf(text + earlierSavesText(settled, filesInPlace(plan), lookAt(folder)), folder);
+    return told.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + told.text;
 }
 
 SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer)
@@ -526,11 +753,13 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     done.found = true;
     // The way out names what stands in the way (`remedy`), and it works:
     // with that out of the way, the folder opens, takes a save or a
-    // receive. Where the record cannot be read, the way is to remove it. In
-    // a folder that cannot be written nothing can be removed: the open goes
-    // to a copy of the folder, the save and the receive go elsewhere.
-    auto failed = [&](const QString &why, const QString &remedy, bool unwritable = false) {
-        unwritable = unwritable || ::access(QFile::encodeName(folder).constData(), W_OK) != 0;
+    // receive, and loses nothing. Where the record does not read as one,
+    // the way is to remove it. In a folder that cannot be written nothing
+    // can be removed: the open goes to a copy of the folder, the save and
+    // the receive go elsewhere. `unwritable` tells whether the folder took
+    // no change, where that is known or does not matter.
+    auto failed = [&](const QString &why, const QString &remedy, std::optional<bool> known = std::nullopt) {
+        const bool unwritable = known.value_or(::access(QFile::encodeName(folder).constData(), W_OK) != 0);
         QString nothingDone;
         switch (completer) {
         case Completer::Open:
@@ -566,19 +795,45 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     // Where the record is readable, it stays: the next open completes
     // what it names.
     const QString putRight = QStringLiteral("put that right");
+    // The record, or a file of the save, that this user cannot read (the
+    // save was another user's) or that gave a read error: the record
+    // stays, since whoever can read it completes the save, and removed it
+    // would leave the save's files to be removed as leftovers.
+    const auto cannotRead = [&](const QString &name, const QString &why) {
+        const bool permission = ::access(QFile::encodeName(dir.filePath(name)).constData(), R_OK) != 0
+                                && (errno == EACCES || errno == EPERM);
+        return failed(why + QStringLiteral(" (") + name + QStringLiteral(")."),
+                      permission ? QStringLiteral("make ") + name + QStringLiteral(" readable to this user") : putRight,
+                      false);
+    };
+    const QString recordUnread = QStringLiteral("its record cannot be read: ");
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
-        return failed(record.errorString(), removeRecord);
-    // A record names three renames; anything much larger is not one.
+        return cannotRead(kSaveRecord, recordUnread + record.errorString());
+    // A record names three renames and what a few saves before it left;
+    // anything much larger is not one.
     constexpr qint64 kMaxRecordBytes = 64 * 1024;
     const QByteArray text = record.read(kMaxRecordBytes + 1);
+    if (record.error() != QFileDevice::NoError)
+        return cannotRead(kSaveRecord, recordUnread + record.errorString());
     const bool tooLarge = record.size() > kMaxRecordBytes;
     record.close();
-    const auto renames = tooLarge ? std::nullopt : readRecord(text);
-    if (!renames)
+    const auto recorded = tooLarge ? std::nullopt : readRecord(text);
+    if (!recorded)
         return failed(QStringLiteral("its record is not readable."), removeRecord);
 
-    done.plan = planCompletion(*renames, lookAt(folder));
+    done.plan = planCompletion(recorded->renames, lookAt(folder));
+    done.settled = recorded->settled;
+    for (const PlannedFile &f : done.plan.files) {
+        if (f.state != FileState::Unreadable)
+            continue;
+        const QString name = f.aside.isEmpty() ? f.rename.written : f.aside;
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+        return cannotRead(name, QStringLiteral("its ") + f.rename.target + QStringLiteral(" cannot be read: ")
+                                    + file.errorString());
+    }
     decideCompletion(done.plan);
 
     // Why the folder took no change; once it is known, nothing more is
@@ -624,15 +879,18 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                                       + QStringLiteral(" to ") + cutOffChoice(f.rename.target, kCutOffNames)
                                       + QStringLiteral(" out of the folder"));
                 why = rename(f.rename.written, name);
-                if (why.isEmpty())
+                if (why.isEmpty()) {
                     f.aside = name;
-                else if (done.unwritable.isEmpty())
+                    tellSaveMoment(SaveMoment::CutOffFileRenamed);
+                } else if (done.unwritable.isEmpty()) {
                     return refused(why, name);
+                }
             } else if (f.state == FileState::ToRename) {
                 why = rename(f.aside.isEmpty() ? f.rename.written : f.aside, f.rename.target);
                 if (why.isEmpty()) {
                     f.renamed = true;
                     f.aside.clear();
+                    tellSaveMoment(SaveMoment::CutOffFileRenamed);
                 } else if (done.unwritable.isEmpty()) {
                     return refused(why, f.rename.target);
                 }
@@ -663,7 +921,8 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
             f.removed = true;
             tellSaveMoment(SaveMoment::CutOffFileRemoved);
         }
-        if (done.unwritable.isEmpty()) {
+        // A save keeps the record until its own takes its place.
+        if (done.unwritable.isEmpty() && completer != Completer::Save) {
             syncFolder(folder);
             std::error_code ec;
             std::filesystem::remove(recordPath.toStdString(), ec);
@@ -671,6 +930,11 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                 return failed(why, putRight);
         }
     }
+    // A save keeps the record, so it may have changed nothing: a folder
+    // that takes no change fails it here all the same.
+    if (completer == Completer::Save && done.unwritable.isEmpty()
+        && ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        changed(std::error_code(errno, std::generic_category()), kSaveRecord);
     // Everything told is worded from what the folder holds now.
     measureHoldings(done.plan, lookAt(folder));
 
@@ -693,27 +957,40 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
                     + QStringLiteral(", so what that save left beside the set stays there for now: what shows is "
                                      "read from the files of the set as they lie.")
                     + setAsideText(done.plan);
-        done.notice = {QStringLiteral("Kestrovan"), text + where(folder)};
+        // What the saves before it left, beside the files shown: those of
+        // this save in place, or read from where they lie.
+        const QMap<QString, QString> from = done.readFrom();
+        QMap<QString, QByteArray> shown = filesInPlace(done.plan);
+        for (const PlannedFile &f : done.plan.files)
+            if (from.contains(f.rename.target) && !f.rename.after.isEmpty())
+                shown.insert(f.rename.target, f.rename.after);
+        const FolderLook asShown = [dir, from](const QString &name) {
+            return fingerprintOfFile(dir.filePath(from.value(name, name)));
+        };
+        done.notice = noticeOf(text + earlierSavesText(done.settled, shown, asShown), folder);
         return done;
     }
     if (done.plan.whole) {
         syncFolder(folder);
-        QFile::remove(recordPath);
+        // A save keeps the record until its own takes its place.
+        if (completer != Completer::Save)
+            QFile::remove(recordPath);
     }
+    done.recordKept = completer == Completer::Save;
     // What the record named is in place, or is gone with it; what is left
     // was never named by a record that reached the disk.
     removeUnfinishedSaveFiles(dir);
+    QString told;
     if (!done.plan.whole)
-        done.notice = {QStringLiteral("Kestrovan"), kCutOff + notCompletedText(done.plan)
-                                                        + notCompletedHoldsText(done.plan) + removedText(done.plan)
-                                                        + setAsideText(done.plan) + where(folder)};
+        told = kCutOff + notCompletedText(done.plan) + notCompletedHoldsText(done.plan) + removedText(done.plan)
+               + setAsideText(done.plan);
     else if (!done.completed().isEmpty() || !done.setAside().isEmpty())
-        done.notice = {QStringLiteral("Kestrovan"),
-                       kCutOff
-                           + (done.completed().isEmpty() ? QString()
-                                                         : QStringLiteral(" It has now been completed: ")
-                                                               + listText(done.completed()) + QLatin1Char('.'))
-                           + setAsideText(done.plan) + where(folder)};
+        told = kCutOff
+               + (done.completed().isEmpty() ? QString()
+                                             : QStringLiteral(" It has now been completed: ")
+                                                   + listText(done.completed()) + QLatin1Char('.'))
+               + mixedSetText(done.plan) + setAsideText(done.plan);
+    done.notice = noticeOf(told + earlierSavesText(done.settled, filesInPlace(done.plan), lookAt(folder)), folder);
     return done;
 }
 

@@ -29,6 +29,7 @@ enum class SaveMoment {
     RecordInPlace, // the record in place: from here the next open completes the save
     FileRenamed,   // one file renamed over its target
     CutOffFileRemoved, // one written file of a cut-off save that is not completed removed
+    CutOffFileRenamed, // one written file of a cut-off save renamed by its completion, into place or aside
 };
 // Called at each moment of every save of this process, for tests that stop
 // a save there; none by default.
@@ -64,13 +65,6 @@ struct RecordedRename {
     QByteArray before; // the target's fingerprint when the save began; empty: not noted
     QByteArray after;  // the written file's fingerprint; empty: not noted
 };
-// The record of these renames, as a save writes it: a head line, a line per
-// rename (the written file, the target, before and after, separated by
-// tabs), an end line.
-QByteArray recordText(const QList<RecordedRename> &renames);
-// The record's renames; nothing when the text does not read as a record
-// (each rename must be of a file of the set, in the folder).
-std::optional<QList<RecordedRename>> readRecord(const QByteArray &text);
 
 // What each file a record names is, as the folder holds it: what the
 // completion does with it.
@@ -82,6 +76,7 @@ enum class FileState {
     Newer,    // written whole, but its target changed after the save began
     Damaged,  // written, but not the bytes the record notes
     Lost,     // not beside its target, and no file of the folder holds its bytes
+    Unreadable, // written, or set aside, but this user cannot read it: nothing can be told of it
 };
 // What a file of the set holds, as the folder holds it when it is looked
 // at: everything told of the file is worded from this.
@@ -111,6 +106,27 @@ struct CompletionPlan {
     QStringList targets(FileState state) const;
     bool anyIn(FileState state) const { return !targets(state).isEmpty(); }
 };
+// What a record holds: the renames of its save, and what the saves into
+// the folder before it that were cut off left to tell, newest first: the
+// plan of each as the save after it settled it (see SaveCompletion).
+struct RecordedSave {
+    QList<RecordedRename> renames;
+    QList<CompletionPlan> settled;
+};
+// How many earlier saves a record tells of at most; older ones are left
+// out.
+constexpr int kSettledSavesKept = 8;
+// The record, as a save writes it: a head line, a line per rename (the
+// written file, the target, before and after, separated by tabs), then for
+// each earlier save a line "settled" with "whole" or "not whole" and a line
+// per file of its plan (its state, the written file, the target, before,
+// after, the name it has aside and "renamed" or "removed" where it was),
+// an end line. A record of an earlier version holds renames only.
+QByteArray recordText(const RecordedSave &record);
+// What the record holds; nothing when the text does not read as a record
+// (each rename must be of a file of the set, in the folder).
+std::optional<RecordedSave> readRecord(const QByteArray &text);
+
 // A file's fingerprint by its name in the folder: kAbsentFile where the
 // folder holds none.
 using FolderLook = std::function<QByteArray(const QString &name)>;
@@ -120,8 +136,9 @@ using FolderLook = std::function<QByteArray(const QString &name)>;
 // whole.
 CompletionPlan planCompletion(const QList<RecordedRename> &renames, const FolderLook &look);
 // Looks again at what each file's target holds. `thisSave` gives, by name,
-// the fingerprints of what a save that settled the cut-off one wrote, so
-// that a file it put in place is told as its own.
+// the fingerprints of the files a save that settled the cut-off one put in
+// place, so that each is told as its own; a file that merely holds the
+// bytes that save meant to write is told by what else it is.
 void measureHoldings(CompletionPlan &plan, const FolderLook &look, const QMap<QString, QByteArray> &thisSave = {});
 // The files of the plan, but those named in `leaving`, by what their
 // targets hold, in the record's order.
@@ -141,9 +158,16 @@ struct SaveCompletion {
     FileSetMessage failure;
     bool found = false; // the folder held a record
     CompletionPlan plan;
+    // What the record told of the saves before the cut-off one that it
+    // settled, newest first.
+    QList<CompletionPlan> settled;
     // Why the folder took no rename or removal, where it did not (a
     // read-only disk, another user's folder): nothing more was changed.
     QString unwritable;
+    // The record stays in the folder after a save's completion: it goes
+    // when the save's own record takes its place, or once the save has
+    // told how it ended (removeKeptRecord).
+    bool recordKept = false;
 
     // The files put in place now.
     QStringList completed() const;
@@ -157,17 +181,28 @@ struct SaveCompletion {
     // that is to be read from another file of the folder, the cut-off
     // save's file that did not take its name.
     QMap<QString, QString> readFrom() const;
+    // What the record of a save made after this completion tells of the
+    // saves before it: this one's plan, then what its own record told,
+    // newest first, kSettledSavesKept at most.
+    QList<CompletionPlan> toTell() const;
+    // Removes the record a save's completion kept, where the save's own
+    // record has not taken its place.
+    void removeKeptRecord(const QString &folder) const;
 
     // What a save that completed this before it wrote `saved` (the
     // fingerprint of each file it wrote, by name) tells once it is done:
     // the files of the cut-off save (or from before it) that stay beside
-    // the saved ones, by what the folder holds of each then; empty when
-    // there is nothing to tell.
+    // the saved ones, by what the folder holds of each then, and what the
+    // saves before it that its record told of left; empty when there is
+    // nothing to tell.
     FileSetMessage noticeAfterSave(const QMap<QString, QByteArray> &saved, const QString &folder) const;
     // What such a save adds to its failure: the folder changed all the
-    // same, and no record is left to tell it later; what each file holds is
-    // looked at as the save fails. Empty when the folder did not change.
-    QString afterFailedSave(const QMap<QString, QByteArray> &saved, const QString &folder) const;
+    // same; what each file holds is looked at as the save fails. `writing`
+    // names the files the save was to write, `putInPlace` those of them it
+    // renamed over their targets, with the fingerprint of each: only those
+    // are told as its own. Empty when the folder did not change.
+    QString afterFailedSave(const QStringList &writing, const QMap<QString, QByteArray> &putInPlace,
+                            const QString &folder) const;
 };
 
 // Completes a save into the folder that was cut off among its renames,
@@ -181,15 +216,19 @@ struct SaveCompletion {
 // numbered). Where any file of the save not yet in place did not reach the
 // disk whole or is gone, none of the rest is put in place: the save's
 // files are removed, then the record, and the folder keeps what it holds.
-// The notice says file by file what the folder holds once that is done.
+// The notice says file by file what the folder holds once that is done,
+// and then what the saves before it that the record tells of left.
 // Records that note nothing of the bytes (written by an earlier version)
-// complete every rename. Where a rename or removal is refused, the record
-// stays, and the failure names what stands in the way.
+// complete every rename. Where a rename or removal is refused, or the
+// record or a file of the save cannot be read, the record stays, and the
+// failure names what stands in the way.
 // Where the folder takes no rename (a read-only disk, another user's
 // folder), an open renames nothing more and reads each file of the set that
 // save leaves from where it lies (`readFrom`), and the notice says so; the
 // record stays for an open where the folder can be written. A save or a
-// receive fails there. Then, unless it failed, removes the files that saves
+// receive fails there. A save's completion keeps the record (`recordKept`):
+// killed before its own record is in place, the save leaves it for the
+// next open to tell. Then, unless it failed, removes the files that saves
 // wrote beside their targets and never renamed.
 SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer completer = Completer::Open);
 

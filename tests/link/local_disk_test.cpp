@@ -617,5 +617,81 @@ TEST(LocalDisk, ASaveThatFailsAfterSettlingACutOffSaveNamesTheFileItPutInPlaceAs
     ASSERT_EQ(remount(0), 0) << std::strerror(errno);
 }
 
+// A save of the whole set cut off after putting its all_channel.dat in
+// place, its written DVBS.dat then gone, and a save into the folder that
+// settles it (removing what that save had written for antenna_list.dat),
+// then finds the disk full before it renames anything: it saved nothing,
+// and its failure names no file as its own, whether the bytes it meant to
+// write are those the folder holds from before (the pair of the set
+// before, unchanged) or the cut-off save's (its whole set saved again).
+TEST(LocalDisk, ASaveThatFailsBeforeItsRenamesNamesNoFileAsItsOwn)
+{
+    const std::optional<QString> roomy = roomyFolder();
+    if (!roomy)
+        return;
+    const QString folder = *roomy;
+    const QDir dir(folder);
+    const auto before = fixture::small();
+    const auto beforeSet =
+        loadSet(fixture::buildAllChannel(before), fixture::buildDvbs(before), fixture::buildAntenna(before));
+    const auto cutOff = setSavedThenCutOff();
+    ASSERT_TRUE(beforeSet.set && cutOff.set);
+    const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder);
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    const struct {
+        const char *what;
+        bool pair;
+        const SettingsSet &saving;
+        QString refused; // the file the full disk takes no more of
+    } cases[] = {
+        {"the pair of the set before, unchanged", true, *beforeSet.set, QStringLiteral("DVBS.dat")},
+        {"the cut-off save's whole set again", false, *cutOff.set, QStringLiteral("all_channel.dat")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+        fixture::writeFileSet(folder.toStdString(), before);
+        std::map<QString, QByteArray> left; // what the folder holds all along
+        for (const char *name : kSetFiles)
+            left[QString::fromLatin1(name)] = readFile(dir.filePath(QString::fromLatin1(name)));
+        left[QStringLiteral("all_channel.dat")] = bytesOf(*imageToWrite(*cutOff.set, kAllChannelFile));
+        FileSetMessage failure;
+        const auto prepared = prepareSave(*cutOff.set, folder, &failure);
+        ASSERT_TRUE(prepared) << failure.text.toStdString();
+        std::filesystem::rename(dir.filePath(prepared->renames[0].first).toStdString(),
+                                dir.filePath(prepared->renames[0].second).toStdString());
+        ASSERT_TRUE(QFile::remove(dir.filePath(prepared->renames[2].first)));
+        {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) {
+            }
+        }
+
+        FileSetMessage notice;
+        const FileSetMessage failed =
+            c.pair ? saveSatelliteFiles(c.saving, folder, &notice) : saveFileSet(c.saving, folder, {}, &notice);
+        EXPECT_EQ(failed.text, QStringLiteral("The disk is full.\r\n\r\nNothing was saved.\r\n\r\n")
+                                   + QDir::toNativeSeparators(dir.filePath(c.refused))
+                                   + QStringLiteral("\r\n\r\nThe last save into this folder was cut off before all "
+                                                    "its files were in place. It could not be completed: its "
+                                                    "DVBS.dat is no longer in the folder. Before it was cut off, it "
+                                                    "had put its all_channel.dat in place, and the file it replaced "
+                                                    "is gone: the folder now holds files of two saves, that save's "
+                                                    "all_channel.dat, and the antenna_list.dat, DVBS.dat from before "
+                                                    "it. What it had written for its antenna_list.dat was removed.")
+                                   + where);
+        EXPECT_TRUE(notice.isEmpty());
+        for (const auto &[name, bytes] : left)
+            EXPECT_EQ(readFile(dir.filePath(name)), bytes) << name.toStdString();
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat"), QStringLiteral("filler")}))
+            << "told, the cut-off save's record goes with what the failed save wrote";
+    }
+}
+
 } // namespace
 } // namespace kestrovan

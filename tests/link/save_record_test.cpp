@@ -20,6 +20,9 @@
 #include <random>
 #include <thread>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,11 +168,13 @@ protected:
         for (const auto &[name, bytes] : kLookAlikes)
             EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
     }
-    // Forks a child that saves the new set (or only its DVBS.dat and
-    // antenna_list.dat) into the folder and stops at the nth time it comes
-    // to the moment, by the signal.
-    void startSave(Child &child, bool pairOnly, SaveMoment moment, int nth, int signal)
+    // Forks a child that saves the new set (or `saving`), or only its
+    // DVBS.dat and antenna_list.dat, into the folder and stops at the nth
+    // time it comes to the moment, by the signal.
+    void startSave(Child &child, bool pairOnly, SaveMoment moment, int nth, int signal,
+                   const SettingsSet *saving = nullptr)
     {
+        const SettingsSet &set = saving ? *saving : newSet;
         child.pid = ::fork();
         ASSERT_GE(child.pid, 0);
         if (child.pid == 0) {
@@ -178,9 +183,27 @@ protected:
             stopSignal = signal;
             setSaveMomentWatcher(&stopAtMoment);
             const FileSetMessage failure =
-                pairOnly ? saveSatelliteFiles(newSet, folder.path()) : saveFileSet(newSet, folder.path());
+                pairOnly ? saveSatelliteFiles(set, folder.path()) : saveFileSet(set, folder.path());
             ::_exit(failure.isEmpty() ? 0 : 1);
         }
+    }
+    // Forks a child that opens the folder and is killed at the nth time it
+    // comes to the moment; fails the test where it never comes to it.
+    void killOpenAt(SaveMoment moment, int nth)
+    {
+        Child child;
+        child.pid = ::fork();
+        ASSERT_GE(child.pid, 0);
+        if (child.pid == 0) {
+            stopMoment = moment;
+            stopCountdown = nth;
+            stopSignal = SIGKILL;
+            setSaveMomentWatcher(&stopAtMoment);
+            openFileSet(folder.path());
+            ::_exit(0);
+        }
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the open did not come to its moment";
     }
     // "old" or "new" when every file of the folder's set is of that set,
     // else what each file is.
@@ -943,6 +966,261 @@ TEST_F(SaveRecordTest, AnOpenKilledWhileItRemovesACutOffSaveLeavesItsRecordToTel
     }
 }
 
+// A save of the pair into a folder where a save of the whole set was cut
+// off after putting its all_channel.dat in place, its written
+// antenna_list.dat then changed by a byte: the save settles that one,
+// which cannot be completed, and is killed at each moment of its own. The
+// folder always holds a record: until the save's own takes its place, the
+// earlier one, from which the next open tells what the folder holds; after,
+// its own, from which the next open completes it and tells, beside that,
+// what the earlier save left. A save of the pair that comes next instead
+// tells the same of the files it leaves.
+TEST_F(SaveRecordTest, ASaveKilledAfterSettlingACutOffSaveLeavesARecordThatTellsWhatTheFolderHolds)
+{
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place.");
+    const QString notCompleted = lead + QStringLiteral(" It could not be completed: ");
+    const QString twoSaves = QStringLiteral(" Before it was cut off, it had put its all_channel.dat in place, and "
+                                            "the file it replaced is gone: the folder now holds files of two saves, "
+                                            "that save's all_channel.dat, and the antenna_list.dat, DVBS.dat from "
+                                            "before it.");
+    const QString earlier = QStringLiteral("\r\n\r\nAn earlier save into this folder was cut off before all its "
+                                           "files were in place. It could not be completed: its antenna_list.dat "
+                                           "did not reach the disk whole. What it had written for its "
+                                           "antenna_list.dat, DVBS.dat was removed. Its all_channel.dat stays beside "
+                                           "the files saved after it.");
+    const QString bothGone = notCompleted + QStringLiteral("its antenna_list.dat, DVBS.dat are no longer in the "
+                                                           "folder.")
+                             + twoSaves;
+    const QString bothGoneStays = notCompleted
+                                  + QStringLiteral("its antenna_list.dat, DVBS.dat are no longer in the folder. Its "
+                                                   "all_channel.dat stays beside the files just saved.");
+    const struct {
+        SaveMoment moment;
+        int nth;
+        QString shown; // by the next open
+        QString told;
+        QString toldBySave; // by a save of the pair instead
+    } cases[] = {
+        {SaveMoment::CutOffFileRemoved, 1, QStringLiteral("new old old"),
+         notCompleted + QStringLiteral("its antenna_list.dat is no longer in the folder.") + twoSaves
+             + QStringLiteral(" What it had written for its DVBS.dat was removed."),
+         notCompleted
+             + QStringLiteral("its antenna_list.dat is no longer in the folder. What it had written for its DVBS.dat "
+                              "was removed. Its all_channel.dat stays beside the files just saved.")},
+        {SaveMoment::CutOffFileRemoved, 2, QStringLiteral("new old old"), bothGone, bothGoneStays},
+        {SaveMoment::FileWritten, 1, QStringLiteral("new old old"), bothGone, bothGoneStays},
+        {SaveMoment::FileWritten, 2, QStringLiteral("new old old"), bothGone, bothGoneStays},
+        {SaveMoment::RecordWritten, 1, QStringLiteral("new old old"), bothGone, bothGoneStays},
+        {SaveMoment::RecordInPlace, 1, QStringLiteral("new third third"),
+         lead + QStringLiteral(" It has now been completed: antenna_list.dat, DVBS.dat.") + earlier, earlier.mid(4)},
+        {SaveMoment::FileRenamed, 1, QStringLiteral("new third third"),
+         lead + QStringLiteral(" It has now been completed: DVBS.dat.") + earlier, earlier.mid(4)},
+        {SaveMoment::FileRenamed, 2, QStringLiteral("new third third"), earlier.mid(4), earlier.mid(4)},
+    };
+    for (const auto &c : cases) {
+        for (const Settle next : {Settle::Open, Settle::PairSave}) {
+            SCOPED_TRACE(testing::Message() << "killed at moment " << int(c.moment) << " #" << c.nth << ", then "
+                                            << describe(next));
+            resetFolder();
+            FileSetMessage failure;
+            const auto prepared = prepareSave(newSet, folder.path(), &failure);
+            ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+            std::filesystem::rename(path(prepared->renames[0].first).toStdString(),
+                                    path(prepared->renames[0].second).toStdString());
+            const QString damaged = path(prepared->renames[1].first);
+            QByteArray bytes = test::readFile(damaged);
+            bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+            test::writeFile(damaged, bytes);
+
+            Child child;
+            startSave(child, true, c.moment, c.nth, SIGKILL, &thirdSet);
+            const int status = child.wait();
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not come to its moment";
+            EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord))) << "a record is left to tell what the folder holds";
+
+            const Settled settled = settleBy(next);
+            const QString shown = next == Settle::PairSave ? QStringLiteral("new third third") : c.shown;
+            EXPECT_EQ(settled.shown, shown);
+            EXPECT_EQ(inFolder(), shown);
+            EXPECT_EQ(settled.told, (next == Settle::PairSave ? c.toldBySave : c.told) + whereText());
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), QStringList());
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// A save of the whole set cut off after putting all_channel.dat and
+// antenna_list.dat in place, then another DVBS.dat put into the folder; or
+// cut off before its renames, then another DVBS.dat put in, and the open
+// that completes it killed after its renames and the set-aside. Whatever
+// settles it next sets that save's DVBS.dat aside and names the files it
+// put in place too: the set shown is not one save's.
+TEST_F(SaveRecordTest, AFileSetAsideIsToldBesideTheFilesOfThatSaveInPlace)
+{
+    const QString lead = QStringLiteral("The last save into this folder was cut off before all its files were in "
+                                        "place.");
+    const QString aside = QStringLiteral("DVBS.dat.kestrovan-cut-off");
+    const QString opened = lead
+                           + QStringLiteral(" The folder now holds files of two saves, that save's all_channel.dat, "
+                                            "antenna_list.dat, and the DVBS.dat put there after that save began. "
+                                            "That save's DVBS.dat did not replace the one there, which changed after "
+                                            "that save began: it is now DVBS.dat.kestrovan-cut-off.")
+                           + whereText();
+    const QString pairSaved = lead
+                              + QStringLiteral(" It has now been completed, and its all_channel.dat stays beside the "
+                                               "files just saved. That save's DVBS.dat did not take its name: it is "
+                                               "now DVBS.dat.kestrovan-cut-off, beside this save's DVBS.dat.")
+                              + whereText();
+    for (const bool openKilled : {false, true}) {
+        for (const Settle next : kSettles) {
+            SCOPED_TRACE(testing::Message() << (openKilled ? "an open killed after its renames" : "two renames")
+                                            << ", then " << describe(next));
+            resetFolder();
+            FileSetMessage failure;
+            const auto prepared = prepareSave(newSet, folder.path(), &failure);
+            ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
+            if (!openKilled)
+                for (int i = 0; i < 2; ++i)
+                    std::filesystem::rename(path(prepared->renames[i].first).toStdString(),
+                                            path(prepared->renames[i].second).toStdString());
+            test::writeFile(path(kDvbs), thirdBytes.at(kDvbs));
+            if (openKilled) {
+                killOpenAt(SaveMoment::CutOffFileRenamed, 3);
+                ASSERT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+            }
+
+            const Settled settled = settleBy(next);
+            const QString shown = next == Settle::PairSave ? QStringLiteral("new third third")
+                                                           : QStringLiteral("new new third");
+            EXPECT_EQ(settled.shown, shown);
+            EXPECT_EQ(settled.told, next == Settle::PairSave ? pairSaved : opened);
+            EXPECT_EQ(inFolder(), shown);
+            EXPECT_EQ(test::readFile(path(aside)), newBytes.at(kDvbs));
+            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), QStringList{aside});
+            expectLookAlikesKept();
+        }
+    }
+}
+
+// A save of the whole set into a folder two users share (the folder
+// writable by its group, the files readable by it), killed between its
+// renames; the other user opens the folder next. The record is readable by
+// whoever can read the files it names, so the other user's open completes
+// the save. Where the record, or a file of the save, is not readable by the
+// other user (a record of an earlier version was its owner's alone), the
+// open completes and removes nothing, and its way out says what to put
+// right; followed, the save is completed, and no file of it is lost.
+TEST_F(SaveRecordTest, AnotherUserSharingTheFolderCompletesACutOffSaveOrIsToldWhatToPutRight)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the other user's open runs as \"nobody\", which needs the tests to run as root";
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user \"nobody\" to open the folder as";
+    const uid_t otherUser = nobody->pw_uid;
+    const gid_t otherGroup = nobody->pw_gid;
+    const QByteArray shared = QFile::encodeName(folder.path());
+    ASSERT_EQ(::chown(shared.constData(), static_cast<uid_t>(-1), otherGroup), 0);
+    ASSERT_EQ(::chmod(shared.constData(), 0775), 0);
+
+    // The other user's open: which set each file it shows is of (or why
+    // it opened nothing), and what it tells.
+    struct Told {
+        QString shown, notice;
+    };
+    const auto openAsTheOtherUser = [&]() -> std::optional<Told> {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return std::nullopt;
+        Child child;
+        child.pid = ::fork();
+        if (child.pid == 0) {
+            ::close(pipeEnds[0]);
+            QByteArray told;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(otherGroup) != 0 || ::setuid(otherUser) != 0
+                || ::access(shared.constData(), R_OK | W_OK | X_OK) != 0) {
+                told = "cannot";
+            } else {
+                const Settled settled = settleBy(Settle::Open);
+                told = settled.shown.toUtf8() + '\0' + settled.told.toUtf8();
+            }
+            const auto size = static_cast<size_t>(told.size());
+            const bool written = ::write(pipeEnds[1], told.constData(), size) == static_cast<ssize_t>(size);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(pipeEnds[1]);
+        QByteArray told;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            told.append(buffer, got);
+        ::close(pipeEnds[0]);
+        child.wait();
+        const qsizetype split = told.indexOf('\0');
+        if (split < 0)
+            return std::nullopt;
+        return Told{QString::fromUtf8(told.left(split)), QString::fromUtf8(told.mid(split + 1))};
+    };
+
+    const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be completed: ");
+    const QString twoSets = QStringLiteral("\r\n\r\nThe folder may hold files of two sets. Nothing was opened; make ");
+    const QString openAgain = QStringLiteral(" readable to this user, then open it again.") + whereText();
+    enum class Harm { None, RecordOwnersAlone, WrittenFileOwnersAlone };
+    for (const Harm harm : {Harm::None, Harm::RecordOwnersAlone, Harm::WrittenFileOwnersAlone}) {
+        SCOPED_TRACE(int(harm));
+        resetFolder();
+        Child save;
+        startSave(save, false, SaveMoment::FileRenamed, 1, SIGKILL);
+        const int status = save.wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save did not come to its moment";
+        ASSERT_EQ(inFolder(), QStringLiteral("new old old"));
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        EXPECT_EQ(QFileInfo(path(kSaveRecord)).permissions() & readable, readable)
+            << "the record reads as the files of the set do";
+
+        QString wayOut, harmed;
+        if (harm == Harm::RecordOwnersAlone) {
+            harmed = kSaveRecord;
+            wayOut = cannot + QStringLiteral("its record cannot be read: Permission denied (kestrovan-save.journal).")
+                     + twoSets + kSaveRecord + openAgain;
+        } else if (harm == Harm::WrittenFileOwnersAlone) {
+            const QStringList written = strays().filter(QStringLiteral("DVBS.dat.kestrovan-save-"));
+            ASSERT_EQ(written.size(), 1);
+            harmed = written[0];
+            wayOut = cannot + QStringLiteral("its DVBS.dat cannot be read: Permission denied (") + harmed
+                     + QStringLiteral(").") + twoSets + harmed + openAgain;
+        }
+        if (!harmed.isEmpty()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path(harmed)).constData(), 0600), 0);
+            const QStringList lying = strays();
+            const std::optional<Told> refused = openAsTheOtherUser();
+            ASSERT_TRUE(refused.has_value()) << "the other user's open told nothing";
+            if (refused->shown == QLatin1String("cannot"))
+                GTEST_SKIP() << "\"nobody\" cannot reach the test folder " << folder.path().toStdString();
+            EXPECT_EQ(refused->shown, QStringLiteral("nothing opened: ") + wayOut);
+            EXPECT_TRUE(refused->notice.isEmpty());
+            EXPECT_EQ(inFolder(), QStringLiteral("new old old")) << "nothing was completed";
+            EXPECT_TRUE(QFileInfo::exists(path(kSaveRecord)));
+            EXPECT_EQ(strays(), lying) << "nothing was removed";
+            // What it says to put right.
+            ASSERT_EQ(::chmod(QFile::encodeName(path(harmed)).constData(), 0644), 0);
+        }
+
+        const std::optional<Told> opened = openAsTheOtherUser();
+        ASSERT_TRUE(opened.has_value()) << "the other user's open told nothing";
+        if (opened->shown == QLatin1String("cannot"))
+            GTEST_SKIP() << "\"nobody\" cannot reach the test folder " << folder.path().toStdString();
+        EXPECT_EQ(opened->shown, QStringLiteral("new new new"));
+        EXPECT_EQ(opened->notice, completedNotice({kAnt, kDvbs}, folder.path()));
+        EXPECT_EQ(inFolder(), QStringLiteral("new new new"));
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
+}
+
 // A record of an earlier version (the two names only), and a folder put
 // where DVBS.dat was: the completion puts the other files in place, is
 // refused the last, and says to remove that folder. Done, the next open,
@@ -1059,7 +1337,9 @@ TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
 
         {"a byte changed or cut short", before, after, {{written, other}, {target, before}}, S::Damaged, H::Before,
          {}},
-        {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, S::Damaged, H::Before, {}},
+        {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, S::Unreadable, H::Before, {}},
+        {"gone, a set-aside name unreadable", before, after, {{target, other}, {aside, kUnreadableFile}},
+         S::Unreadable, H::Other, aside},
         {"damaged, its target changed", before, after, {{written, other}, {target, other}}, S::Damaged, H::Other, {}},
         {"damaged, its target gone", before, after, {{written, other}}, S::Damaged, H::Nothing, {}},
         {"damaged, its target a copy of what that save wrote", before, after, {{written, other}, {target, after}},
@@ -1148,6 +1428,84 @@ TEST(SavePlan, TheRestGoesInPlaceOnlyWhereNoFileNotYetInPlaceIsDamagedOrLost)
         decideCompletion(plan);
         EXPECT_EQ(plan.whole, cases[i].whole) << "case " << i;
     }
+}
+
+// A record reads back as it was written: its renames, and the plans of the
+// earlier saves it tells of, each file's state, fingerprints, set-aside
+// name and whether it was renamed or removed. A record of an earlier
+// version, which names renames only, reads as before; a line of an earlier
+// save that is not one refuses the whole record.
+TEST(SavePlan, ARecordReadsBackWithTheEarlierSavesItTellsOf)
+{
+    const QByteArray fp(64, 'a'), fp2(64, 'b');
+    const auto file = [](FileState state, const QString &target, const QByteArray &before, const QByteArray &after,
+                         const QString &aside, bool renamed, bool removed) {
+        PlannedFile f{{target + QStringLiteral(".kestrovan-save-Ab12Cd"), target, before, after}, state, aside,
+                      renamed, removed, Holding::Nothing};
+        return f;
+    };
+    CompletionPlan notWhole, whole;
+    notWhole.whole = false;
+    notWhole.files = {file(FileState::InPlace, kAll, fp, fp2, {}, false, false),
+                      file(FileState::Damaged, kAnt, fp, fp2, {}, false, true),
+                      file(FileState::Lost, kDvbs, kAbsentFile, fp2, {}, false, false)};
+    whole.files = {file(FileState::ToRename, kAll, kUnreadableFile, fp2, {}, true, false),
+                   file(FileState::Newer, kDvbs, fp, fp2, kDvbs + QStringLiteral(".kestrovan-cut-off-2"), false,
+                        false),
+                   file(FileState::SetAside, kAnt, {}, {}, kAnt + QStringLiteral(".kestrovan-cut-off"), false,
+                        false)};
+    const RecordedSave written{{{kDvbs + QStringLiteral(".kestrovan-save-Zz99Yy"), kDvbs, fp, fp2}},
+                               {notWhole, whole}};
+    const auto read = readRecord(recordText(written));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(recordText(*read), recordText(written));
+    ASSERT_EQ(read->settled.size(), 2);
+    EXPECT_FALSE(read->settled[0].whole);
+    EXPECT_TRUE(read->settled[1].whole);
+    for (int p = 0; p < 2; ++p) {
+        const CompletionPlan &want = written.settled[p], &got = read->settled[p];
+        ASSERT_EQ(got.files.size(), want.files.size());
+        for (qsizetype i = 0; i < want.files.size(); ++i) {
+            const PlannedFile &a = want.files[i], &b = got.files[i];
+            EXPECT_EQ(std::tie(a.rename.written, a.rename.target, a.rename.before, a.rename.after, a.state, a.aside,
+                               a.renamed, a.removed),
+                      std::tie(b.rename.written, b.rename.target, b.rename.before, b.rename.after, b.state, b.aside,
+                               b.renamed, b.removed))
+                << "plan " << p << ", file " << i;
+        }
+    }
+    const auto old = readRecord("Kestrovan save\nall_channel.dat.kestrovan-save-Ab12Cd\tall_channel.dat\nend\n");
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->renames.size(), 1);
+    EXPECT_TRUE(old->settled.isEmpty());
+
+    const QByteArray head = "Kestrovan save\nDVBS.dat.kestrovan-save-Zz99Yy\tDVBS.dat\n";
+    const QByteArray line = "lost\tDVBS.dat.kestrovan-save-Ab12Cd\tDVBS.dat\tabsent\t" + fp2 + "\t\t";
+    QByteArray tooMany;
+    for (int i = 0; i <= kSettledSavesKept; ++i)
+        tooMany += "settled\twhole\n";
+    const struct {
+        const char *what;
+        QByteArray settled; // between the renames and the end
+        bool reads;
+    } cases[] = {
+        {"a file of an earlier save", "settled\tnot whole\n" + line + "\n", true},
+        {"an earlier save that named no file", "settled\twhole\n", true},
+        {"the most earlier saves told of", tooMany.mid(14), true},
+        {"more earlier saves than are told of", tooMany, false},
+        {"neither whole nor not", "settled\thalf\n" + line + "\n", false},
+        {"a state no plan has", "settled\twhole\ngone" + line.mid(4) + "\n", false},
+        {"a file of an earlier save before its head", line + "\n", false},
+        {"a rename after an earlier save", "settled\twhole\nDVBS.dat.kestrovan-save-Zz99Yy\tDVBS.dat\n", false},
+        {"a file of no set", "settled\twhole\nlost\tgenre.dat.x\tgenre.dat\t\t\t\t\n", false},
+        {"a set-aside name of another file", "settled\twhole\nset-aside\tDVBS.dat.x\tDVBS.dat\t\t\tall_channel.dat\t\n",
+         false},
+        {"a mark that is neither renamed nor removed", "settled\twhole\nin-place\tDVBS.dat.x\tDVBS.dat\t\t\t\tkept\n",
+         false},
+        {"a field short", "settled\twhole\nin-place\tDVBS.dat.x\tDVBS.dat\t\t\t\n", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readRecord(head + c.settled + "end\n").has_value(), c.reads) << c.what;
 }
 
 // A process saving, killed at each moment of its save: the next open of
