@@ -136,6 +136,16 @@ std::optional<QString> roomyFolder()
     return inside->at(3);
 }
 
+// Fills the disk the file lies on to its last byte.
+void fillDisk(const QString &filler)
+{
+    QFile fill(filler);
+    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (fill.write(block) == block.size() && fill.flush()) {
+    }
+}
+
 TEST(LocalDisk, AFullDiskAndAReadOnlyFolderAreToldAsSuch)
 {
     if (const QString why = ftpPeerMissing(); !why.isEmpty())
@@ -289,13 +299,7 @@ TEST(LocalDisk, ASaveThatFailsAfterCompletingACutOffSaveSaysWhatItChanged)
 
     // Not a byte of room left.
     const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
-    {
-        QFile fill(filler);
-        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (fill.write(block) == block.size() && fill.flush()) {
-        }
-    }
+    fillDisk(filler);
     FileSetMessage notice;
     const FileSetMessage failure = saveSatelliteFiles(*saved.set, folder, &notice);
     const QString where = QDir::toNativeSeparators(folder);
@@ -662,13 +666,7 @@ TEST(LocalDisk, ASaveThatFailsBeforeItsRenamesNamesNoFileAsItsOwn)
         std::filesystem::rename(dir.filePath(prepared->renames[0].first).toStdString(),
                                 dir.filePath(prepared->renames[0].second).toStdString());
         ASSERT_TRUE(QFile::remove(dir.filePath(prepared->renames[2].first)));
-        {
-            QFile fill(filler);
-            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-            const QByteArray block(4096, 'x');
-            while (fill.write(block) == block.size() && fill.flush()) {
-            }
-        }
+        fillDisk(filler);
 
         FileSetMessage notice;
         const FileSetMessage failed =

@@ -98,6 +98,15 @@ void stopAtMoment(SaveMoment moment)
         ::raise(stopSignal);
 }
 
+// Changes a byte in the middle of the file, as a disk that dropped its
+// flush at a power cut leaves it.
+void damageByAByte(const QString &file)
+{
+    QByteArray bytes = test::readFile(file);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+    test::writeFile(file, bytes);
+}
+
 SettingsSet parsed(const fx::Set &set)
 {
     auto loaded = loadSet(fx::buildAllChannel(set), fx::buildDvbs(set), fx::buildAntenna(set));
@@ -669,9 +678,7 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
             if (c.harm == Harm::Removed) {
                 ASSERT_TRUE(QFile::remove(harmedWritten));
             } else {
-                QByteArray bytes = test::readFile(harmedWritten);
-                bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-                test::writeFile(harmedWritten, bytes);
+                damageByAByte(harmedWritten);
             }
 
             const Settled settled = settleBy(next);
@@ -705,11 +712,6 @@ TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHolds
     // What is done to the folder once the whole set's save is cut off
     // before its renames; `written` names each file the save wrote.
     using Shape = std::function<void(const std::map<QString, QString> &written)>;
-    const auto damage = [this](const QString &file) {
-        QByteArray bytes = test::readFile(file);
-        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-        test::writeFile(file, bytes);
-    };
     const auto rename = [this](const QString &from, const QString &to) {
         std::filesystem::rename(path(from).toStdString(), path(to).toStdString());
     };
@@ -726,7 +728,7 @@ TEST_F(SaveRecordTest, ACutOffSaveThatCannotBeCompletedIsToldByWhatEachFileHolds
         {"another all_channel.dat put in, the written DVBS.dat changed by a byte",
          [&](const auto &written) {
              test::writeFile(path(kAll), usersAllChannel);
-             damage(path(written.at(kDvbs)));
+             damageByAByte(path(written.at(kDvbs)));
          },
          QStringLiteral("user old old"),
          lead + QStringLiteral("its DVBS.dat did not reach the disk whole. None of its files is in place: the folder "
@@ -936,10 +938,7 @@ TEST_F(SaveRecordTest, AnOpenKilledWhileItRemovesACutOffSaveLeavesItsRecordToTel
         for (int i = 0; i < c.renamedBefore; ++i)
             std::filesystem::rename(path(prepared->renames[i].first).toStdString(),
                                     path(prepared->renames[i].second).toStdString());
-        const QString damaged = path(prepared->renames[c.damaged].first);
-        QByteArray bytes = test::readFile(damaged);
-        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-        test::writeFile(damaged, bytes);
+        damageByAByte(path(prepared->renames[c.damaged].first));
 
         Child child;
         child.pid = ::fork();
@@ -1028,10 +1027,7 @@ TEST_F(SaveRecordTest, ASaveKilledAfterSettlingACutOffSaveLeavesARecordThatTells
             ASSERT_TRUE(prepared.has_value()) << failure.text.toStdString();
             std::filesystem::rename(path(prepared->renames[0].first).toStdString(),
                                     path(prepared->renames[0].second).toStdString());
-            const QString damaged = path(prepared->renames[1].first);
-            QByteArray bytes = test::readFile(damaged);
-            bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
-            test::writeFile(damaged, bytes);
+            damageByAByte(path(prepared->renames[1].first));
 
             Child child;
             startSave(child, true, c.moment, c.nth, SIGKILL, &thirdSet);
