@@ -234,16 +234,28 @@ private:
         Weight weight;
         weight.total = text.size() - entity.key.size() - 1;
         weight.peak = weight.total;
-        // The general entities its text refers to, as the text is read.
-        for (qsizetype i = text.indexOf(u'&'); i >= 0 && entity.key.startsWith(u'&'); i = text.indexOf(u'&', i + 1)) {
-            const qsizetype end = text.indexOf(u';', i);
-            if (end < 0)
+        // The general entities its text refers to, as the text is read. A
+        // name holds no '&', so that a '&' before the next ';' starts
+        // another reference: each character is gone over once, and a
+        // reference is looked up by its own characters, '&' and name.
+        const QChar *const chars = text.constData();
+        for (qsizetype i = text.indexOf(u'&'); i >= 0 && entity.key.startsWith(u'&');) {
+            qsizetype end = i + 1;
+            while (end < text.size() && chars[end] != u';' && chars[end] != u'&')
+                ++end;
+            if (end == text.size())
                 break;
-            const auto name = QStringView(text).sliced(i + 1, end - i - 1);
+            if (chars[end] == u'&') {
+                i = end;
+                continue;
+            }
+            const qsizetype start = i;
+            i = text.indexOf(u'&', end + 1);
+            const auto name = QStringView(text).sliced(start + 1, end - start - 1);
             static const QStringView predefined[] = {u"lt", u"gt", u"amp", u"apos", u"quot"};
             if (name.startsWith(u'#') || std::find(std::begin(predefined), std::end(predefined), name) != std::end(predefined))
                 continue;
-            const auto at = index_.constFind(QChar(u'&') + name);
+            const auto at = index_.constFind(QString::fromRawData(chars + start, end - start));
             if (at == index_.constEnd())
                 continue;
             const Weight inner = weigh(entities_[std::size_t(*at)]);

@@ -22,6 +22,7 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 namespace fx = kestrovan::fixture;
+using kestrovan::satellites::test::entityOfAmpersands;
 using kestrovan::satellites::test::largestElementsWithReferences;
 using kestrovan::satellites::test::namespaces;
 using kestrovan::satellites::test::numbered;
@@ -766,6 +767,30 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     const auto sixth = readSatellitesXml(file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;abc") + "</sat>"));
     EXPECT_EQ(sixth.error, "");
     EXPECT_EQ(sixth.satellites.size(), 1u);
+}
+
+// An entity's text is weighed in one pass, however many '&' come before a
+// ';' in it: one of 202,500 made through parameter entities, and one of 1.5
+// million written out as character references, are refused at the end of
+// the DOCTYPE as any entity past the limit is, at once rather than after
+// minutes of looking for a name from each '&' to the ';'.
+TEST(SatellitesXml, AnEntityOfAmpersandsIsWeighedInOnePass)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string refusal = "satellites.xml could not be read: the entity \"x\" declared on line ";
+    const std::tuple<const char *, QByteArray, std::string> cases[] = {
+        {"202,500 made through parameter entities", file(entityOfAmpersands(202500), sat),
+         refusal + "7 expands to more than 4096 characters, more than any satellite list needs (line 8, column 2)."},
+        {"1.5 million written out", file("<!ENTITY x \"" + repeated(1500000, "&#38;") + ";\">", sat),
+         refusal + "2 expands to more than 4096 characters, more than any satellite list needs (line 2, column "
+             + std::to_string(std::strlen("<!DOCTYPE satellites [<!ENTITY x \"") + 5 * 1500000 + 5) + ")."},
+    };
+    for (const auto &[what, bytes, error] : cases) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
 }
 
 // The crafted shapes that once held the XML reader for seconds, each made
