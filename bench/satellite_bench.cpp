@@ -606,16 +606,17 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
              return std::pair(std::string(), tagsInTurn(names, 10000, 1200000));
          });
      }},
-    {"1,000 elements declared, names of one bucket, 7.7 MB of tags of two more",
+    {"996 elements declared, names of one bucket, 7.7 MB of tags of two more",
      [] {
-         return oneBucketXml(1000, [](const std::vector<std::string> &names) {
-             return std::pair(std::string(), tagsInTurn({names[1000], names[1001]}, 2, 7600000));
+         return oneBucketXml(996, [](const std::vector<std::string> &names) {
+             return std::pair(std::string(), tagsInTurn({names[996], names[997]}, 2, 7600000));
          });
      }},
     {"the largest list, an attribute list of its transponders, nine as enumerations",
      [] { return largestTypedXml(false); }},
     {"the largest list, an attribute list of its transponders, every one of another type than CDATA",
      [] { return largestTypedXml(true); }},
+    {"7.7 MB of <x/><y/>", [] { return namespacedXml("", "", repeated(955000, "<x/><y/>")); }},
     {"4 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(4000000)); }},
     {"7.7 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(7600000)); }},
 };

@@ -7,11 +7,13 @@
 #include "xml_source.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <expat.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -54,6 +56,11 @@ constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 // declares a few dozen at most.
 constexpr qint64 kMostDeclaredAttributes = 50000;
 constexpr qint64 kMostTypedAttributes = 1000;
+
+// The tags and the attribute declarations of a file name no more elements
+// than this, all together: the parser keeps each name it meets in a table
+// of its own, and a list names three.
+constexpr qsizetype kMostElementNames = 1000;
 
 // The parser goes over the attributes declared for an element at every tag
 // of it (at each attribute of the tag too, once any attribute is declared
@@ -177,6 +184,56 @@ bool isName(const XML_Char *name, std::string_view wanted)
 {
     return std::strncmp(name, wanted.data(), wanted.size()) == 0 && name[wanted.size()] == '\0';
 }
+
+// SipHash-1-3 of a name, under a key drawn at random in each run: no file
+// can choose names that share a bucket of a table hashed by it. (Qt's own
+// seeded hash takes over a hundred nanoseconds for a key of fewer than 16
+// bytes, as most names are.) Not declared noexcept, so that a table keeps each name's
+// hash rather than hashing names again as it goes over a bucket.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const
+    {
+        static const std::array<quint64, 2> key = {QRandomGenerator::system()->generate64(),
+                                                   QRandomGenerator::system()->generate64()};
+        quint64 v0 = 0x736f6d6570736575ULL ^ key[0];
+        quint64 v1 = 0x646f72616e646f6dULL ^ key[1];
+        quint64 v2 = 0x6c7967656e657261ULL ^ key[0];
+        quint64 v3 = 0x7465646279746573ULL ^ key[1];
+        const auto round = [&] {
+            v0 += v1;
+            v1 = std::rotl(v1, 13) ^ v0;
+            v0 = std::rotl(v0, 32);
+            v2 += v3;
+            v3 = std::rotl(v3, 16) ^ v2;
+            v0 += v3;
+            v3 = std::rotl(v3, 21) ^ v0;
+            v2 += v1;
+            v1 = std::rotl(v1, 17) ^ v2;
+            v2 = std::rotl(v2, 32);
+        };
+        const auto compress = [&](quint64 word) {
+            v3 ^= word;
+            round();
+            v0 ^= word;
+        };
+        const std::size_t whole = name.size() & ~std::size_t(7);
+        for (std::size_t i = 0; i < whole; i += 8) {
+            quint64 word;
+            std::memcpy(&word, name.data() + i, sizeof word);
+            compress(word);
+        }
+        quint64 last = quint64(name.size()) << 56;
+        for (std::size_t i = whole; i < name.size(); ++i)
+            last |= quint64(static_cast<unsigned char>(name[i])) << (8 * (i - whole));
+        compress(last);
+        v2 ^= 0xff;
+        round();
+        round();
+        round();
+        return std::size_t(v0 ^ v1 ^ v2 ^ v3);
+    }
+};
 
 // The entities of a DOCTYPE as QXmlStreamReader weighs a reference against
 // its limit: the entity's replacement text less its reference, then each
@@ -327,22 +384,43 @@ private:
         return false;
     }
 
+    // The count of the attributes declared for the element of this name,
+    // the name kept among those met where it is new; null once the parser
+    // is stopped past the bound of names.
+    qint64 *declaredFor(std::string_view element)
+    {
+        auto found = elements_.find(element);
+        if (found == elements_.end()) {
+            if (elements_.size() == std::size_t(kMostElementNames)) {
+                stop("it names more than " + std::to_string(kMostElementNames)
+                     + " elements, more than any satellite list needs");
+                return nullptr;
+            }
+            found = elements_.emplace(element, 0).first;
+        }
+        return &found->second;
+    }
+
     // Counts the attributes declared for the element of a tag: the parser
     // went over them to add their defaults, and, once any is declared of a
     // type other than CDATA, to look up the type of each attribute the tag
-    // gives. An element is looked up once for its tags in a row, and the
-    // look-up counts too.
+    // gives. An element is looked up once for its tags in a row (to be
+    // counted among the names where it is new), and, once attributes are
+    // declared, the look-up counts too.
     bool walkTag(std::string_view element)
     {
         qint64 walked = 0;
         if (element != lastElement_) {
-            const auto found = declaredFor_.find(element);
-            lastDeclared_ = found == declaredFor_.end() ? 0 : found->second;
+            const qint64 *declared = declaredFor(element);
+            if (!declared)
+                return false;
+            lastDeclared_ = *declared;
             lastElement_.assign(element);
-            walked = kLookupWalk;
+            walked = declared_ > 0 ? kLookupWalk : 0;
         }
         const qint64 specified = typed_ > 0 && lastDeclared_ > 0 ? XML_GetSpecifiedAttributeCount(parser_) / 2 : 0;
-        return walkDeclared(walked + lastDeclared_ * (1 + specified));
+        walked += lastDeclared_ * (1 + specified);
+        return walked == 0 || walkDeclared(walked);
     }
 
     // The values of the attributes of these names, each where the tag
@@ -395,7 +473,7 @@ private:
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
         const std::string_view qualified(name);
-        if (!read.declaredFor_.empty() && !read.walkTag(qualified))
+        if (!read.walkTag(qualified))
             return;
         const auto local = localName(qualified);
         auto &out = read.out;
@@ -492,10 +570,10 @@ private:
         }
         // The parser compares a default or an ID with each attribute
         // declared before it for the element.
-        qint64 &before = read.declaredFor_.try_emplace(element).first->second;
-        if ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(before))
+        qint64 *before = read.declaredFor(element);
+        if (!before || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(*before)))
             return;
-        ++before;
+        ++*before;
         read.lastElement_.clear();
         if (byDefault)
             read.declaresDefaults_ = true;
@@ -517,12 +595,10 @@ private:
     EntityWeights weights_;
     qint64 declared_ = 0; // attributes declared
     qint64 typed_ = 0; // those of a type other than CDATA
-    // By element; looked up by the name of each tag, as it comes.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-    };
-    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> declaredFor_;
+    // The elements met in tags and declarations, each with the attributes
+    // declared for it; looked up by the name of each tag, as it comes, in a
+    // table no file can choose names to share a bucket of.
+    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> elements_;
     std::string lastElement_;
     qint64 lastDeclared_ = 0;
     const qint64 mostDeclaredWalk_;

@@ -304,12 +304,15 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
     QByteArray surrogate = encoded(QStringConverter::Utf16LE, "<satellites><sat name=\"?\" position=\"1\"/></satellites>", true);
     surrogate.replace(QByteArray("?\0", 2), QByteArray("\x00\xD8", 2));
     const Difference cases[] = {
-        // Bounds: elements nested deeper than any list, and more entities
-        // declared, declared attributes gone over, or text added by
-        // entities than any list needs.
+        // Bounds: elements nested deeper than any list, and more names of
+        // elements, entities declared, declared attributes gone over, or
+        // text added by entities than any list needs.
         {"elements nested 71 deep", list(nested),
          "satellites.xml could not be read: its elements nest more than 64 deep, deeper than any satellite list needs "
          "(line 3, column 190).", ""},
+        {"1001 names of elements", list(numbered(1000, "<e", "/>") + kSat),
+         "satellites.xml could not be read: it names more than 1000 elements, more than any satellite list needs "
+         "(line 3, column 6884).", ""},
         {"1001 entities declared", list(kSat, "<!DOCTYPE satellites [\n" + entities + "]>\n"),
          "satellites.xml could not be read: its DOCTYPE declares more than 1000 entities, more than any satellite list "
          "needs (line 1003, column 16).", ""},

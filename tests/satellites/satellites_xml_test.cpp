@@ -709,6 +709,45 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
     EXPECT_EQ(defaulted.satellites[253].transponders.size(), 255u);
 }
 
+// A file names no more than 1000 elements, in its tags and the attribute
+// lists of its DOCTYPE together, as the parser keeps every name it meets:
+// up to that a list is read, however often each name comes; past it the
+// file is refused where the 1001st name comes, however many follow, be
+// they elements declared by the thousand, tags of a name each, or both.
+TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string declared = numbered(3000, "<!ATTLIST e", " a CDATA #IMPLIED>");
+    const std::string refusal = "satellites.xml could not be read: it names more than 1000 elements, more than any "
+                                "satellite list needs (line ";
+    const std::tuple<const char *, QByteArray, std::string> refused[] = {
+        {"3,000 elements declared, 60,000 tags of two more made by an entity",
+         file(declared + "<!ENTITY t '" + repeated(150, "<x/><y/>") + "'>", repeated(200, "&t;") + sat),
+         refusal + "2, column 31937)."},
+        {"2,000 elements declared, tags of each", file(declared.substr(0, declared.find("<!ATTLIST e2000 ")),
+                                                        repeated(100, numbered(2000, "<e", "/>")) + sat),
+         refusal + "2, column 31937)."},
+        {"600 elements declared, tags of 600 more", file(numbered(600, "<!ATTLIST d", " a CDATA #IMPLIED>"),
+                                                         numbered(600, "<e", "/>") + sat),
+         refusal + "3, column 2696)."},
+        {"4 MB of tags of a name each", file("", numbered(500000, "<e", "/>") + sat), refusal + "3, column 6896)."},
+    };
+    for (const auto &[what, bytes, error] : refused) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
+
+    // 1000 names, each of them over and over: 501 declared, 496 of tags,
+    // and the list's own three.
+    const auto thousand = readSatellitesXml(
+        file(numbered(501, "<!ATTLIST d", " a CDATA #IMPLIED>"),
+             repeated(20, numbered(496, "<e", "/>") + "<sat name=\"A\" position=\"1\"><transponder frequency=\"1\"/></sat>")));
+    EXPECT_EQ(thousand.error, "");
+    EXPECT_EQ(thousand.satelliteCount(), 20u);
+}
+
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
