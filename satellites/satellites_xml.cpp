@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrovan::satellites {
 
@@ -63,12 +64,13 @@ constexpr qint64 kMostTypedAttributes = 1000;
 constexpr qsizetype kMostElementNames = 1000;
 
 // The parser goes over the attributes declared for an element at every tag
-// of it (at each attribute of the tag too, once any attribute is declared
-// of a type other than CDATA), and over those declared before at each
-// declaration of a default or an ID. All of that together is no more than
-// this many attributes for each byte of the file, or the least below for a
-// file of less than 8 MB: a list that declares its transponders' attributes
-// goes over a few for each tag of a hundred bytes.
+// of it, and again at each attribute the tag gives whose name is declared
+// (for any element) of a type other than CDATA and whose value it
+// normalizes; and over those declared before at each declaration of a
+// default or an ID. All of that together is no more than this many
+// attributes for each byte of the file, or the least below for a file of
+// less than 8 MB: a list that declares its transponders' attributes, of
+// any types, goes over a few dozen for each tag of a hundred bytes.
 constexpr qint64 kDeclaredWalkPerByte = 1;
 constexpr qint64 kLeastDeclaredWalk = 8000000;
 // Looking up the attributes declared for the element of a tag costs the
@@ -234,6 +236,69 @@ struct NameHash {
         return std::size_t(v0 ^ v1 ^ v2 ^ v3);
     }
 };
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the parser normalizes an attribute's value as the file writes
+// it, by the rule its tokenizer follows: a value holding a reference, a tab
+// or a line break, or a space at its start, at its end or before another.
+bool normalizes(std::string_view value)
+{
+    return value.find_first_of("&\t\r\n") != std::string_view::npos
+        || (!value.empty() && (value.front() == ' ' || value.back() == ' '))
+        || value.find("  ") != std::string_view::npos;
+}
+
+// How many of the attributes a start tag gives have a value the parser
+// normalizes and a name `counts` takes, read from the tag as the file
+// writes it (in an encoding whose bytes below 0x80 are ASCII): its element
+// `element`, and the `given` attributes the parser reported, in their
+// order. Nothing where the text is not that tag, as for a tag that an
+// entity made.
+template <typename Counts>
+std::optional<qint64> normalizedAmong(std::string_view tag, std::string_view element, const XML_Char **attributes,
+                                      int given, Counts counts)
+{
+    const auto skipSpace = [&](std::size_t at) {
+        while (at < tag.size() && isSpace(tag[at]))
+            ++at;
+        return at;
+    };
+    std::size_t at = element.size() + 1;
+    if (tag.size() <= at || tag[0] != '<' || tag.substr(1, element.size()) != element
+        || !(isSpace(tag[at]) || tag[at] == '/' || tag[at] == '>'))
+        return std::nullopt;
+    qint64 count = 0;
+    for (int i = 0;; ++i) {
+        at = skipSpace(at);
+        if (at >= tag.size())
+            return std::nullopt;
+        if (tag[at] == '/' || tag[at] == '>')
+            return i == given ? std::optional(count) : std::nullopt;
+        if (i == given)
+            return std::nullopt;
+        const std::size_t name = at;
+        while (at < tag.size() && tag[at] != '=' && !isSpace(tag[at]))
+            ++at;
+        if (!isName(attributes[2 * i], tag.substr(name, at - name)))
+            return std::nullopt;
+        at = skipSpace(at);
+        if (at >= tag.size() || tag[at] != '=')
+            return std::nullopt;
+        at = skipSpace(at + 1);
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+            return std::nullopt;
+        const std::size_t close = tag.find(tag[at], at + 1);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        if (normalizes(tag.substr(at + 1, close - at - 1)) && counts(attributes[2 * i]))
+            ++count;
+        at = close + 1;
+    }
+}
 
 // The entities of a DOCTYPE as QXmlStreamReader weighs a reference against
 // its limit: the entity's replacement text less its reference, then each
@@ -401,13 +466,40 @@ private:
         return &found->second;
     }
 
+    // How many of the attributes a tag gives the parser looks up again
+    // among those declared for its element to find their type: each whose
+    // name is declared of a type other than CDATA and whose value it
+    // normalizes. Where the tag's own text cannot be read (an entity made
+    // it), each of those names counts.
+    qint64 typedLookups(std::string_view element, const XML_Char **attributes)
+    {
+        if (typedNames_.empty())
+            return 0;
+        const auto typed = [this](const XML_Char *name) {
+            return typedNames_.find(std::string_view(name)) != typedNames_.end();
+        };
+        const int given = XML_GetSpecifiedAttributeCount(parser_) / 2;
+        int offset = 0;
+        int size = 0;
+        const char *input = XML_GetInputContext(parser_, &offset, &size);
+        const int length = XML_GetCurrentByteCount(parser_);
+        if (input && offset >= 0 && length > 0 && length <= size - offset) {
+            if (const auto count = normalizedAmong(std::string_view(input + offset, std::size_t(length)), element,
+                                                   attributes, given, typed))
+                return *count;
+        }
+        qint64 count = 0;
+        for (int i = 0; i < given; ++i)
+            count += typed(attributes[2 * i]) ? 1 : 0;
+        return count;
+    }
+
     // Counts the attributes declared for the element of a tag: the parser
-    // went over them to add their defaults, and, once any is declared of a
-    // type other than CDATA, to look up the type of each attribute the tag
-    // gives. An element is looked up once for its tags in a row (to be
-    // counted among the names where it is new), and, once attributes are
-    // declared, the look-up counts too.
-    bool walkTag(std::string_view element)
+    // went over them to add their defaults, and again for each attribute
+    // the tag gives that it looked up. An element is looked up once for its
+    // tags in a row (to be counted among the names where it is new), and,
+    // once attributes are declared, the look-up counts too.
+    bool walkTag(std::string_view element, const XML_Char **attributes)
     {
         qint64 walked = 0;
         if (element != lastElement_) {
@@ -418,8 +510,8 @@ private:
             lastElement_.assign(element);
             walked = declared_ > 0 ? kLookupWalk : 0;
         }
-        const qint64 specified = typed_ > 0 && lastDeclared_ > 0 ? XML_GetSpecifiedAttributeCount(parser_) / 2 : 0;
-        walked += lastDeclared_ * (1 + specified);
+        if (lastDeclared_ > 0)
+            walked += lastDeclared_ * (1 + typedLookups(element, attributes));
         return walked == 0 || walkDeclared(walked);
     }
 
@@ -473,7 +565,7 @@ private:
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
         const std::string_view qualified(name);
-        if (!read.walkTag(qualified))
+        if (!read.walkTag(qualified, attributes))
             return;
         const auto local = localName(qualified);
         auto &out = read.out;
@@ -554,7 +646,7 @@ private:
                               qint64(XML_GetCurrentLineNumber(read.parser_)));
     }
 
-    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *,
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *name,
                                              const XML_Char *type, const XML_Char *byDefault, int)
     {
         auto &read = of(data);
@@ -563,7 +655,8 @@ private:
                       + " attributes, more than any satellite list needs");
             return;
         }
-        if (std::strcmp(type, "CDATA") != 0 && ++read.typed_ > kMostTypedAttributes) {
+        const bool typed = std::strcmp(type, "CDATA") != 0;
+        if (typed && ++read.typed_ > kMostTypedAttributes) {
             read.stop("its DOCTYPE declares more than " + std::to_string(kMostTypedAttributes)
                       + " attributes of a type other than CDATA, more than any satellite list needs");
             return;
@@ -574,6 +667,8 @@ private:
         if (!before || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(*before)))
             return;
         ++*before;
+        if (typed)
+            read.typedNames_.emplace(name);
         read.lastElement_.clear();
         if (byDefault)
             read.declaresDefaults_ = true;
@@ -595,6 +690,7 @@ private:
     EntityWeights weights_;
     qint64 declared_ = 0; // attributes declared
     qint64 typed_ = 0; // those of a type other than CDATA
+    std::unordered_set<std::string, NameHash, std::equal_to<>> typedNames_; // their names
     // The elements met in tags and declarations, each with the attributes
     // declared for it; looked up by the name of each tag, as it comes, in a
     // table no file can choose names to share a bucket of.

@@ -72,11 +72,13 @@ struct XmlSatellites {
 // entities that add more than a fifth of the text again past 1 MiB, a
 // DOCTYPE of more than 50,000 attributes or of 1000 of a type other than
 // CDATA, attributes declared that the parser goes over (at each tag of
-// their element, and at each default or ID declared after them) more than
-// 8 million times, or once for each byte of a larger file, or defaults of
-// the DOCTYPE that add more than a million attributes to the tags or give
-// the satellites and transponders more than 32 MiB of values. Attribute
-// names are compared no further than the names the reader looks for.
+// their element, again at each attribute of the tag declared of another
+// type whose value it normalizes, and at each default or ID declared after
+// them) more than 8 million times, or once for each byte of a larger file,
+// or defaults of the DOCTYPE that add more than a million attributes to the
+// tags or give the satellites and transponders more than 32 MiB of values.
+// Attribute names are compared no further than the names the reader looks
+// for.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

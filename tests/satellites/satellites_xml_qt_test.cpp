@@ -15,9 +15,11 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 using kestrovan::satellites::test::differences;
+using kestrovan::satellites::test::largestElementsWithReferences;
 using kestrovan::satellites::test::numbered;
 using kestrovan::satellites::test::readWithQt;
 using kestrovan::satellites::test::repeated;
+using kestrovan::satellites::test::transponderAttributeList;
 
 namespace {
 
@@ -286,6 +288,35 @@ TEST(SatellitesXmlAsQtReadsIt, TheRealListAndTheLargestMadeUpOne)
     const auto realRead = readSatellitesXml(file);
     EXPECT_EQ(realRead.satellites.size(), 212u);
     EXPECT_EQ(differences(realRead, readWithQt(file)), "");
+}
+
+// The largest list whose DOCTYPE declares the attributes of its
+// transponders and satellites, some or all of them of another type than
+// CDATA, a few with defaults, is read whole as the plain read reads it;
+// and so is the one whose polarisations are references, which the parser
+// normalizes.
+TEST(SatellitesXmlAsQtReadsIt, TheLargestListWithAnAttributeListOfItsTransponders)
+{
+    const std::string constants = "<!ENTITY H \"0\"><!ENTITY V \"1\">\n";
+    const Case cases[] = {
+        {"nine of them enumerations",
+         list(fixture::satelliteElements(254, 255), "<!DOCTYPE satellites [\n" + transponderAttributeList(false) + "]>\n")},
+        {"every one of another type",
+         list(fixture::satelliteElements(254, 255), "<!DOCTYPE satellites [\n" + transponderAttributeList(true) + "]>\n")},
+        {"every one of another type, the polarisations references",
+         list(largestElementsWithReferences(),
+              "<!DOCTYPE satellites [\n" + constants + transponderAttributeList(true) + "]>\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readSatellitesXml(c.file);
+        EXPECT_EQ(read.error, "");
+        ASSERT_EQ(read.satelliteCount(), 254u);
+        EXPECT_EQ(read.satellites[253].transponders.size(), 255u);
+        EXPECT_EQ(read.satellites[253].transponders[1].polarization, 1);
+        EXPECT_EQ(read.satellites[253].transponders[1].pilot, 2); // a default
+        EXPECT_EQ(differences(read, readWithQt(c.file)), "");
+    }
 }
 
 // Where the two part: a bound of the reader's own refuses the file, or the

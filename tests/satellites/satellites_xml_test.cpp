@@ -645,14 +645,15 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
 
 // The attributes a DOCTYPE declares are bounded where the parser pays for
 // them: no more than 50,000 declared, 1000 of a type other than CDATA, and
-// those declared for an element gone over at each tag of it (at each of
-// its attributes too, once one is declared of another type; the look-up
-// of the element counting as eight) and those declared before at each
-// default or ID, no more than 8 million times all together, or once for
-// each byte of a larger file. A file past a bound is refused where it
-// passes it, however many tags or declarations follow: where the entity
-// that made the tags, or the parameter entity that made the declarations,
-// is referred to.
+// those declared for an element gone over at each tag of it (again at each
+// attribute it gives whose name is declared of another type and whose
+// value the parser normalizes, as the tag's text shows, or whose tag an
+// entity made; the look-up of the element counting as eight) and those
+// declared before at each default or ID, no more than 8 million times all
+// together, or once for each byte of a larger file. A file past a bound is
+// refused where it passes it, however many tags or declarations follow:
+// where the entity that made the tags, or the parameter entity that made
+// the declarations, is referred to.
 TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOver)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
@@ -673,9 +674,16 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
          forTags + "3, column 13)."},
         {"5,000 defaults declared for <sat>", file("<!ATTLIST sat" + numbered(5000, " a", " CDATA '1'") + ">", sat),
          forTags + "2, column 62939)."},
-        {"1,000 attributes of another type on each of three tags, among 38,000 declared",
+        {"1,000 attributes of another type on each of three tags, values the parser normalizes, among 38,000 declared",
          file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\" \"") + "/>") + sat),
          forTags + "3, column 13)."},
+        {"300 attributes of another type on each of three tags an entity made, among 38,000 declared",
+         file("<!ATTLIST x" + implied + typed + "><!ENTITY t '<x" + numbered(300, " t", "=\"1\"") + "/>'>",
+              repeated(3, "&t;") + sat),
+         forTags + "3, column 13)."},
+        {"an attribute of another type for <y>, given a value the parser normalizes on 300 <x> among 37,000 declared",
+         file("<!ATTLIST y v NMTOKEN #IMPLIED><!ATTLIST x" + implied + ">", repeated(300, "<x v=\" 1\"/>") + sat),
+         forTags + "3, column 1201)."},
         {"an attribute declared for <x> and for <y>, then 600,000 <x/><y/>",
          file("<!ATTLIST x a CDATA #IMPLIED><!ATTLIST y a CDATA #IMPLIED>", repeated(600000, "<x/><y/>") + sat),
          forTags + "3, column 3555565)."},
@@ -692,10 +700,15 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
         EXPECT_TRUE(xml.satellites.empty());
     }
 
-    // Up to the bounds a list is read, beside any DOCTYPE: the largest one
-    // after 50,000 attributes declared for an element no tag has, 1,000 of
-    // them of another type, and a list declaring defaults for its
-    // transponders.
+    // Up to the bounds a list is read, beside any DOCTYPE: tags that give
+    // a thousand attributes of another type, each value as the parser keeps
+    // it, the largest list after 50,000 attributes declared for an element
+    // no tag has, 1,000 of them of another type, and a list declaring
+    // defaults for its transponders.
+    const auto kept = readSatellitesXml(
+        file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\"1\"") + "/>") + sat));
+    EXPECT_EQ(kept.error, "");
+    EXPECT_EQ(kept.satelliteCount(), 1u);
     const auto largest = readSatellitesXml(
         file("<!ATTLIST unused" + numbered(49000, " a", " CDATA #IMPLIED") + typed + ">", fx::satelliteElements(254, 255)));
     EXPECT_EQ(largest.error, "");
