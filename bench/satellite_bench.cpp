@@ -16,7 +16,8 @@
 // of the shortest tags, an entity of 200,000 '&' made through parameter
 // entities, elements declared by the thousand under names that share one
 // bucket of a table whose seed anyone can compute, the largest list with an
-// attribute list of its transponders, and tags of a name each among them.
+// attribute list of its transponders, tags of a few names in turn and tags
+// of a name each among them.
 // And the reading of a KingOfSat page of bare CRs beside a page of
 // transponder lines.
 #include "core/settings_set.h"
@@ -617,6 +618,8 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
     {"the largest list, an attribute list of its transponders, every one of another type than CDATA",
      [] { return largestTypedXml(true); }},
     {"7.7 MB of <x/><y/>", [] { return namespacedXml("", "", repeated(955000, "<x/><y/>")); }},
+    {"7.7 MB of tags of 997 names in turn",
+     [] { return namespacedXml("", "", repeated(1110, numbered(997, "<e", "/>"))); }},
     {"4 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(4000000)); }},
     {"7.7 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(7600000)); }},
 };

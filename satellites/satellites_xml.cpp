@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -190,50 +189,54 @@ bool isName(const XML_Char *name, std::string_view wanted)
 // SipHash-1-3 of a name, under a key drawn at random in each run: no file
 // can choose names that share a bucket of a table hashed by it. (Qt's own
 // seeded hash takes over a hundred nanoseconds for a key of fewer than 16
-// bytes, as most names are.) Not declared noexcept, so that a table keeps each name's
-// hash rather than hashing names again as it goes over a bucket.
+// bytes, as most names are.) Not declared noexcept, so that a table keeps
+// each name's hash rather than hashing names again as it goes over a
+// bucket.
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const
     {
         static const std::array<quint64, 2> key = {QRandomGenerator::system()->generate64(),
                                                    QRandomGenerator::system()->generate64()};
-        quint64 v0 = 0x736f6d6570736575ULL ^ key[0];
-        quint64 v1 = 0x646f72616e646f6dULL ^ key[1];
-        quint64 v2 = 0x6c7967656e657261ULL ^ key[0];
-        quint64 v3 = 0x7465646279746573ULL ^ key[1];
-        const auto round = [&] {
-            v0 += v1;
-            v1 = std::rotl(v1, 13) ^ v0;
-            v0 = std::rotl(v0, 32);
-            v2 += v3;
-            v3 = std::rotl(v3, 16) ^ v2;
-            v0 += v3;
-            v3 = std::rotl(v3, 21) ^ v0;
-            v2 += v1;
-            v1 = std::rotl(v1, 17) ^ v2;
-            v2 = std::rotl(v2, 32);
-        };
-        const auto compress = [&](quint64 word) {
-            v3 ^= word;
-            round();
-            v0 ^= word;
-        };
+        quint64 v[4] = {0x736f6d6570736575ULL ^ key[0], 0x646f72616e646f6dULL ^ key[1],
+                        0x6c7967656e657261ULL ^ key[0], 0x7465646279746573ULL ^ key[1]};
         const std::size_t whole = name.size() & ~std::size_t(7);
         for (std::size_t i = 0; i < whole; i += 8) {
             quint64 word;
             std::memcpy(&word, name.data() + i, sizeof word);
-            compress(word);
+            compress(v, word);
         }
         quint64 last = quint64(name.size()) << 56;
         for (std::size_t i = whole; i < name.size(); ++i)
             last |= quint64(static_cast<unsigned char>(name[i])) << (8 * (i - whole));
-        compress(last);
-        v2 ^= 0xff;
-        round();
-        round();
-        round();
-        return std::size_t(v0 ^ v1 ^ v2 ^ v3);
+        compress(v, last);
+        v[2] ^= 0xff;
+        for (int i = 0; i < 3; ++i)
+            round(v);
+        return std::size_t(v[0] ^ v[1] ^ v[2] ^ v[3]);
+    }
+
+private:
+    // The rotations written out, so that a build without optimization
+    // calls nothing for them.
+    static void round(quint64 (&v)[4])
+    {
+        v[0] += v[1];
+        v[1] = ((v[1] << 13) | (v[1] >> 51)) ^ v[0];
+        v[0] = (v[0] << 32) | (v[0] >> 32);
+        v[2] += v[3];
+        v[3] = ((v[3] << 16) | (v[3] >> 48)) ^ v[2];
+        v[0] += v[3];
+        v[3] = ((v[3] << 21) | (v[3] >> 43)) ^ v[0];
+        v[2] += v[1];
+        v[1] = ((v[1] << 17) | (v[1] >> 47)) ^ v[2];
+        v[2] = (v[2] << 32) | (v[2] >> 32);
+    }
+    static void compress(quint64 (&v)[4], quint64 word)
+    {
+        v[3] ^= word;
+        round(v);
+        v[0] ^= word;
     }
 };
 
@@ -414,6 +417,9 @@ public:
     qint64 column = 0;
 
 private:
+    // An element by its name, with the attributes declared for it.
+    using Element = std::pair<const std::string, qint64>;
+
     void stop(std::string why)
     {
         refusal = std::move(why);
@@ -449,21 +455,22 @@ private:
         return false;
     }
 
-    // The count of the attributes declared for the element of this name,
-    // the name kept among those met where it is new; null once the parser
-    // is stopped past the bound of names.
-    qint64 *declaredFor(std::string_view element)
+    // The entry of the element of this name, with the count of the
+    // attributes declared for it, made where the name is new; null once the
+    // parser is stopped past the bound of names. An entry stays where it is
+    // as long as the read.
+    Element *element(std::string_view name)
     {
-        auto found = elements_.find(element);
+        auto found = elements_.find(name);
         if (found == elements_.end()) {
             if (elements_.size() == std::size_t(kMostElementNames)) {
                 stop("it names more than " + std::to_string(kMostElementNames)
                      + " elements, more than any satellite list needs");
                 return nullptr;
             }
-            found = elements_.emplace(element, 0).first;
+            found = elements_.emplace(name, 0).first;
         }
-        return &found->second;
+        return &*found;
     }
 
     // How many of the attributes a tag gives the parser looks up again
@@ -499,19 +506,17 @@ private:
     // the tag gives that it looked up. An element is looked up once for its
     // tags in a row (to be counted among the names where it is new), and,
     // once attributes are declared, the look-up counts too.
-    bool walkTag(std::string_view element, const XML_Char **attributes)
+    bool walkTag(std::string_view name, const XML_Char **attributes)
     {
         qint64 walked = 0;
-        if (element != lastElement_) {
-            const qint64 *declared = declaredFor(element);
-            if (!declared)
+        if (!lastElement_ || name != lastElement_->first) {
+            lastElement_ = element(name);
+            if (!lastElement_)
                 return false;
-            lastDeclared_ = *declared;
-            lastElement_.assign(element);
             walked = declared_ > 0 ? kLookupWalk : 0;
         }
-        if (lastDeclared_ > 0)
-            walked += lastDeclared_ * (1 + typedLookups(element, attributes));
+        if (const qint64 declared = lastElement_->second; declared > 0)
+            walked += declared * (1 + typedLookups(name, attributes));
         return walked == 0 || walkDeclared(walked);
     }
 
@@ -663,13 +668,12 @@ private:
         }
         // The parser compares a default or an ID with each attribute
         // declared before it for the element.
-        qint64 *before = read.declaredFor(element);
-        if (!before || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(*before)))
+        Element *declaredFor = read.element(element);
+        if (!declaredFor || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(declaredFor->second)))
             return;
-        ++*before;
+        ++declaredFor->second;
         if (typed)
             read.typedNames_.emplace(name);
-        read.lastElement_.clear();
         if (byDefault)
             read.declaresDefaults_ = true;
     }
@@ -693,10 +697,10 @@ private:
     std::unordered_set<std::string, NameHash, std::equal_to<>> typedNames_; // their names
     // The elements met in tags and declarations, each with the attributes
     // declared for it; looked up by the name of each tag, as it comes, in a
-    // table no file can choose names to share a bucket of.
+    // table no file can choose names to share a bucket of. The last tag's
+    // is not looked up again for tags of it in a row.
     std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> elements_;
-    std::string lastElement_;
-    qint64 lastDeclared_ = 0;
+    Element *lastElement_ = nullptr;
     const qint64 mostDeclaredWalk_;
     qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;
