@@ -12,9 +12,14 @@
 // with the memory it takes, namespaces of long names on many elements and
 // attributes, an XML declaration naming an encoding 320,000 times,
 // attributes declared by the ten thousand for tags a file repeats or
-// entities make, satellites made by entities, an undecodable byte and
-// 7.7 MB of the shortest tags among them. And the reading of a KingOfSat
-// page of bare CRs beside a page of transponder lines.
+// entities make, satellites made by entities, an undecodable byte, 7.7 MB
+// of the shortest tags, an entity of 200,000 '&' made through parameter
+// entities, elements declared by the thousand under names that share one
+// bucket of a table whose seed anyone can compute, the largest list with an
+// attribute list of its transponders, tags of a few names in turn and tags
+// of a name each among them.
+// And the reading of a KingOfSat page of bare CRs beside a page of
+// transponder lines.
 #include "core/settings_set.h"
 #include "link/file_set.h"
 #include "satellites/kingofsat.h"
@@ -43,11 +48,15 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace kestrovan;
+using satellites::test::entityOfAmpersands;
 using satellites::test::namespaces;
 using satellites::test::numbered;
 using satellites::test::repeated;
+using satellites::test::transponderAttributeList;
 
 namespace {
 
@@ -331,6 +340,69 @@ QByteArray namespacedXml(const std::string &doctype, const std::string &rootAttr
                                      + "\n<sat name=\"A\" position=\"1\"/>\n</satellites>\n");
 }
 
+// Element names that std::hash sends to one bucket of a std::unordered_map
+// holding the first `declared` of them, a table of elements with a seed
+// anyone can compute: the first `declared` and `more` besides.
+std::vector<std::string> namesOfOneBucket(int declared, int more)
+{
+    std::unordered_map<std::string, int> table;
+    for (int i = 0; i < declared; ++i)
+        table.emplace(std::to_string(i), i);
+    const std::size_t buckets = table.bucket_count();
+    std::vector<std::string> names;
+    std::size_t bucket = 0;
+    for (long long i = 0; names.size() < std::size_t(declared + more); ++i) {
+        std::string name = "e" + std::to_string(i);
+        const std::size_t at = std::hash<std::string_view>()(name) % buckets;
+        if (names.empty())
+            bucket = at;
+        if (at == bucket)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// A list of one satellite after `declared` elements declared with an
+// attribute each, their names sharing one bucket of such a table, and the
+// declarations and tags that `rest` makes of those names (the declared ones
+// and two more).
+QByteArray oneBucketXml(int declared,
+                        const std::function<std::pair<std::string, std::string>(const std::vector<std::string> &)> &rest)
+{
+    const auto names = namesOfOneBucket(declared, 2);
+    std::string doctype = "<!DOCTYPE satellites [\n";
+    for (int i = 0; i < declared; ++i)
+        doctype += "<!ATTLIST " + names[std::size_t(i)] + " a CDATA #IMPLIED>\n";
+    const auto [declarations, tags] = rest(names);
+    return namespacedXml(doctype + declarations + "]>\n", "", tags);
+}
+
+// Tags of each name in turn, to make up about that many bytes.
+std::string tagsInTurn(const std::vector<std::string> &names, std::size_t count, std::size_t bytes)
+{
+    std::string tags;
+    for (std::size_t i = 0; tags.size() < bytes; ++i)
+        tags += "<" + names[i % count] + "/>";
+    return tags;
+}
+
+// The largest list with an attribute list of its transponders' attributes,
+// some or all of another type than CDATA.
+QByteArray largestTypedXml(bool everyOneTyped)
+{
+    return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE satellites [\n" + transponderAttributeList(everyOneTyped)
+                                     + "]>\n<satellites>\n" + fixture::satelliteElements(254, 255) + "</satellites>\n");
+}
+
+// Tags, each of a name of its own, making up about that many bytes.
+std::string distinctTags(int bytes)
+{
+    std::string tags;
+    for (int i = 0; int(tags.size()) < bytes; ++i)
+        tags += "<e" + std::to_string(i) + "/>";
+    return tags;
+}
+
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
@@ -512,6 +584,44 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString(fixture::satellitesXmlUndecodableAt(nullptr, std::string(2, '\0'), 128 * 1024));
      }},
+    {"an entity of 202,500 '&' and one ';', made through parameter entities",
+     [] {
+         return namespacedXml("<!DOCTYPE satellites [\n" + entityOfAmpersands(202500) + "]>\n", "", "");
+     }},
+    {"3,000 elements declared, names of one bucket, tags of two more made by an entity",
+     [] {
+         return oneBucketXml(3000, [](const std::vector<std::string> &names) {
+             const std::string two = "<" + names[3000] + "/><" + names[3001] + "/>";
+             return std::pair("<!ENTITY t '" + repeated(150, two) + "'>\n", repeated(250, "&t;"));
+         });
+     }},
+    {"2,000 elements declared, names of one bucket, tags of each",
+     [] {
+         return oneBucketXml(2000, [](const std::vector<std::string> &names) {
+             return std::pair(std::string(), tagsInTurn(names, 2000, 1200000));
+         });
+     }},
+    {"10,000 elements declared, names of one bucket, tags of each",
+     [] {
+         return oneBucketXml(10000, [](const std::vector<std::string> &names) {
+             return std::pair(std::string(), tagsInTurn(names, 10000, 1200000));
+         });
+     }},
+    {"996 elements declared, names of one bucket, 7.7 MB of tags of two more",
+     [] {
+         return oneBucketXml(996, [](const std::vector<std::string> &names) {
+             return std::pair(std::string(), tagsInTurn({names[996], names[997]}, 2, 7600000));
+         });
+     }},
+    {"the largest list, an attribute list of its transponders, nine as enumerations",
+     [] { return largestTypedXml(false); }},
+    {"the largest list, an attribute list of its transponders, every one of another type than CDATA",
+     [] { return largestTypedXml(true); }},
+    {"7.7 MB of <x/><y/>", [] { return namespacedXml("", "", repeated(955000, "<x/><y/>")); }},
+    {"7.7 MB of tags of 997 names in turn",
+     [] { return namespacedXml("", "", repeated(1110, numbered(997, "<e", "/>"))); }},
+    {"4 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(4000000)); }},
+    {"7.7 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(7600000)); }},
 };
 
 // The resident memory of the process now and at its highest since the

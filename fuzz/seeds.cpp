@@ -1,7 +1,9 @@
 // Writes seed inputs for the fuzz targets: the binary files from the test
-// fixtures, and small made-up imported text files.
+// fixtures, small made-up imported text files, and shapes of satellites.xml
+// crafted against its reader.
 #include "core/allch_format.h"
 #include "tests/fixtures/fixture.h"
+#include "tests/satellites/satellites_xml_testing.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,10 @@ int main(int argc, char **argv)
                       "polarization=\"&V;\"/></k:sat>\n<sat name=\"No position\"/>\n</satellites>\n"));
     // A byte no text in Shift_JIS ends the first part of the file decoded.
     write(out / "satellites_xml" / "undecodable", fixture::satellitesXmlUndecodableAt("Shift_JIS", "", 64 * 1024));
+    // An entity of 202,500 '&' and one ';', made through parameter entities.
+    write(out / "satellites_xml" / "ampersands",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE satellites [\n" + satellites::test::entityOfAmpersands(202500)
+              + "]>\n<satellites><sat name=\"A\" position=\"1\"/></satellites>\n");
     write(out / "kingofsat" / "page", std::string("[SATTYPE]\r\n1=0192\r\n2=Astra 1KR/1L/1M/1N\r\n\r\n[DVB]\r\n"
                                                   "0=4\r\n1=10714,H,22000,56,DVB-S\r\n2=10729,V,22000,23,DVB-S2,8PSK\r\n"
                                                   "3=10744,H,22000,56\r\n4=11954,V,27500,34,DVB-S2,QPSK\r\n"));

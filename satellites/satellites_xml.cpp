@@ -7,6 +7,7 @@
 #include "xml_source.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <expat.h>
 
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrovan::satellites {
 
@@ -55,13 +57,19 @@ constexpr qint64 kMostDefaultedText = qint64(32) << 20;
 constexpr qint64 kMostDeclaredAttributes = 50000;
 constexpr qint64 kMostTypedAttributes = 1000;
 
+// The tags and the attribute declarations of a file name no more elements
+// than this, all together: the parser keeps each name it meets in a table
+// of its own, and a list names three.
+constexpr qsizetype kMostElementNames = 1000;
+
 // The parser goes over the attributes declared for an element at every tag
-// of it (at each attribute of the tag too, once any attribute is declared
-// of a type other than CDATA), and over those declared before at each
-// declaration of a default or an ID. All of that together is no more than
-// this many attributes for each byte of the file, or the least below for a
-// file of less than 8 MB: a list that declares its transponders' attributes
-// goes over a few for each tag of a hundred bytes.
+// of it, and again at each attribute the tag gives whose name is declared
+// (for any element) of a type other than CDATA and whose value it
+// normalizes; and over those declared before at each declaration of a
+// default or an ID. All of that together is no more than this many
+// attributes for each byte of the file, or the least below for a file of
+// less than 8 MB: a list that declares its transponders' attributes, of
+// any types, goes over a few dozen for each tag of a hundred bytes.
 constexpr qint64 kDeclaredWalkPerByte = 1;
 constexpr qint64 kLeastDeclaredWalk = 8000000;
 // Looking up the attributes declared for the element of a tag costs the
@@ -178,6 +186,123 @@ bool isName(const XML_Char *name, std::string_view wanted)
     return std::strncmp(name, wanted.data(), wanted.size()) == 0 && name[wanted.size()] == '\0';
 }
 
+// SipHash-1-3 of a name, under a key drawn at random in each run: no file
+// can choose names that share a bucket of a table hashed by it. (Qt's own
+// seeded hash takes over a hundred nanoseconds for a key of fewer than 16
+// bytes, as most names are.) Not declared noexcept, so that a table keeps
+// each name's hash rather than hashing names again as it goes over a
+// bucket.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const
+    {
+        static const std::array<quint64, 2> key = {QRandomGenerator::system()->generate64(),
+                                                   QRandomGenerator::system()->generate64()};
+        quint64 v[4] = {0x736f6d6570736575ULL ^ key[0], 0x646f72616e646f6dULL ^ key[1],
+                        0x6c7967656e657261ULL ^ key[0], 0x7465646279746573ULL ^ key[1]};
+        const std::size_t whole = name.size() & ~std::size_t(7);
+        for (std::size_t i = 0; i < whole; i += 8) {
+            quint64 word;
+            std::memcpy(&word, name.data() + i, sizeof word);
+            compress(v, word);
+        }
+        quint64 last = quint64(name.size()) << 56;
+        for (std::size_t i = whole; i < name.size(); ++i)
+            last |= quint64(static_cast<unsigned char>(name[i])) << (8 * (i - whole));
+        compress(v, last);
+        v[2] ^= 0xff;
+        for (int i = 0; i < 3; ++i)
+            round(v);
+        return std::size_t(v[0] ^ v[1] ^ v[2] ^ v[3]);
+    }
+
+private:
+    // The rotations written out, so that a build without optimization
+    // calls nothing for them.
+    static void round(quint64 (&v)[4])
+    {
+        v[0] += v[1];
+        v[1] = ((v[1] << 13) | (v[1] >> 51)) ^ v[0];
+        v[0] = (v[0] << 32) | (v[0] >> 32);
+        v[2] += v[3];
+        v[3] = ((v[3] << 16) | (v[3] >> 48)) ^ v[2];
+        v[0] += v[3];
+        v[3] = ((v[3] << 21) | (v[3] >> 43)) ^ v[0];
+        v[2] += v[1];
+        v[1] = ((v[1] << 17) | (v[1] >> 47)) ^ v[2];
+        v[2] = (v[2] << 32) | (v[2] >> 32);
+    }
+    static void compress(quint64 (&v)[4], quint64 word)
+    {
+        v[3] ^= word;
+        round(v);
+        v[0] ^= word;
+    }
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the parser normalizes an attribute's value as the file writes
+// it, by the rule its tokenizer follows: a value holding a reference, a tab
+// or a line break, or a space at its start, at its end or before another.
+bool normalizes(std::string_view value)
+{
+    return value.find_first_of("&\t\r\n") != std::string_view::npos
+        || (!value.empty() && (value.front() == ' ' || value.back() == ' '))
+        || value.find("  ") != std::string_view::npos;
+}
+
+// How many of the attributes a start tag gives have a value the parser
+// normalizes and a name `counts` takes, read from the tag as the file
+// writes it (in an encoding whose bytes below 0x80 are ASCII): its element
+// `element`, and the `given` attributes the parser reported, in their
+// order. Nothing where the text is not that tag, as for a tag that an
+// entity made.
+template <typename Counts>
+std::optional<qint64> normalizedAmong(std::string_view tag, std::string_view element, const XML_Char **attributes,
+                                      int given, Counts counts)
+{
+    const auto skipSpace = [&](std::size_t at) {
+        while (at < tag.size() && isSpace(tag[at]))
+            ++at;
+        return at;
+    };
+    std::size_t at = element.size() + 1;
+    if (tag.size() <= at || tag[0] != '<' || tag.substr(1, element.size()) != element
+        || !(isSpace(tag[at]) || tag[at] == '/' || tag[at] == '>'))
+        return std::nullopt;
+    qint64 count = 0;
+    for (int i = 0;; ++i) {
+        at = skipSpace(at);
+        if (at >= tag.size())
+            return std::nullopt;
+        if (tag[at] == '/' || tag[at] == '>')
+            return i == given ? std::optional(count) : std::nullopt;
+        if (i == given)
+            return std::nullopt;
+        const std::size_t name = at;
+        while (at < tag.size() && tag[at] != '=' && !isSpace(tag[at]))
+            ++at;
+        if (!isName(attributes[2 * i], tag.substr(name, at - name)))
+            return std::nullopt;
+        at = skipSpace(at);
+        if (at >= tag.size() || tag[at] != '=')
+            return std::nullopt;
+        at = skipSpace(at + 1);
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+            return std::nullopt;
+        const std::size_t close = tag.find(tag[at], at + 1);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        if (normalizes(tag.substr(at + 1, close - at - 1)) && counts(attributes[2 * i]))
+            ++count;
+        at = close + 1;
+    }
+}
+
 // The entities of a DOCTYPE as QXmlStreamReader weighs a reference against
 // its limit: the entity's replacement text less its reference, then each
 // entity that text refers to as it is reached. A refusal at the end of the
@@ -234,16 +359,28 @@ private:
         Weight weight;
         weight.total = text.size() - entity.key.size() - 1;
         weight.peak = weight.total;
-        // The general entities its text refers to, as the text is read.
-        for (qsizetype i = text.indexOf(u'&'); i >= 0 && entity.key.startsWith(u'&'); i = text.indexOf(u'&', i + 1)) {
-            const qsizetype end = text.indexOf(u';', i);
-            if (end < 0)
+        // The general entities its text refers to, as the text is read. A
+        // name holds no '&', so that a '&' before the next ';' starts
+        // another reference: each character is gone over once, and a
+        // reference is looked up by its own characters, '&' and name.
+        const QChar *const chars = text.constData();
+        for (qsizetype i = text.indexOf(u'&'); i >= 0 && entity.key.startsWith(u'&');) {
+            qsizetype end = i + 1;
+            while (end < text.size() && chars[end] != u';' && chars[end] != u'&')
+                ++end;
+            if (end == text.size())
                 break;
-            const auto name = QStringView(text).sliced(i + 1, end - i - 1);
+            if (chars[end] == u'&') {
+                i = end;
+                continue;
+            }
+            const qsizetype start = i;
+            i = text.indexOf(u'&', end + 1);
+            const auto name = QStringView(text).sliced(start + 1, end - start - 1);
             static const QStringView predefined[] = {u"lt", u"gt", u"amp", u"apos", u"quot"};
             if (name.startsWith(u'#') || std::find(std::begin(predefined), std::end(predefined), name) != std::end(predefined))
                 continue;
-            const auto at = index_.constFind(QChar(u'&') + name);
+            const auto at = index_.constFind(QString::fromRawData(chars + start, end - start));
             if (at == index_.constEnd())
                 continue;
             const Weight inner = weigh(entities_[std::size_t(*at)]);
@@ -280,6 +417,9 @@ public:
     qint64 column = 0;
 
 private:
+    // An element by its name, with the attributes declared for it.
+    using Element = std::pair<const std::string, qint64>;
+
     void stop(std::string why)
     {
         refusal = std::move(why);
@@ -315,22 +455,69 @@ private:
         return false;
     }
 
+    // The entry of the element of this name, with the count of the
+    // attributes declared for it, made where the name is new; null once the
+    // parser is stopped past the bound of names. An entry stays where it is
+    // as long as the read.
+    Element *element(std::string_view name)
+    {
+        auto found = elements_.find(name);
+        if (found == elements_.end()) {
+            if (elements_.size() == std::size_t(kMostElementNames)) {
+                stop("it names more than " + std::to_string(kMostElementNames)
+                     + " elements, more than any satellite list needs");
+                return nullptr;
+            }
+            found = elements_.emplace(name, 0).first;
+        }
+        return &*found;
+    }
+
+    // How many of the attributes a tag gives the parser looks up again
+    // among those declared for its element to find their type: each whose
+    // name is declared of a type other than CDATA and whose value it
+    // normalizes. Where the tag's own text cannot be read (an entity made
+    // it), each of those names counts.
+    qint64 typedLookups(std::string_view element, const XML_Char **attributes)
+    {
+        if (typedNames_.empty())
+            return 0;
+        const auto typed = [this](const XML_Char *name) {
+            return typedNames_.find(std::string_view(name)) != typedNames_.end();
+        };
+        const int given = XML_GetSpecifiedAttributeCount(parser_) / 2;
+        int offset = 0;
+        int size = 0;
+        const char *input = XML_GetInputContext(parser_, &offset, &size);
+        const int length = XML_GetCurrentByteCount(parser_);
+        if (input && offset >= 0 && length > 0 && length <= size - offset) {
+            if (const auto count = normalizedAmong(std::string_view(input + offset, std::size_t(length)), element,
+                                                   attributes, given, typed))
+                return *count;
+        }
+        qint64 count = 0;
+        for (int i = 0; i < given; ++i)
+            count += typed(attributes[2 * i]) ? 1 : 0;
+        return count;
+    }
+
     // Counts the attributes declared for the element of a tag: the parser
-    // went over them to add their defaults, and, once any is declared of a
-    // type other than CDATA, to look up the type of each attribute the tag
-    // gives. An element is looked up once for its tags in a row, and the
-    // look-up counts too.
-    bool walkTag(std::string_view element)
+    // went over them to add their defaults, and again for each attribute
+    // the tag gives that it looked up. An element is looked up once for its
+    // tags in a row (to be counted among the names where it is new), and,
+    // once attributes are declared, the look-up counts too.
+    bool walkTag(std::string_view name, const XML_Char **attributes)
     {
         qint64 walked = 0;
-        if (element != lastElement_) {
-            const auto found = declaredFor_.find(element);
-            lastDeclared_ = found == declaredFor_.end() ? 0 : found->second;
-            lastElement_.assign(element);
-            walked = kLookupWalk;
+        if (!lastElement_ || name != lastElement_->first) {
+            lastElement_ = element(name);
+            if (!lastElement_)
+                return false;
+            walked = declared_ > 0 ? kLookupWalk : 0;
         }
-        const qint64 specified = typed_ > 0 && lastDeclared_ > 0 ? XML_GetSpecifiedAttributeCount(parser_) / 2 : 0;
-        return walkDeclared(walked + lastDeclared_ * (1 + specified));
+        if (const qint64 declared = lastElement_->second; declared > 0)
+            walked += declared * (1 + typedLookups(name, attributes));
+        return walked == 0 || walkDeclared(walked);
     }
 
     // The values of the attributes of these names, each where the tag
@@ -383,7 +570,7 @@ private:
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
         const std::string_view qualified(name);
-        if (!read.declaredFor_.empty() && !read.walkTag(qualified))
+        if (!read.walkTag(qualified, attributes))
             return;
         const auto local = localName(qualified);
         auto &out = read.out;
@@ -464,7 +651,7 @@ private:
                               qint64(XML_GetCurrentLineNumber(read.parser_)));
     }
 
-    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *,
+    static void XMLCALL attributeDeclaration(void *data, const XML_Char *element, const XML_Char *name,
                                              const XML_Char *type, const XML_Char *byDefault, int)
     {
         auto &read = of(data);
@@ -473,18 +660,20 @@ private:
                       + " attributes, more than any satellite list needs");
             return;
         }
-        if (std::strcmp(type, "CDATA") != 0 && ++read.typed_ > kMostTypedAttributes) {
+        const bool typed = std::strcmp(type, "CDATA") != 0;
+        if (typed && ++read.typed_ > kMostTypedAttributes) {
             read.stop("its DOCTYPE declares more than " + std::to_string(kMostTypedAttributes)
                       + " attributes of a type other than CDATA, more than any satellite list needs");
             return;
         }
         // The parser compares a default or an ID with each attribute
         // declared before it for the element.
-        qint64 &before = read.declaredFor_.try_emplace(element).first->second;
-        if ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(before))
+        Element *declaredFor = read.element(element);
+        if (!declaredFor || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(declaredFor->second)))
             return;
-        ++before;
-        read.lastElement_.clear();
+        ++declaredFor->second;
+        if (typed)
+            read.typedNames_.emplace(name);
         if (byDefault)
             read.declaresDefaults_ = true;
     }
@@ -505,14 +694,13 @@ private:
     EntityWeights weights_;
     qint64 declared_ = 0; // attributes declared
     qint64 typed_ = 0; // those of a type other than CDATA
-    // By element; looked up by the name of each tag, as it comes.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-    };
-    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> declaredFor_;
-    std::string lastElement_;
-    qint64 lastDeclared_ = 0;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> typedNames_; // their names
+    // The elements met in tags and declarations, each with the attributes
+    // declared for it; looked up by the name of each tag, as it comes, in a
+    // table no file can choose names to share a bucket of. The last tag's
+    // is not looked up again for tags of it in a row.
+    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> elements_;
+    Element *lastElement_ = nullptr;
     const qint64 mostDeclaredWalk_;
     qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;

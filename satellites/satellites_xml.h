@@ -66,16 +66,19 @@ struct XmlSatellites {
 // whole where it is no well-formed XML 1.0 (in expat's words, with the line
 // and column), where its encoding cannot be read (xml_source.h), and where
 // it passes a bound no list comes near: elements nested more than 64 deep,
-// a DOCTYPE of more than 1000 entities or of one that expands past the
-// 4096 characters the Qt reader allows a reference, entities that add more
-// than a fifth of the text again past 1 MiB, a DOCTYPE of more than 50,000
-// attributes or of 1000 of a type other than CDATA, attributes declared
-// that the parser goes over (at each tag of their element, and at each
-// default or ID declared after them) more than 8 million times, or once
-// for each byte of a larger file, or defaults of the DOCTYPE that add more
-// than a million attributes to the tags or give the satellites and
-// transponders more than 32 MiB of values. Attribute names are compared no
-// further than the names the reader looks for.
+// tags and attribute lists that name more than 1000 elements together (a
+// list names three), a DOCTYPE of more than 1000 entities or of one that
+// expands past the 4096 characters the Qt reader allows a reference,
+// entities that add more than a fifth of the text again past 1 MiB, a
+// DOCTYPE of more than 50,000 attributes or of 1000 of a type other than
+// CDATA, attributes declared that the parser goes over (at each tag of
+// their element, again at each attribute of the tag declared of another
+// type whose value it normalizes, and at each default or ID declared after
+// them) more than 8 million times, or once for each byte of a larger file,
+// or defaults of the DOCTYPE that add more than a million attributes to the
+// tags or give the satellites and transponders more than 32 MiB of values.
+// Attribute names are compared no further than the names the reader looks
+// for.
 XmlSatellites readSatellitesXml(const QByteArray &file);
 
 // The one message an import of the file ends with: each satellite whose

@@ -15,9 +15,11 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 using kestrovan::satellites::test::differences;
+using kestrovan::satellites::test::largestElementsWithReferences;
 using kestrovan::satellites::test::numbered;
 using kestrovan::satellites::test::readWithQt;
 using kestrovan::satellites::test::repeated;
+using kestrovan::satellites::test::transponderAttributeList;
 
 namespace {
 
@@ -288,6 +290,35 @@ TEST(SatellitesXmlAsQtReadsIt, TheRealListAndTheLargestMadeUpOne)
     EXPECT_EQ(differences(realRead, readWithQt(file)), "");
 }
 
+// The largest list whose DOCTYPE declares the attributes of its
+// transponders and satellites, some or all of them of another type than
+// CDATA, a few with defaults, is read whole as the plain read reads it;
+// and so is the one whose polarisations are references, which the parser
+// normalizes.
+TEST(SatellitesXmlAsQtReadsIt, TheLargestListWithAnAttributeListOfItsTransponders)
+{
+    const std::string constants = "<!ENTITY H \"0\"><!ENTITY V \"1\">\n";
+    const Case cases[] = {
+        {"nine of them enumerations",
+         list(fixture::satelliteElements(254, 255), "<!DOCTYPE satellites [\n" + transponderAttributeList(false) + "]>\n")},
+        {"every one of another type",
+         list(fixture::satelliteElements(254, 255), "<!DOCTYPE satellites [\n" + transponderAttributeList(true) + "]>\n")},
+        {"every one of another type, the polarisations references",
+         list(largestElementsWithReferences(),
+              "<!DOCTYPE satellites [\n" + constants + transponderAttributeList(true) + "]>\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readSatellitesXml(c.file);
+        EXPECT_EQ(read.error, "");
+        ASSERT_EQ(read.satelliteCount(), 254u);
+        EXPECT_EQ(read.satellites[253].transponders.size(), 255u);
+        EXPECT_EQ(read.satellites[253].transponders[1].polarization, 1);
+        EXPECT_EQ(read.satellites[253].transponders[1].pilot, 2); // a default
+        EXPECT_EQ(differences(read, readWithQt(c.file)), "");
+    }
+}
+
 // Where the two part: a bound of the reader's own refuses the file, or the
 // plain read is at fault. Each file is read or refused as the comment says,
 // and the plain read does otherwise.
@@ -304,12 +335,15 @@ TEST(SatellitesXmlAsQtReadsIt, WhereABoundRefusesOrThePlainReadIsAtFault)
     QByteArray surrogate = encoded(QStringConverter::Utf16LE, "<satellites><sat name=\"?\" position=\"1\"/></satellites>", true);
     surrogate.replace(QByteArray("?\0", 2), QByteArray("\x00\xD8", 2));
     const Difference cases[] = {
-        // Bounds: elements nested deeper than any list, and more entities
-        // declared, declared attributes gone over, or text added by
-        // entities than any list needs.
+        // Bounds: elements nested deeper than any list, and more names of
+        // elements, entities declared, declared attributes gone over, or
+        // text added by entities than any list needs.
         {"elements nested 71 deep", list(nested),
          "satellites.xml could not be read: its elements nest more than 64 deep, deeper than any satellite list needs "
          "(line 3, column 190).", ""},
+        {"1001 names of elements", list(numbered(1000, "<e", "/>") + kSat),
+         "satellites.xml could not be read: it names more than 1000 elements, more than any satellite list needs "
+         "(line 3, column 6884).", ""},
         {"1001 entities declared", list(kSat, "<!DOCTYPE satellites [\n" + entities + "]>\n"),
          "satellites.xml could not be read: its DOCTYPE declares more than 1000 entities, more than any satellite list "
          "needs (line 1003, column 16).", ""},

@@ -22,6 +22,7 @@
 using namespace kestrovan;
 using namespace kestrovan::satellites;
 namespace fx = kestrovan::fixture;
+using kestrovan::satellites::test::entityOfAmpersands;
 using kestrovan::satellites::test::largestElementsWithReferences;
 using kestrovan::satellites::test::namespaces;
 using kestrovan::satellites::test::numbered;
@@ -644,14 +645,15 @@ TEST(SatellitesXml, TheDoctypesDefaultsAddNoMoreThanAMillionAttributes)
 
 // The attributes a DOCTYPE declares are bounded where the parser pays for
 // them: no more than 50,000 declared, 1000 of a type other than CDATA, and
-// those declared for an element gone over at each tag of it (at each of
-// its attributes too, once one is declared of another type; the look-up
-// of the element counting as eight) and those declared before at each
-// default or ID, no more than 8 million times all together, or once for
-// each byte of a larger file. A file past a bound is refused where it
-// passes it, however many tags or declarations follow: where the entity
-// that made the tags, or the parameter entity that made the declarations,
-// is referred to.
+// those declared for an element gone over at each tag of it (again at each
+// attribute it gives whose name is declared of another type and whose
+// value the parser normalizes, as the tag's text shows, or whose tag an
+// entity made; the look-up of the element counting as eight) and those
+// declared before at each default or ID, no more than 8 million times all
+// together, or once for each byte of a larger file. A file past a bound is
+// refused where it passes it, however many tags or declarations follow:
+// where the entity that made the tags, or the parameter entity that made
+// the declarations, is referred to.
 TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOver)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
@@ -672,9 +674,16 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
          forTags + "3, column 13)."},
         {"5,000 defaults declared for <sat>", file("<!ATTLIST sat" + numbered(5000, " a", " CDATA '1'") + ">", sat),
          forTags + "2, column 62939)."},
-        {"1,000 attributes of another type on each of three tags, among 38,000 declared",
+        {"1,000 attributes of another type on each of three tags, values the parser normalizes, among 38,000 declared",
          file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\" \"") + "/>") + sat),
          forTags + "3, column 13)."},
+        {"300 attributes of another type on each of three tags an entity made, among 38,000 declared",
+         file("<!ATTLIST x" + implied + typed + "><!ENTITY t '<x" + numbered(300, " t", "=\"1\"") + "/>'>",
+              repeated(3, "&t;") + sat),
+         forTags + "3, column 13)."},
+        {"an attribute of another type for <y>, given a value the parser normalizes on 300 <x> among 37,000 declared",
+         file("<!ATTLIST y v NMTOKEN #IMPLIED><!ATTLIST x" + implied + ">", repeated(300, "<x v=\" 1\"/>") + sat),
+         forTags + "3, column 1201)."},
         {"an attribute declared for <x> and for <y>, then 600,000 <x/><y/>",
          file("<!ATTLIST x a CDATA #IMPLIED><!ATTLIST y a CDATA #IMPLIED>", repeated(600000, "<x/><y/>") + sat),
          forTags + "3, column 3555565)."},
@@ -691,10 +700,15 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
         EXPECT_TRUE(xml.satellites.empty());
     }
 
-    // Up to the bounds a list is read, beside any DOCTYPE: the largest one
-    // after 50,000 attributes declared for an element no tag has, 1,000 of
-    // them of another type, and a list declaring defaults for its
-    // transponders.
+    // Up to the bounds a list is read, beside any DOCTYPE: tags that give
+    // a thousand attributes of another type, each value as the parser keeps
+    // it, the largest list after 50,000 attributes declared for an element
+    // no tag has, 1,000 of them of another type, and a list declaring
+    // defaults for its transponders.
+    const auto kept = readSatellitesXml(
+        file("<!ATTLIST x" + implied + typed + ">", repeated(3, "<x" + numbered(1000, " t", "=\"1\"") + "/>") + sat));
+    EXPECT_EQ(kept.error, "");
+    EXPECT_EQ(kept.satelliteCount(), 1u);
     const auto largest = readSatellitesXml(
         file("<!ATTLIST unused" + numbered(49000, " a", " CDATA #IMPLIED") + typed + ">", fx::satelliteElements(254, 255)));
     EXPECT_EQ(largest.error, "");
@@ -706,6 +720,45 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
     EXPECT_EQ(defaulted.error, "");
     ASSERT_EQ(defaulted.satelliteCount(), 254u);
     EXPECT_EQ(defaulted.satellites[253].transponders.size(), 255u);
+}
+
+// A file names no more than 1000 elements, in its tags and the attribute
+// lists of its DOCTYPE together, as the parser keeps every name it meets:
+// up to that a list is read, however often each name comes; past it the
+// file is refused where the 1001st name comes, however many follow, be
+// they elements declared by the thousand, tags of a name each, or both.
+TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string declared = numbered(3000, "<!ATTLIST e", " a CDATA #IMPLIED>");
+    const std::string refusal = "satellites.xml could not be read: it names more than 1000 elements, more than any "
+                                "satellite list needs (line ";
+    const std::tuple<const char *, QByteArray, std::string> refused[] = {
+        {"3,000 elements declared, 60,000 tags of two more made by an entity",
+         file(declared + "<!ENTITY t '" + repeated(150, "<x/><y/>") + "'>", repeated(200, "&t;") + sat),
+         refusal + "2, column 31937)."},
+        {"2,000 elements declared, tags of each", file(declared.substr(0, declared.find("<!ATTLIST e2000 ")),
+                                                        repeated(100, numbered(2000, "<e", "/>")) + sat),
+         refusal + "2, column 31937)."},
+        {"600 elements declared, tags of 600 more", file(numbered(600, "<!ATTLIST d", " a CDATA #IMPLIED>"),
+                                                         numbered(600, "<e", "/>") + sat),
+         refusal + "3, column 2696)."},
+        {"4 MB of tags of a name each", file("", numbered(500000, "<e", "/>") + sat), refusal + "3, column 6896)."},
+    };
+    for (const auto &[what, bytes, error] : refused) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
+
+    // 1000 names, each of them over and over: 501 declared, 496 of tags,
+    // and the list's own three.
+    const auto thousand = readSatellitesXml(
+        file(numbered(501, "<!ATTLIST d", " a CDATA #IMPLIED>"),
+             repeated(20, numbered(496, "<e", "/>") + "<sat name=\"A\" position=\"1\"><transponder frequency=\"1\"/></sat>")));
+    EXPECT_EQ(thousand.error, "");
+    EXPECT_EQ(thousand.satelliteCount(), 20u);
 }
 
 // What the entities add is bounded twice: a reference adds no more than
@@ -766,6 +819,30 @@ TEST(SatellitesXml, WhatTheEntitiesAddIsBounded)
     const auto sixth = readSatellitesXml(file("<!ENTITY e 'x'>", sat + ">" + repeated(400000, "&e;abc") + "</sat>"));
     EXPECT_EQ(sixth.error, "");
     EXPECT_EQ(sixth.satellites.size(), 1u);
+}
+
+// An entity's text is weighed in one pass, however many '&' come before a
+// ';' in it: one of 202,500 made through parameter entities, and one of 1.5
+// million written out as character references, are refused at the end of
+// the DOCTYPE as any entity past the limit is, at once rather than after
+// minutes of looking for a name from each '&' to the ';'.
+TEST(SatellitesXml, AnEntityOfAmpersandsIsWeighedInOnePass)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"/>";
+    const std::string refusal = "satellites.xml could not be read: the entity \"x\" declared on line ";
+    const std::tuple<const char *, QByteArray, std::string> cases[] = {
+        {"202,500 made through parameter entities", file(entityOfAmpersands(202500), sat),
+         refusal + "7 expands to more than 4096 characters, more than any satellite list needs (line 8, column 2)."},
+        {"1.5 million written out", file("<!ENTITY x \"" + repeated(1500000, "&#38;") + ";\">", sat),
+         refusal + "2 expands to more than 4096 characters, more than any satellite list needs (line 2, column "
+             + std::to_string(std::strlen("<!DOCTYPE satellites [<!ENTITY x \"") + 5 * 1500000 + 5) + ")."},
+    };
+    for (const auto &[what, bytes, error] : cases) {
+        SCOPED_TRACE(what);
+        const auto xml = readSatellitesXml(bytes);
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
 }
 
 // The crafted shapes that once held the XML reader for seconds, each made

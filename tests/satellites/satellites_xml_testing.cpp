@@ -178,4 +178,45 @@ std::string namespaces(int n)
     return out;
 }
 
+std::string entityOfAmpersands(int ampersands)
+{
+    const auto reference = [](int level) { return "&#37;a" + std::to_string(level) + ";"; };
+    std::string declarations = "<!ENTITY % a0 '" + repeated(30, "&#38;#38;") + "'>\n";
+    // x refers to each entity as often as its digit in base 15 of the
+    // thirties says, the rest written out.
+    std::string x;
+    int level = 0;
+    for (int thirties = ampersands / 30; thirties > 0; thirties /= 15, ++level) {
+        if (level > 0)
+            declarations += "<!ENTITY % a" + std::to_string(level) + " '" + repeated(15, reference(level - 1)) + "'>\n";
+        x += repeated(thirties % 15, reference(level));
+    }
+    x += repeated(ampersands % 30, "&#38;#38;");
+    return declarations + "<!ENTITY % d '<!ENTITY x \"" + x + ";\">'>\n%d;\n";
+}
+
+std::string transponderAttributeList(bool everyOneTyped)
+{
+    const std::pair<const char *, const char *> typed[] = {
+        {"polarization", "(0|1|2|3) #REQUIRED"},
+        {"fec_inner", "(0|1|2|3|4|5|6|7|8|9|10|11|12|13|14|15) #IMPLIED"},
+        {"system", "(0|1) \"0\""},
+        {"modulation", "(0|1|2|3|4|5) \"1\""},
+        {"rolloff", "(0|1|2|3) #IMPLIED"},
+        {"pilot", "(0|1|2) \"2\""},
+        {"inversion", "(0|1|2) \"2\""},
+        {"pls_mode", "(0|1|2) #IMPLIED"},
+        {"t2mi_plp_id", "(0|1|2|3|4|5|6|7) #IMPLIED"},
+    };
+    const char *const plain[] = {"frequency", "symbol_rate", "is_id", "pls_code", "t2mi_pid", "tsid", "onid",
+                                 "namespace", "lnb"};
+    std::string list = "<!ATTLIST transponder";
+    for (const auto &[name, declaration] : typed)
+        list += std::string("\n\t") + name + " " + declaration;
+    for (const char *name : plain)
+        list += std::string("\n\t") + name + (everyOneTyped ? " NMTOKEN #IMPLIED" : " CDATA #IMPLIED");
+    return list + ">\n<!ATTLIST sat name CDATA #REQUIRED flags " + (everyOneTyped ? "NMTOKEN" : "CDATA")
+         + " #IMPLIED position " + (everyOneTyped ? "NMTOKEN" : "CDATA") + " #REQUIRED>\n";
+}
+
 } // namespace kestrovan::satellites::test

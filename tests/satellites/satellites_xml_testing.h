@@ -30,5 +30,16 @@ std::string largestElementsWithReferences();
 // Declarations of the namespaces q0 to q(n - 1), each bound to a name of its
 // own.
 std::string namespaces(int n);
+// Declarations of the entity "x" of that many '&' and one ';', made up
+// through parameter entities: the first holds thirty "&#38;", which read as
+// '&' where it is referred to, each further one refers fifteen times to the
+// one before, and a last one declares "x" of references to them (600 bytes
+// for 200,000 '&').
+std::string entityOfAmpersands(int ampersands);
+// An attribute list for the transponders of the 18 attributes lists give
+// them, every one of a type other than CDATA, or the first nine as
+// enumerations and the rest CDATA; a few with defaults. And one of the
+// satellites' three.
+std::string transponderAttributeList(bool everyOneTyped);
 
 } // namespace kestrovan::satellites::test
