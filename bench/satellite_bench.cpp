@@ -17,7 +17,8 @@
 // entities, elements declared by the thousand under names that share one
 // bucket of a table whose seed anyone can compute, the largest list with an
 // attribute list of its transponders, tags of a few names in turn and tags
-// of a name each among them.
+// of a name each, and attributes of names of their own, in one tag or in
+// many, as many as the parser may hold and more, among them.
 // And the reading of a KingOfSat page of bare CRs beside a page of
 // transponder lines.
 #include "core/settings_set.h"
@@ -468,6 +469,22 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
      [] {
          return QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n<sat name=\"A\" position=\"1\""
                                           + numbered(670000, " a", "=\"1\"") + "/>\n</satellites>\n");
+     }},
+    {"a tag of 210,000 attributes, about the most the parser may hold",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n<sat name=\"A\" position=\"1\""
+                                          + numbered(210000, " a", "=\"1\"") + "/>\n</satellites>\n");
+     }},
+    {"a comment of 4 MiB, then a tag of 300,000 attributes",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n<!--" + std::string(4 << 20, 'x')
+                                          + "--><sat name=\"A\" position=\"1\"" + numbered(300000, " a", "=\"1\"")
+                                          + "/>\n</satellites>\n");
+     }},
+    {"an attribute of a name of its own on each of 450,000 tags",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<satellites>\n" + numbered(450000, "<x a", "=\"1\"/>\n")
+                                          + "</satellites>\n");
      }},
     {"670,000 names of attributes, 200 a tag",
      [] {

@@ -10,9 +10,11 @@
 #include <QRandomGenerator>
 
 #include <expat.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace kestrovan::satellites {
 
@@ -98,6 +101,16 @@ constexpr unsigned long long kAmplificationThreshold = 1 << 20;
 // that it goes over each byte a bounded number of times.
 constexpr qsizetype kPiece = 1 << 20;
 constexpr qsizetype kMostPiece = 1 << 30;
+
+// The memory the parser holds, the text it is given included, is no more
+// than this, or twice the file where that is more. It keeps each name of an
+// attribute it meets until the end, and holds all the attributes of a tag
+// at once, so that a file of a few megabytes of attributes of names of
+// their own, in one tag or in many, would take it several times the memory
+// and time of the largest list. The largest list takes it 2.5 MiB, a tag of
+// 200,000 attributes 19 MiB.
+constexpr qint64 kLeastParserMemory = qint64(20) << 20;
+constexpr qint64 kParserMemoryPerByte = 2;
 
 std::int64_t number(std::string_view text, Rounding rounding = Rounding::HalfEven)
 {
@@ -711,6 +724,132 @@ private:
     bool inSatellite_ = false;
 };
 
+// The parser's memory, counted by the block as it takes and gives it back:
+// its input buffer as far into it as text was ever written (the pages it
+// touched), every other block whole. A block taken while the parser makes
+// room for text is that buffer. Past the bound the parser is refused
+// memory, and stops, saying so. The parser's memory functions take no data
+// of their own: the count of the read on this thread is found through
+// `current`.
+class ParserMemory {
+public:
+    explicit ParserMemory(qint64 bound)
+        : bound_(bound), outer_(current)
+    {
+        current = this;
+    }
+    ~ParserMemory() { current = outer_; }
+    ParserMemory(const ParserMemory &) = delete;
+    ParserMemory &operator=(const ParserMemory &) = delete;
+
+    static const XML_Memory_Handling_Suite suite;
+
+    qint64 bound() const { return bound_; }
+    // The parser was refused a block past the bound.
+    bool refused() const { return refused_; }
+
+    // While this lives, what the parser takes is its input buffer.
+    class MakingRoom {
+    public:
+        MakingRoom() { current->makingRoom_ = true; }
+        ~MakingRoom() { current->makingRoom_ = false; }
+        MakingRoom(const MakingRoom &) = delete;
+        MakingRoom &operator=(const MakingRoom &) = delete;
+    };
+
+    // Text was written into the input buffer up to `end`.
+    void wrote(const char *end)
+    {
+        for (auto &b : buffers_) {
+            const auto *start = static_cast<const char *>(b.block);
+            if (end > start && std::size_t(end - start) <= malloc_usable_size(b.block))
+                b.written = std::max(b.written, qint64(end - start));
+        }
+    }
+
+private:
+    struct InputBuffer {
+        void *block;
+        qint64 written; // how far into it text was ever written
+    };
+
+    static void *take(std::size_t size)
+    {
+        auto *memory = current;
+        if (memory && !memory->makingRoom_ && !memory->fits(qint64(size)))
+            return nullptr;
+        void *block = std::malloc(size);
+        if (block && memory) {
+            if (memory->makingRoom_)
+                memory->buffers_.push_back({block, 0});
+            else
+                memory->held_ += qint64(malloc_usable_size(block));
+        }
+        return block;
+    }
+
+    static void *grow(void *block, std::size_t size)
+    {
+        auto *memory = current;
+        if (!block)
+            return take(size);
+        if (!memory)
+            return std::realloc(block, size);
+        if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end()) {
+            void *grown = std::realloc(block, size);
+            if (grown)
+                buffer->block = grown;
+            return grown;
+        }
+        const auto before = qint64(malloc_usable_size(block));
+        if (qint64(size) > before && !memory->fits(qint64(size) - before))
+            return nullptr;
+        void *grown = std::realloc(block, size);
+        if (grown)
+            memory->held_ += qint64(malloc_usable_size(grown)) - before;
+        return grown;
+    }
+
+    static void give(void *block)
+    {
+        if (auto *memory = current; block && memory) {
+            if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end())
+                memory->buffers_.erase(buffer);
+            else
+                memory->held_ -= qint64(malloc_usable_size(block));
+        }
+        std::free(block);
+    }
+
+    bool fits(qint64 more)
+    {
+        qint64 written = 0;
+        for (const auto &b : buffers_)
+            written += b.written;
+        if (held_ + written + more <= bound_)
+            return true;
+        refused_ = true;
+        return false;
+    }
+
+    std::vector<InputBuffer>::iterator bufferOf(void *block)
+    {
+        return std::find_if(buffers_.begin(), buffers_.end(), [block](const InputBuffer &b) { return b.block == block; });
+    }
+
+    static thread_local ParserMemory *current;
+
+    const qint64 bound_;
+    ParserMemory *const outer_;
+    qint64 held_ = 0; // every block but the input buffer
+    std::vector<InputBuffer> buffers_; // the one the parser reads, and the one it leaves while it moves
+    bool makingRoom_ = false;
+    bool refused_ = false;
+};
+
+thread_local ParserMemory *ParserMemory::current = nullptr;
+const XML_Memory_Handling_Suite ParserMemory::suite{ParserMemory::take, ParserMemory::grow, ParserMemory::give};
+
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
@@ -720,7 +859,9 @@ struct ParserFree {
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSource source(file);
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(source.encoding()));
+    ParserMemory memory(std::max(kLeastParserMemory, kParserMemoryPerByte * qint64(file.size())));
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+        XML_ParserCreate_MM(source.encoding(), &ParserMemory::suite, nullptr));
     if (!parser) {
         XmlSatellites out;
         out.error = "satellites.xml could not be read: there is not enough memory to read it.";
@@ -742,8 +883,14 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
         // parser holds, not ended yet, once more.
         const qint64 held = given - std::max<qint64>(XML_GetCurrentByteIndex(parser.get()), 0);
         const auto room = int(std::clamp<qint64>(std::max<qint64>(held, source.leastRoom()), kPiece, kMostPiece));
-        void *buffer = XML_GetBuffer(parser.get(), room);
+        void *buffer = nullptr;
+        {
+            const ParserMemory::MakingRoom makingRoom;
+            buffer = XML_GetBuffer(parser.get(), room);
+        }
         const qsizetype n = buffer ? source.read(static_cast<char *>(buffer), room) : 0;
+        if (buffer)
+            memory.wrote(static_cast<const char *>(buffer) + n);
         if (!source.refusal().empty()) {
             refusal = source.refusal();
             line = source.line();
@@ -758,9 +905,13 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
                 line = read.line;
                 column = read.column;
             } else {
-                refusal = code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH
-                              ? std::string("its entities add more text than any satellite list needs")
-                              : std::string(XML_ErrorString(code));
+                if (code == XML_ERROR_NO_MEMORY && memory.refused())
+                    refusal = "reading it takes more than " + std::to_string(memory.bound() >> 20)
+                              + " MiB of memory, more than any satellite list needs";
+                else if (code == XML_ERROR_AMPLIFICATION_LIMIT_BREACH)
+                    refusal = "its entities add more text than any satellite list needs";
+                else
+                    refusal = XML_ErrorString(code);
                 line = qint64(XML_GetCurrentLineNumber(parser.get()));
                 column = qint64(XML_GetCurrentColumnNumber(parser.get())) + 1;
             }

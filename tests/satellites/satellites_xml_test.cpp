@@ -761,6 +761,54 @@ TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
     EXPECT_EQ(thousand.satelliteCount(), 20u);
 }
 
+// The parser keeps every name of an attribute it meets and holds a tag's
+// attributes all at once: what it holds, the text it is given included, is
+// bounded at 20 MiB, or twice the file where that is more. A tag of
+// 200,000 attributes is read; a file is refused at the tag that takes the
+// parser past the bound, be it one tag of more, names of their own spread
+// over many tags, or a tag of fewer after a comment the parser holds whole.
+TEST(SatellitesXml, WhatTheParserHoldsIsBounded)
+{
+    const std::string sat = "<sat name=\"A\" position=\"1\"";
+    const std::string refusal = "satellites.xml could not be read: reading it takes more than 20 MiB of memory, more "
+                                "than any satellite list needs (line ";
+    const auto namesOfTheirOwn = [](int tags, int each) {
+        std::string text;
+        for (int t = 0; t < tags; ++t)
+            text += "<x" + numbered(each, " a" + std::to_string(t) + "_", "=\"1\"") + "/>\n";
+        return text;
+    };
+    const auto comment = [](int bytes) { return "<!--" + std::string(std::size_t(bytes), 'x') + "-->"; };
+    const std::tuple<const char *, std::string, std::string> refused[] = {
+        {"a tag of 670,000 attributes", sat + attributes(670000) + "/>", refusal + "3, column 1)."},
+        {"a tag of 180,000 attributes after a comment of 4 MiB", comment(4 << 20) + sat + attributes(180000) + "/>",
+         refusal + "3, column 4194312)."},
+        {"670,000 names of attributes, 200 a tag", namesOfTheirOwn(3350, 200), refusal + "1313, column 1)."},
+        {"a name of an attribute on each of 500,000 tags", namesOfTheirOwn(500000, 1), refusal + "262147, column 1)."},
+    };
+    for (const auto &[what, before, error] : refused) {
+        SCOPED_TRACE(what);
+        const auto xml = read("<satellites>\n" + before + sat + "/>\n</satellites>");
+        EXPECT_EQ(xml.error, error);
+        EXPECT_EQ(xml.satelliteCount(), 0u);
+    }
+
+    // 200,000 names over a thousand tags, a list after them; and a file of
+    // 25 MB, whose bound is twice that, with a comment of 24 MB and a tag of
+    // 200,000 attributes.
+    const std::pair<const char *, std::string> readWhole[] = {
+        {"200,000 names of attributes, 200 a tag", namesOfTheirOwn(1000, 200)},
+        {"a comment of 24 MB, then a tag of 200,000 attributes", comment(24000000) + "<x" + attributes(200000) + "/>"},
+    };
+    for (const auto &[what, before] : readWhole) {
+        SCOPED_TRACE(what);
+        const auto xml = read("<satellites>\n" + before + sat + "><transponder frequency=\"11000000\"/></sat>\n</satellites>");
+        EXPECT_EQ(xml.error, "");
+        ASSERT_EQ(xml.satelliteCount(), 1u);
+        EXPECT_EQ(xml.satellites.back().transponders.size(), 1u);
+    }
+}
+
 // What the entities add is bounded twice: a reference adds no more than
 // 4096 characters, the entities within it included, as the XML reader
 // counts them (a DOCTYPE that declares an entity of more is refused at its
