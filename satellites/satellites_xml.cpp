@@ -518,14 +518,18 @@ private:
     // went over them to add their defaults, and again for each attribute
     // the tag gives that it looked up. An element is looked up once for its
     // tags in a row (to be counted among the names where it is new), and,
-    // once attributes are declared, the look-up counts too.
+    // once attributes are declared, the look-up counts too; the element of
+    // the tags before those is at hand, as a satellite's is between its
+    // transponders, without the table.
     bool walkTag(std::string_view name, const XML_Char **attributes)
     {
         qint64 walked = 0;
         if (!lastElement_ || name != lastElement_->first) {
-            lastElement_ = element(name);
-            if (!lastElement_)
+            Element *found = otherElement_ && name == otherElement_->first ? otherElement_ : element(name);
+            if (!found)
                 return false;
+            otherElement_ = lastElement_;
+            lastElement_ = found;
             walked = declared_ > 0 ? kLookupWalk : 0;
         }
         if (const qint64 declared = lastElement_->second; declared > 0)
@@ -710,10 +714,11 @@ private:
     std::unordered_set<std::string, NameHash, std::equal_to<>> typedNames_; // their names
     // The elements met in tags and declarations, each with the attributes
     // declared for it; looked up by the name of each tag, as it comes, in a
-    // table no file can choose names to share a bucket of. The last tag's
-    // is not looked up again for tags of it in a row.
+    // table no file can choose names to share a bucket of. The last tag's,
+    // and the one before it, are not looked up again.
     std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> elements_;
     Element *lastElement_ = nullptr;
+    Element *otherElement_ = nullptr; // the element of the tags before the last tag's
     const qint64 mostDeclaredWalk_;
     qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;
