@@ -177,6 +177,15 @@ protected:
         for (const auto &[name, bytes] : kLookAlikes)
             EXPECT_EQ(test::readFile(path(name)), bytes) << name.toStdString();
     }
+    // The record is gone, no file of a save lies in the folder under a
+    // name of its own, and the files only named like the set's are as they
+    // were.
+    void expectNothingLeftOver() const
+    {
+        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
+        EXPECT_EQ(strays(), QStringList());
+        expectLookAlikesKept();
+    }
     // Forks a child that saves the new set (or `saving`), or only its
     // DVBS.dat and antenna_list.dat, into the folder and stops at the nth
     // time it comes to the moment, by the signal.
@@ -885,9 +894,7 @@ TEST_F(SaveRecordTest, ACutOffSaveWhoseTargetIsGoneIsCompletedInThatPlace)
                                                               "antenna_list.dat, DVBS.dat.")
                                             + where);
             }
-            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-            EXPECT_EQ(strays(), QStringList());
-            expectLookAlikesKept();
+            expectNothingLeftOver();
         }
     }
 }
@@ -959,9 +966,7 @@ TEST_F(SaveRecordTest, AnOpenKilledWhileItRemovesACutOffSaveLeavesItsRecordToTel
         EXPECT_EQ(settled.shown, c.state);
         EXPECT_EQ(inFolder(), c.state);
         EXPECT_EQ(settled.told, c.notice);
-        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(strays(), QStringList());
-        expectLookAlikesKept();
+        expectNothingLeftOver();
     }
 }
 
@@ -1040,9 +1045,7 @@ TEST_F(SaveRecordTest, ASaveKilledAfterSettlingACutOffSaveLeavesARecordThatTells
             EXPECT_EQ(settled.shown, shown);
             EXPECT_EQ(inFolder(), shown);
             EXPECT_EQ(settled.told, (next == Settle::PairSave ? c.toldBySave : c.told) + whereText());
-            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-            EXPECT_EQ(strays(), QStringList());
-            expectLookAlikesKept();
+            expectNothingLeftOver();
         }
     }
 }
@@ -1211,9 +1214,7 @@ TEST_F(SaveRecordTest, AnotherUserSharingTheFolderCompletesACutOffSaveOrIsToldWh
         EXPECT_EQ(opened->shown, QStringLiteral("new new new"));
         EXPECT_EQ(opened->notice, completedNotice({kAnt, kDvbs}, folder.path()));
         EXPECT_EQ(inFolder(), QStringLiteral("new new new"));
-        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(strays(), QStringList());
-        expectLookAlikesKept();
+        expectNothingLeftOver();
     }
 }
 
@@ -1271,9 +1272,7 @@ TEST_F(SaveRecordTest, ACompletionRefusedByAFolderWhereItsFileGoesSaysToRemoveTh
                                                           "beside the files just saved.")
                                         + where);
         }
-        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(strays(), QStringList());
-        expectLookAlikesKept();
+        expectNothingLeftOver();
     }
 }
 
@@ -1558,9 +1557,7 @@ TEST_F(SaveRecordTest, TheNextOpenRemovesWhatAKilledSaveLeft)
         }
         EXPECT_EQ(setInFolder(), c.state);
         EXPECT_EQ(notice, completedNotice(c.completed, folder.path()));
-        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(strays(), QStringList());
-        expectLookAlikesKept();
+        expectNothingLeftOver();
     }
 }
 
@@ -1690,9 +1687,7 @@ TEST_F(SaveRecordTest, AnOpenLeavesTheFilesOfASaveThatIsRunning)
             ASSERT_TRUE(WIFEXITED(ended));
             EXPECT_EQ(WEXITSTATUS(ended), 0) << "the save reports that it failed";
             EXPECT_EQ(setInFolder(), QStringLiteral("new"));
-            EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-            EXPECT_EQ(strays(), QStringList());
-            expectLookAlikesKept();
+            expectNothingLeftOver();
         }
     }
 }
@@ -1740,9 +1735,7 @@ TEST_F(SaveRecordTest, ASaveNeverRunsAmongTheRenamesOfAnother)
         ASSERT_TRUE(WIFEXITED(ended));
         EXPECT_EQ(WEXITSTATUS(ended), 0) << "the other save reports that it failed";
         EXPECT_EQ(setInFolder(), c.state);
-        EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-        EXPECT_EQ(strays(), QStringList());
-        expectLookAlikesKept();
+        expectNothingLeftOver();
     }
 }
 
@@ -1769,9 +1762,7 @@ TEST_F(SaveRecordTest, ASaveWaitsForAnotherThatEndsWithinTheLimit)
     saving.join();
     EXPECT_TRUE(failure.isEmpty()) << failure.text.toStdString();
     EXPECT_EQ(setInFolder(), QStringLiteral("old")) << "the set of the save that came second";
-    EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
-    EXPECT_EQ(strays(), QStringList());
-    expectLookAlikesKept();
+    expectNothingLeftOver();
 }
 
 // A process saving the largest set, killed at random moments through its
