@@ -349,6 +349,8 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
         if (!writeImage(*file, *image, &error))
             return failed(target, error);
         // A replaced file keeps its permissions; a new one gets the usual.
+        // Where the file system takes no chmod (a share mounted through
+        // FUSE, say), it keeps those the file system gave it.
         const auto permissions = QFileInfo::exists(target)
                                      ? QFile::permissions(target)
                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -376,8 +378,15 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
     for (const Written &w : written)
         readable &= w.file->permissions();
     errno = 0;
-    if (!record.open() || !record.setPermissions(QFile::ReadOwner | QFile::WriteOwner | readable)
-        || record.write(text) != text.size() || !record.flush() || ::fsync(record.handle()) != 0) {
+    const bool opened = record.open();
+    if (opened) {
+        // As for the files: where the file system takes no chmod, the
+        // record stays as it made it, and the save goes on.
+        if (!record.setPermissions(QFile::ReadOwner | QFile::WriteOwner | readable))
+            record.unsetError();
+        errno = 0;
+    }
+    if (!opened || record.write(text) != text.size() || !record.flush() || ::fsync(record.handle()) != 0) {
         const QString why = errno == ENOSPC || errno == EDQUOT ? QStringLiteral("The disk is full.")
                                                                 : record.errorString();
         return failed(recordPath, why);

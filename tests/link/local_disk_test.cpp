@@ -4,6 +4,7 @@
 // not allowed it is skipped.
 #include "tests/fixtures/fixture.h"
 #include "tests/support/peers.h"
+#include "tests/link/refused_calls.h"
 
 #include "link/file_set.h"
 #include "link/program_folder.h"
@@ -688,6 +689,49 @@ TEST(LocalDisk, ASaveThatFailsBeforeItsRenamesNamesNoFileAsItsOwn)
                   (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
                                QStringLiteral("DVBS.dat"), QStringLiteral("filler")}))
             << "told, the cut-off save's record goes with what the failed save wrote";
+    }
+}
+
+// A folder on a file system that takes no chmod: a share a desktop's file
+// manager mounts through FUSE answers "Operation not supported", others
+// that the operation is not permitted. Permissions are the file system's
+// to keep: the main window's save and the satellite page's save both save,
+// with their files and their record as the file system makes them.
+TEST(LocalDisk, ASaveIntoAFolderThatRefusesChmodSaves)
+{
+    auto saved = fixture::small();
+    saved.satellites[0].name = "Saved";
+    saved.bouquets[0].name = "Saved";
+    auto pair = fixture::small();
+    pair.satellites[0].name = "Pair saved";
+    pair.satellites[0].antenna.lnbFreq = 10600;
+    const auto savedSet = loadSet(fixture::buildAllChannel(saved), fixture::buildDvbs(saved), fixture::buildAntenna(saved));
+    const auto pairSet = loadSet(fixture::buildAllChannel(pair), fixture::buildDvbs(pair), fixture::buildAntenna(pair));
+    ASSERT_TRUE(savedSet.set && pairSet.set);
+    for (const int error : {ENOTSUP, EPERM}) {
+        SCOPED_TRACE(std::strerror(error));
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        fixture::writeFileSet(folder.path().toStdString(), fixture::small());
+        const ChmodRefused refused(error);
+
+        const auto holds = [&](const char *name, const SettingsSet &set) {
+            return readFile(dir.filePath(QString::fromLatin1(name))) == bytesOf(*imageToWrite(set, name));
+        };
+        const FileSetMessage whole = saveFileSet(*savedSet.set, folder.path());
+        EXPECT_TRUE(whole.isEmpty()) << whole.text.toStdString();
+        for (const char *name : kSetFiles)
+            EXPECT_TRUE(holds(name, *savedSet.set)) << name << " is not the one saved";
+        const FileSetMessage pairOnly = saveSatelliteFiles(*pairSet.set, folder.path());
+        EXPECT_TRUE(pairOnly.isEmpty()) << pairOnly.text.toStdString();
+        EXPECT_TRUE(holds(kAllChannelFile, *savedSet.set)) << "all_channel.dat is not the one saved before";
+        for (const char *name : {kAntennaFile, kDvbsFile})
+            EXPECT_TRUE(holds(name, *pairSet.set)) << name << " is not the one saved";
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("all_channel.dat"), QStringLiteral("antenna_list.dat"),
+                               QStringLiteral("DVBS.dat")}))
+            << "no record and nothing written beside the set is left";
+        EXPECT_GT(refused.refusals(), 0) << "the saves never asked for a chmod";
     }
 }
 
