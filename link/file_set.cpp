@@ -341,7 +341,9 @@ std::optional<PreparedSave> prepareSave(const SettingsSet &set, const QString &f
             return failed(target, QStringLiteral("A folder stands where the file should go."));
         // Noted in the record, so that a completion of this save never
         // writes over a file put there after it began.
-        const QByteArray before = fingerprintOfFile(target);
+        QByteArray before = fingerprintOfFile(target);
+        if (before == kReadFailedFile)
+            before = kUnreadableFile;
         auto file = std::make_unique<QTemporaryFile>(unfinishedFileTemplate(target));
         QString error;
         if (!file->open())

@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrovan {
@@ -113,15 +115,60 @@ QByteArray fingerprintOf(const ByteImage &image)
     return hash.result().toHex();
 }
 
+namespace {
+
+// Whether this user may not read the file, as a permission says: that can
+// be put right, unlike a read error of the disk. `openError` is how its
+// open failed, where it did.
+bool readDenied(const QByteArray &path, int openError = 0)
+{
+    if (openError == EACCES || openError == EPERM)
+        return true;
+    if (::access(path.constData(), R_OK) != 0)
+        return errno == EACCES || errno == EPERM;
+    if (openError != 0)
+        return false;
+    // Root passes every access check; the file system may still refuse.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM;
+    ::close(fd);
+    return false;
+}
+
+} // namespace
+
 QByteArray fingerprintOfFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return kAbsentFile;
-    QFile file(path);
+    const QByteArray name = QFile::encodeName(path);
+    const auto failed = [&](int error) { return readDenied(name, error) ? kUnreadableFile : kReadFailedFile; };
+    // Not held up by a pipe standing there: only a file's bytes are read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failed(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kReadFailedFile;
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return kUnreadableFile;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return failed(0);
+        }
+        hash.addData(QByteArrayView(buffer.data(), got));
+    }
+    ::close(fd);
     return hash.result().toHex();
 }
 
@@ -271,7 +318,7 @@ Holding holdingOf(const PlannedFile &f, const QByteArray &target, const QByteArr
     if (target == kAbsentFile)
         return Holding::Nothing;
     // What cannot be read (a folder standing there) is nothing anyone wrote.
-    if (target == kUnreadableFile)
+    if (target == kUnreadableFile || target == kReadFailedFile)
         return Holding::Other;
     if (!thisSave.isEmpty() && target == thisSave)
         return Holding::ThisSave;
@@ -314,11 +361,13 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
                         break;
                     if (aside == kUnreadableFile) {
                         // It may be the save's file: nothing is decided
-                        // without it.
+                        // without it, and its permission can be put right.
                         f.state = FileState::Unreadable;
                         f.aside = name;
                         break;
                     }
+                    // One the disk cannot read back holds no bytes anyone
+                    // can tell: where no other holds the save's, it is lost.
                     if (aside == r.after) {
                         // Where the file it kept its name for is gone,
                         // nothing stands in its way any more.
@@ -329,12 +378,14 @@ CompletionPlan planCompletion(const QList<RecordedRename> &renames, const Folder
                 }
             }
         } else if (!r.after.isEmpty() && written == kUnreadableFile) {
-            // Another user's file, or a read error: whole or not, nobody
-            // here can tell.
+            // Another user's file: whole or not, nobody here can tell until
+            // it is made readable.
             f.state = FileState::Unreadable;
         } else if (!r.after.isEmpty() && written != r.after) {
             // Cut short or changed: a disk that dropped its flush at a
-            // power cut, a copy of the folder taken while the save ran.
+            // power cut, a copy of the folder taken while the save ran; or
+            // a file the disk cannot read back (a bad block), which nobody
+            // can put right: it did not reach the disk whole either.
             f.state = FileState::Damaged;
         } else if (!r.before.isEmpty() && r.before != kUnreadableFile && target != r.before
                    && target != kAbsentFile) {
@@ -795,27 +846,30 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
     // Where the record is readable, it stays: the next open completes
     // what it names.
     const QString putRight = QStringLiteral("put that right");
-    // The record, or a file of the save, that this user cannot read (the
-    // save was another user's) or that gave a read error: the record
-    // stays, since whoever can read it completes the save, and removed it
-    // would leave the save's files to be removed as leftovers.
-    const auto cannotRead = [&](const QString &name, const QString &why) {
-        const bool permission = ::access(QFile::encodeName(dir.filePath(name)).constData(), R_OK) != 0
-                                && (errno == EACCES || errno == EPERM);
+    // The record, or a file of the save, that this user may not read (the
+    // save was another user's): the record stays, since whoever can read
+    // it completes the save, and removed it would leave the save's files to
+    // be removed as leftovers. Where reading failed for another cause, the
+    // way out is `otherwise`.
+    const auto cannotRead = [&](const QString &name, const QString &why, const QString &otherwise) {
+        const bool permission = readDenied(QFile::encodeName(dir.filePath(name)));
         return failed(why + QStringLiteral(" (") + name + QStringLiteral(")."),
-                      permission ? QStringLiteral("make ") + name + QStringLiteral(" readable to this user") : putRight,
+                      permission ? QStringLiteral("make ") + name + QStringLiteral(" readable to this user")
+                                 : otherwise,
                       false);
     };
+    // A record the disk cannot read back tells nothing anyone can read: it
+    // is one to remove, as a record that does not read as one.
     const QString recordUnread = QStringLiteral("its record cannot be read: ");
     QFile record(recordPath);
     if (!record.open(QIODevice::ReadOnly))
-        return cannotRead(kSaveRecord, recordUnread + record.errorString());
+        return cannotRead(kSaveRecord, recordUnread + record.errorString(), removeRecord);
     // A record names three renames and what a few saves before it left;
     // anything much larger is not one.
     constexpr qint64 kMaxRecordBytes = 64 * 1024;
     const QByteArray text = record.read(kMaxRecordBytes + 1);
     if (record.error() != QFileDevice::NoError)
-        return cannotRead(kSaveRecord, recordUnread + record.errorString());
+        return cannotRead(kSaveRecord, recordUnread + record.errorString(), removeRecord);
     const bool tooLarge = record.size() > kMaxRecordBytes;
     record.close();
     const auto recorded = tooLarge ? std::nullopt : readRecord(text);
@@ -831,8 +885,10 @@ SaveCompletion completeHeldInterruptedSave(const QString &folder, Completer comp
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly))
             file.readAll();
-        return cannotRead(name, QStringLiteral("its ") + f.rename.target + QStringLiteral(" cannot be read: ")
-                                    + file.errorString());
+        return cannotRead(name,
+                          QStringLiteral("its ") + f.rename.target + QStringLiteral(" cannot be read: ")
+                              + file.errorString(),
+                          putRight);
     }
     decideCompletion(done.plan);
 

@@ -54,7 +54,15 @@ void syncFolder(const QString &folder);
 // where there is no file, "?" where it could not be read.
 inline const QByteArray kAbsentFile = QByteArrayLiteral("absent");
 inline const QByteArray kUnreadableFile = QByteArrayLiteral("?");
+// A look at the folder tells apart why a file could not be read: "?" where
+// this user may not read it (a permission, which can be put right), "!"
+// where reading it failed for another cause (a read error of the disk,
+// something other than a file standing there), which nobody can put right:
+// what such a file holds cannot be known. A record notes either as "?".
+inline const QByteArray kReadFailedFile = QByteArrayLiteral("!");
 QByteArray fingerprintOf(const ByteImage &image);
+// The fingerprint of the file at the path, kAbsentFile, kUnreadableFile or
+// kReadFailedFile.
 QByteArray fingerprintOfFile(const QString &path);
 
 // One rename as a record names it, by the names in the folder. A record
@@ -74,9 +82,11 @@ enum class FileState {
     ToRename, // whole beside its target (or under the name a completion before
               // gave it), and its target as the save found it, or gone
     Newer,    // written whole, but its target changed after the save began
-    Damaged,  // written, but not the bytes the record notes
+    Damaged,  // written, but not the bytes the record notes, or bytes that cannot be read back
     Lost,     // not beside its target, and no file of the folder holds its bytes
-    Unreadable, // written, or set aside, but this user cannot read it: nothing can be told of it
+              // that can be read
+    Unreadable, // written, or set aside, but this user may not read it: nothing can be
+                // told of it until the permission is put right
 };
 // What a file of the set holds, as the folder holds it when it is looked
 // at: everything told of the file is worded from this.
@@ -214,14 +224,16 @@ struct SaveCompletion {
 // since is newer than the save and stays, and the save's file is given a
 // name of its own beside it ("all_channel.dat.kestrovan-cut-off", then
 // numbered). Where any file of the save not yet in place did not reach the
-// disk whole or is gone, none of the rest is put in place: the save's
-// files are removed, then the record, and the folder keeps what it holds.
+// disk whole (a file the disk cannot read back counts so) or is gone, none
+// of the rest is put in place: the save's files are removed, then the
+// record, and the folder keeps what it holds.
 // The notice says file by file what the folder holds once that is done,
 // and then what the saves before it that the record tells of left.
 // Records that note nothing of the bytes (written by an earlier version)
-// complete every rename. Where a rename or removal is refused, or the
-// record or a file of the save cannot be read, the record stays, and the
-// failure names what stands in the way.
+// complete every rename. Where a rename or removal is refused, or this
+// user may not read the record or a file of the save, the record stays, and
+// the failure names what stands in the way; a record the disk cannot read
+// back is one to remove, as a record that does not read as one.
 // Where the folder takes no rename (a read-only disk, another user's
 // folder), an open renames nothing more and reads each file of the set that
 // save leaves from where it lies (`readFrom`), and the notice says so; the

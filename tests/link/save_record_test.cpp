@@ -4,6 +4,7 @@
 // save's own files behind and every other file as it was.
 #include "link/file_set.h"
 #include "link/save_record.h"
+#include "tests/link/refused_calls.h"
 #include "tests/fixtures/fixture.h"
 #include "tests/support/qt_helpers.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -377,28 +379,35 @@ TEST_F(SaveRecordTest, TheNextOpenCompletesASaveCutOffBetweenItsRenames)
     }
 }
 
-// A record that does not read as one completes nothing, and neither opens
-// nor saves anything: the folder is left as it is. The open and the save
-// give the same way out, and it works: with the record removed, the folder
-// opens as it is, and takes a save.
+// A record that does not read as one, or that the disk cannot read back
+// (a bad block: nobody can put that right), completes nothing, and neither
+// opens nor saves anything: the folder is left as it is. The open and the
+// save give the same way out, and it works: with the record removed, the
+// folder opens as it is, and takes a save.
 TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothingUntilTheWayOutIsTaken)
 {
-    const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be completed: "
-                                          "its record is not readable.\r\n\r\nThe folder may hold files of two "
-                                          "sets. ");
     const QString where = QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(folder.path());
-    const std::vector<QByteArray> records = {
-        "Kestrovan save\n",
-        "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\n",
-        "Kestrovan save\n../elsewhere\tall_channel.dat\nend\n",
-        "Kestrovan save\nDVBCa.dat.x1\tDVBCa.dat\nend\n",
-        "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\nend\n",
-        "Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\tnot a fingerprint\nend\n",
+    const struct {
+        QByteArray record;
+        QString why = QStringLiteral("its record is not readable.");
+        bool readError = false; // every read of it fails
+    } records[] = {
+        {"Kestrovan save\n"},
+        {"Kestrovan save\nall_channel.dat.x1\tall_channel.dat\n"},
+        {"Kestrovan save\n../elsewhere\tall_channel.dat\nend\n"},
+        {"Kestrovan save\nDVBCa.dat.x1\tDVBCa.dat\nend\n"},
+        {"Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\nend\n"},
+        {"Kestrovan save\nall_channel.dat.x1\tall_channel.dat\tabsent\tnot a fingerprint\nend\n"},
         // A whole record behind a megabyte of padding is no record.
-        QByteArray(1024 * 1024, ' ') + "\nKestrovan save\nall_channel.dat.x1\tall_channel.dat\nend\n",
+        {QByteArray(1024 * 1024, ' ') + "\nKestrovan save\nall_channel.dat.x1\tall_channel.dat\nend\n"},
+        {"Kestrovan save\nall_channel.dat.x1\tall_channel.dat\nend\n",
+         QStringLiteral("its record cannot be read: Input/output error (kestrovan-save.journal)."), true},
     };
     enum class WayOut { Open, Save, SatelliteSave };
-    for (const QByteArray &record : records) {
+    for (const auto &[record, why, readError] : records) {
+        const QString cannot = QStringLiteral("The last save into this folder was cut off, and it cannot be "
+                                              "completed: ")
+                               + why + QStringLiteral("\r\n\r\nThe folder may hold files of two sets. ");
         for (const WayOut wayOut : {WayOut::Open, WayOut::Save, WayOut::SatelliteSave}) {
             SCOPED_TRACE(testing::Message() << record.left(80).toStdString() << ", way out " << int(wayOut));
             resetFolder();
@@ -406,6 +415,9 @@ TEST_F(SaveRecordTest, AnUnreadableRecordOpensAndSavesNothingUntilTheWayOutIsTak
             for (const auto &[name, bytes] : kEarlierLeftovers)
                 test::writeFile(path(name), bytes);
             test::writeFile(path(kSaveRecord), record);
+            std::optional<test::ReadsFail> readsFail;
+            if (readError)
+                readsFail.emplace(path(kSaveRecord));
             const OpenResult opened = openFileSet(folder.path());
             EXPECT_FALSE(opened.set.has_value());
             EXPECT_EQ(opened.message.text,
@@ -608,12 +620,14 @@ TEST_F(SaveRecordTest, AFileOfACutOffSaveThatDidNotReachTheDiskWholeNeverTakesTh
 }
 
 // A cut-off save one of whose files not yet in place did not reach the
-// disk whole, or is no longer in the folder (removed by hand as an
-// odd-named leftover, lost from a copy of the folder taken while the save
-// ran): the main window's open, the satellite page's open of the pair and
-// a save of the pair put none of its remaining files in place, so that no
-// save's half meets another's; they remove its files with its record and
-// say which save each file of the folder is of.
+// disk whole, gives a read error on every read (a bad block after a power
+// cut, which nobody can put right), or is no longer in the folder (removed
+// by hand as an odd-named leftover, lost from a copy of the folder taken
+// while the save ran): the main window's open, the satellite page's open of
+// the pair and a save of the pair put none of its remaining files in place,
+// so that no save's half meets another's; they remove its files with its
+// record and say which save each file of the folder is of. An open after
+// them shows the folder as they left it, and has nothing more to tell.
 TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFilesInPlace)
 {
     const QString all = QStringLiteral("all_channel.dat"), ant = QStringLiteral("antenna_list.dat"),
@@ -627,7 +641,7 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
     const QString removedAntenna = QStringLiteral(" What it had written for its antenna_list.dat was removed.");
     const QString removedSet =
         QStringLiteral(" What it had written for its all_channel.dat, antenna_list.dat, DVBS.dat was removed.");
-    enum class Harm { OneByte, Removed };
+    enum class Harm { OneByte, Removed, ReadError };
     const struct {
         const char *what;
         bool pairOnly;
@@ -650,6 +664,16 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
          lead + QStringLiteral("its DVBS.dat is no longer in the folder. Its all_channel.dat stays beside the files "
                                "just saved.")
              + where},
+        {"a whole-set save cut off after one rename, its written DVBS.dat then failing every read", false, 1, dvbs,
+         Harm::ReadError, QStringLiteral("new old old"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole. Before it was cut off, it had put its "
+                               "all_channel.dat in place, and the file it replaced is gone: the folder now holds "
+                               "files of two saves, that save's all_channel.dat, and the antenna_list.dat, DVBS.dat "
+                               "from before it.")
+             + removedPair + where,
+         QStringLiteral("new third third"),
+         lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + removedPair
+             + QStringLiteral(" Its all_channel.dat stays beside the files just saved.") + where},
         {"a pair save cut off before any rename, its written DVBS.dat then changed by a byte", true, 0, dvbs,
          Harm::OneByte, QStringLiteral("old old old"),
          lead + QStringLiteral("its DVBS.dat did not reach the disk whole.") + noneInPlace + removedPair + where,
@@ -684,19 +708,27 @@ TEST_F(SaveRecordTest, ACutOffSaveWithAFileDamagedOrGonePutsNoneOfItsRemainingFi
                     harmedWritten = path(written);
             }
             ASSERT_FALSE(harmedWritten.isEmpty());
+            std::optional<test::ReadsFail> readsFail;
             if (c.harm == Harm::Removed) {
                 ASSERT_TRUE(QFile::remove(harmedWritten));
+            } else if (c.harm == Harm::ReadError) {
+                readsFail.emplace(harmedWritten);
+                ASSERT_TRUE(test::readFile(harmedWritten).isEmpty()) << "the file still reads";
             } else {
                 damageByAByte(harmedWritten);
             }
 
             const Settled settled = settleBy(next);
-            EXPECT_EQ(settled.shown, next == Settle::PairSave ? c.afterSave : c.afterOpen);
-            EXPECT_EQ(inFolder(), next == Settle::PairSave ? c.afterSave : c.afterOpen);
+            const QString left = next == Settle::PairSave ? c.afterSave : c.afterOpen;
+            EXPECT_EQ(settled.shown, left);
+            EXPECT_EQ(inFolder(), left);
             EXPECT_EQ(settled.told, next == Settle::PairSave ? c.saveNotice : c.openNotice);
             EXPECT_FALSE(QFileInfo::exists(path(kSaveRecord)));
             EXPECT_EQ(strays(), QStringList()) << "the cut-off save's files are gone with its record";
             expectLookAlikesKept();
+            const Settled again = settleBy(Settle::Open);
+            EXPECT_EQ(again.shown, left);
+            EXPECT_EQ(again.told, QString());
         }
     }
 }
@@ -1335,6 +1367,14 @@ TEST(SavePlan, EachFileOfARecordIsPlacedByWhatTheFolderHolds)
         {"unreadable", before, after, {{written, kUnreadableFile}, {target, before}}, S::Unreadable, H::Before, {}},
         {"gone, a set-aside name unreadable", before, after, {{target, other}, {aside, kUnreadableFile}},
          S::Unreadable, H::Other, aside},
+        {"failing every read", before, after, {{written, kReadFailedFile}, {target, before}}, S::Damaged, H::Before,
+         {}},
+        {"gone, a set-aside name failing every read", before, after, {{target, other}, {aside, kReadFailedFile}},
+         S::Lost, H::Other, {}},
+        {"gone, a set-aside name failing every read, the next holding it", before, after,
+         {{target, other}, {aside, kReadFailedFile}, {aside2, after}}, S::SetAside, H::Other, aside2},
+        {"written whole, its target failing every read", before, after, {{written, after}, {target, kReadFailedFile}},
+         S::Newer, H::Other, {}},
         {"damaged, its target changed", before, after, {{written, other}, {target, other}}, S::Damaged, H::Other, {}},
         {"damaged, its target gone", before, after, {{written, other}}, S::Damaged, H::Nothing, {}},
         {"damaged, its target a copy of what that save wrote", before, after, {{written, other}, {target, after}},
