@@ -11,6 +11,8 @@
 
 #include <expat.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -103,14 +105,19 @@ constexpr qsizetype kPiece = 1 << 20;
 constexpr qsizetype kMostPiece = 1 << 30;
 
 // The memory the parser holds, the text it is given included, is no more
-// than this, or twice the file where that is more. It keeps each name of an
-// attribute it meets until the end, and holds all the attributes of a tag
-// at once, so that a file of a few megabytes of attributes of names of
-// their own, in one tag or in many, would take it several times the memory
-// and time of the largest list. The largest list takes it 2.5 MiB, a tag of
-// 200,000 attributes 19 MiB.
+// than 20 MiB, or twice the text it was given so far and a mebibyte more
+// where that is more; the text counted in UTF-8, as the parser holds it
+// (a file in another encoding is given to it decoded, and one in
+// ISO-8859-1 it decodes itself). It keeps each name of an attribute it
+// meets until the end, and holds all the attributes of a tag at once, so
+// that a file of a few megabytes of attributes of names of their own, in
+// one tag or in many, would take it several times the memory and time of
+// the largest list. A list takes it no more than a value or a comment
+// whole, in the text and again decoded, besides a few tables: the largest
+// list 1 MiB, a tag of 200,000 attributes 19 MiB.
 constexpr qint64 kLeastParserMemory = qint64(20) << 20;
 constexpr qint64 kParserMemoryPerByte = 2;
+constexpr qint64 kParserMemoryBeyondText = qint64(1) << 20;
 
 std::int64_t number(std::string_view text, Rounding rounding = Rounding::HalfEven)
 {
@@ -151,6 +158,27 @@ std::string nameOf(std::string_view utf8)
     if (bytes.size() > dvbs::kSatNameSize)
         bytes.resize(dvbs::kSatNameSize);
     return bytes;
+}
+
+// Whether a UTF-8 value holds white space alone, as QString::trimmed()
+// takes it: decoded a character at a time, however long the value.
+bool onlySpace(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            if (lead != ' ' && (lead < '\t' || lead > '\r'))
+                return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const QString character = QString::fromUtf8(utf8.data() + i, qsizetype(std::min(length, utf8.size() - i)));
+        if (!std::all_of(character.begin(), character.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string elements(int n)
@@ -606,7 +634,7 @@ private:
             if (!found)
                 return;
             const auto [position, satName] = *found;
-            if (!position || QString::fromUtf8(position).trimmed().isEmpty()) {
+            if (!position || onlySpace(position)) {
                 ++out.withoutPosition;
                 return;
             }
@@ -729,17 +757,23 @@ private:
     bool inSatellite_ = false;
 };
 
-// The parser's memory, counted by the block as it takes and gives it back:
-// its input buffer as far into it as text was ever written (the pages it
-// touched), every other block whole. A block taken while the parser makes
-// room for text is that buffer. Past the bound the parser is refused
-// memory, and stops, saying so. The parser's memory functions take no data
-// of their own: the count of the read on this thread is found through
-// `current`.
+// The parser's memory, counted by the block as it takes and gives it back,
+// as far as it uses each: its input buffer as far into it as text was ever
+// written, a block it doubled (a string it builds, an array it fills) at
+// the size it had, which it had filled when it asked for more, until it
+// asks for more again, and every other block whole. A block of
+// kMappedBlock or more is mapped of its own, so that the pages of one the
+// parser doubles are taken only as it writes them and those of one it
+// gives back leave the process at once, as its input buffer does each time
+// it moves to a larger one. A block taken while the parser makes room for
+// text is that buffer. The bound grows with the text the parser is given.
+// Past it the parser is refused memory, and stops, saying so. The parser's
+// memory functions take no data of their own: the count of the read on
+// this thread is found through `current`.
 class ParserMemory {
 public:
-    explicit ParserMemory(qint64 bound)
-        : bound_(bound), outer_(current)
+    ParserMemory()
+        : outer_(current)
     {
         current = this;
     }
@@ -749,9 +783,22 @@ public:
 
     static const XML_Memory_Handling_Suite suite;
 
-    qint64 bound() const { return bound_; }
+    qint64 bound() const
+    {
+        return std::max(kLeastParserMemory, kParserMemoryPerByte * given_ + kParserMemoryBeyondText);
+    }
     // The parser was refused a block past the bound.
     bool refused() const { return refused_; }
+
+    // The parser was given this much more text, counted in UTF-8.
+    void gave(qint64 bytes) { given_ += bytes; }
+
+    // The parser is freed: what it gives back is no longer counted.
+    static void freeing()
+    {
+        if (current)
+            current->freeing_ = true;
+    }
 
     // While this lives, what the parser takes is its input buffer.
     class MakingRoom {
@@ -765,31 +812,55 @@ public:
     // Text was written into the input buffer up to `end`.
     void wrote(const char *end)
     {
-        for (auto &b : buffers_) {
-            const auto *start = static_cast<const char *>(b.block);
-            if (end > start && std::size_t(end - start) <= malloc_usable_size(b.block))
-                b.written = std::max(b.written, qint64(end - start));
+        for (void *block : buffers_) {
+            auto &mapped = mapped_.at(block);
+            const auto *start = static_cast<const char *>(block);
+            if (end > start && std::size_t(end - start) <= mapped.length && end - start > mapped.counted) {
+                held_ += (end - start) - mapped.counted;
+                mapped.counted = end - start;
+            }
         }
     }
 
 private:
-    struct InputBuffer {
-        void *block;
-        qint64 written; // how far into it text was ever written
+    // Blocks this large are mapped of their own.
+    static constexpr std::size_t kMappedBlock = 256 * 1024;
+
+    struct Mapped {
+        std::size_t length; // of the mapping
+        qint64 counted;
     };
+
+    static std::size_t pages(std::size_t size)
+    {
+        static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+        return (size + page - 1) / page * page;
+    }
 
     static void *take(std::size_t size)
     {
         auto *memory = current;
-        if (memory && !memory->makingRoom_ && !memory->fits(qint64(size)))
-            return nullptr;
-        void *block = std::malloc(size);
-        if (block && memory) {
-            if (memory->makingRoom_)
-                memory->buffers_.push_back({block, 0});
-            else
+        if (!memory)
+            return std::malloc(size);
+        if (!memory->makingRoom_ && size < kMappedBlock) {
+            if (!memory->fits(qint64(size)))
+                return nullptr;
+            void *block = std::malloc(size);
+            if (block)
                 memory->held_ += qint64(malloc_usable_size(block));
+            return block;
         }
+        const std::size_t length = pages(size);
+        const qint64 counted = memory->makingRoom_ ? 0 : qint64(length);
+        if (!memory->fits(counted))
+            return nullptr;
+        void *block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return nullptr;
+        memory->mapped_.emplace(block, Mapped{length, counted});
+        memory->held_ += counted;
+        if (memory->makingRoom_)
+            memory->buffers_.push_back(block);
         return block;
     }
 
@@ -800,63 +871,112 @@ private:
             return take(size);
         if (!memory)
             return std::realloc(block, size);
-        if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end()) {
+        const auto mapped = memory->mappedOf(block);
+        const auto before = mapped != memory->mapped_.end() ? mapped->second.length : malloc_usable_size(block);
+        const qint64 was = mapped != memory->mapped_.end() ? mapped->second.counted : qint64(before);
+        if (size <= before && mapped != memory->mapped_.end())
+            return block;
+        // A block grown to no more than twice its size is one the parser
+        // filled and doubles: it counts the size it had. An input buffer
+        // counts what was written into it.
+        const bool buffer = std::find(memory->buffers_.begin(), memory->buffers_.end(), block) != memory->buffers_.end();
+        const bool doubled = size > before && size <= 2 * before;
+        if (size < kMappedBlock && mapped == memory->mapped_.end()) {
+            if (qint64(size) > was && !memory->fits(qint64(size) - was))
+                return nullptr;
             void *grown = std::realloc(block, size);
             if (grown)
-                buffer->block = grown;
+                memory->held_ += qint64(malloc_usable_size(grown)) - was;
             return grown;
         }
-        const auto before = qint64(malloc_usable_size(block));
-        if (qint64(size) > before && !memory->fits(qint64(size) - before))
+        const std::size_t length = pages(size);
+        const qint64 counted = buffer ? was : doubled ? qint64(before) : qint64(length);
+        if (counted > was && !memory->fits(counted - was))
             return nullptr;
-        void *grown = std::realloc(block, size);
-        if (grown)
-            memory->held_ += qint64(malloc_usable_size(grown)) - before;
+        void *grown = nullptr;
+        if (mapped != memory->mapped_.end()) {
+            grown = mremap(block, before, length, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED)
+                return nullptr;
+            memory->mapped_.erase(mapped);
+        } else {
+            grown = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED)
+                return nullptr;
+            std::memcpy(grown, block, before);
+            std::free(block);
+        }
+        memory->mapped_.emplace(grown, Mapped{length, counted});
+        memory->held_ += counted - was;
+        if (buffer)
+            *std::find(memory->buffers_.begin(), memory->buffers_.end(), block) = grown;
         return grown;
     }
 
     static void give(void *block)
     {
-        if (auto *memory = current; block && memory) {
-            if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end())
-                memory->buffers_.erase(buffer);
-            else
-                memory->held_ -= qint64(malloc_usable_size(block));
+        auto *memory = current;
+        if (!block)
+            return;
+        if (!memory) {
+            std::free(block);
+            return;
         }
+        if (const auto mapped = memory->mappedOf(block); mapped != memory->mapped_.end()) {
+            memory->held_ -= mapped->second.counted;
+            munmap(block, mapped->second.length);
+            memory->mapped_.erase(mapped);
+            std::erase(memory->buffers_, block);
+            return;
+        }
+        if (!memory->freeing_)
+            memory->held_ -= qint64(malloc_usable_size(block));
         std::free(block);
     }
 
     bool fits(qint64 more)
     {
-        qint64 written = 0;
-        for (const auto &b : buffers_)
-            written += b.written;
-        if (held_ + written + more <= bound_)
+        if (held_ + more <= bound())
             return true;
         refused_ = true;
         return false;
     }
 
-    std::vector<InputBuffer>::iterator bufferOf(void *block)
+    // The mapping of a block, if it is one: a mapping starts at a page.
+    std::unordered_map<void *, Mapped>::iterator mappedOf(void *block)
     {
-        return std::find_if(buffers_.begin(), buffers_.end(), [block](const InputBuffer &b) { return b.block == block; });
+        static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        return std::uintptr_t(block) % page == 0 ? mapped_.find(block) : mapped_.end();
     }
 
     static thread_local ParserMemory *current;
 
-    const qint64 bound_;
     ParserMemory *const outer_;
-    qint64 held_ = 0; // every block but the input buffer
-    std::vector<InputBuffer> buffers_; // the one the parser reads, and the one it leaves while it moves
+    qint64 given_ = 0; // the text given, counted in UTF-8
+    qint64 held_ = 0;
+    std::unordered_map<void *, Mapped> mapped_; // the mapped blocks
+    std::vector<void *> buffers_; // the input buffer, and the one the parser leaves while it moves
     bool makingRoom_ = false;
     bool refused_ = false;
+    bool freeing_ = false;
 };
 
 thread_local ParserMemory *ParserMemory::current = nullptr;
 const XML_Memory_Handling_Suite ParserMemory::suite{ParserMemory::take, ParserMemory::grow, ParserMemory::give};
 
+// The bytes of ISO-8859-1 text in UTF-8: two for each past ASCII.
+qint64 utf8Length(std::string_view latin1)
+{
+    return qint64(latin1.size())
+         + std::count_if(latin1.begin(), latin1.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 struct ParserFree {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+    void operator()(XML_Parser parser) const
+    {
+        ParserMemory::freeing();
+        XML_ParserFree(parser);
+    }
 };
 
 } // namespace
@@ -864,7 +984,9 @@ struct ParserFree {
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSource source(file);
-    ParserMemory memory(std::max(kLeastParserMemory, kParserMemoryPerByte * qint64(file.size())));
+    ParserMemory memory;
+    // The parser decodes ISO-8859-1 into UTF-8 itself.
+    const bool latin1 = source.encoding() && std::strcmp(source.encoding(), "ISO-8859-1") == 0;
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
         XML_ParserCreate_MM(source.encoding(), &ParserMemory::suite, nullptr));
     if (!parser) {
@@ -885,17 +1007,24 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
     qint64 given = 0;
     for (bool last = false; !last;) {
         // Room for a piece, and for the start of a comment or text that the
-        // parser holds, not ended yet, once more.
+        // parser holds, not ended yet, once more; or for all that is left of
+        // the text where that is no more than twice what the parser holds,
+        // so that it moves what it holds to a larger buffer no more.
         const qint64 held = given - std::max<qint64>(XML_GetCurrentByteIndex(parser.get()), 0);
-        const auto room = int(std::clamp<qint64>(std::max<qint64>(held, source.leastRoom()), kPiece, kMostPiece));
+        qint64 piece = std::max<qint64>(held, source.leastRoom());
+        if (const qint64 left = source.likelyLeft(); left <= 2 * held)
+            piece = std::max(piece, left + source.leastRoom());
+        const auto room = int(std::clamp<qint64>(piece, kPiece, kMostPiece));
         void *buffer = nullptr;
         {
             const ParserMemory::MakingRoom makingRoom;
             buffer = XML_GetBuffer(parser.get(), room);
         }
         const qsizetype n = buffer ? source.read(static_cast<char *>(buffer), room) : 0;
-        if (buffer)
+        if (buffer) {
             memory.wrote(static_cast<const char *>(buffer) + n);
+            memory.gave(latin1 ? utf8Length(std::string_view(static_cast<const char *>(buffer), std::size_t(n))) : n);
+        }
         if (!source.refusal().empty()) {
             refusal = source.refusal();
             line = source.line();

@@ -215,6 +215,16 @@ qsizetype XmlSource::leastRoom() const
     return decoder_ ? kUtf8PerUnit * (head_.size() + decoder_->requiredSpace(kSlice) + 1) : 1;
 }
 
+qsizetype XmlSource::likelyLeft() const
+{
+    const qsizetype left = file_.size() - at_;
+    if (!decoder_)
+        return left;
+    if (at_ == 0)
+        return kUtf8PerUnit * (head_.size() + left);
+    return qsizetype(double(left) * double(written_) / double(at_));
+}
+
 qsizetype XmlSource::read(char *out, qsizetype room)
 {
     if (!refusal_.empty())
@@ -250,6 +260,7 @@ qsizetype XmlSource::read(char *out, qsizetype room)
         }
         at_ += n;
     }
+    written_ += end - out;
     return end - out;
 }
 
