@@ -241,7 +241,11 @@ qsizetype XmlSource::read(char *out, qsizetype room)
         const qsizetype n = std::min(kSlice, file_.size() - at_);
         if ((end - out) + kUtf8PerUnit * (decoder_->requiredSpace(n) + 1) > room)
             break;
-        const QString text = decoder_->decode(QByteArrayView(file_).sliced(at_, n));
+        // Decoded into the same room at each slice, so that no slice takes
+        // memory of its own.
+        decoded_.resize(std::size_t(decoder_->requiredSpace(n)));
+        const QChar *decodedEnd = decoder_->appendToBuffer(decoded_.data(), QByteArrayView(file_).sliced(at_, n));
+        const QStringView text(decoded_.data(), decodedEnd - decoded_.data());
         if (decoder_->hasError()) {
             refuseUndecodable(at_, at_ + n);
             return 0;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovan::satellites {
 
@@ -78,6 +79,7 @@ private:
     // how many of its own those stand for, and the encoder of what the
     // parser is given.
     std::optional<QStringDecoder> decoder_;
+    std::vector<QChar> decoded_; // the slice last decoded
     QString head_;
     qsizetype skip_ = 0;
     QStringEncoder encoder_;
