@@ -726,7 +726,8 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
 // lists of its DOCTYPE together, as the parser keeps every name it meets:
 // up to that a list is read, however often each name comes; past it the
 // file is refused where the 1001st name comes, however many follow, be
-// they elements declared by the thousand, tags of a name each, or both.
+// they elements declared by the thousand, tags of a name each, both, or
+// names alike in all but their last bytes.
 TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
@@ -744,6 +745,9 @@ TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
                                                          numbered(600, "<e", "/>") + sat),
          refusal + "3, column 2696)."},
         {"4 MB of tags of a name each", file("", numbered(500000, "<e", "/>") + sat), refusal + "3, column 6896)."},
+        {"names alike in their first eight bytes", file("", numbered(1001, "<satellite_", "/>") + sat),
+         refusal + "3, column " + std::to_string(std::strlen("<satellites>") + numbered(999, "<satellite_", "/>").size() + 1)
+             + ")."},
     };
     for (const auto &[what, bytes, error] : refused) {
         SCOPED_TRACE(what);
