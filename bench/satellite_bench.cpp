@@ -18,7 +18,10 @@
 // bucket of a table whose seed anyone can compute, the largest list with an
 // attribute list of its transponders, tags of a few names in turn and tags
 // of a name each, and attributes of names of their own, in one tag or in
-// many, as many as the parser may hold and more, among them.
+// many, as many as the parser may hold and more, among them; and lists
+// the parser holds megabytes of whole, a comment of letters beyond ASCII
+// in single-byte and Japanese encodings and a value of millions of
+// characters.
 // And the reading of a KingOfSat page of bare CRs beside a page of
 // transponder lines.
 #include "core/settings_set.h"
@@ -404,6 +407,24 @@ std::string distinctTags(int bytes)
     return tags;
 }
 
+// A list in a single-byte or Japanese encoding of a comment of 7 million
+// letters beyond ASCII (7 MB, 21 MB in UTF-8), then three satellites.
+QByteArray longComment(const char *encoding, char letter)
+{
+    return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n<!--"
+                                     + std::string(7000000, letter) + "-->\n<satellites>"
+                                     + repeated(3, "<sat name=\"A\" position=\"1\"/>") + "</satellites>\n");
+}
+
+// A list whose first satellite is given these attributes, one of them of
+// megabytes, and a second one.
+QByteArray oneLongValue(const char *encoding, const std::string &attributes)
+{
+    return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"" + std::string(encoding)
+                                     + "\"?>\n<satellites>\n<sat " + attributes
+                                     + "/>\n<sat name=\"B\" position=\"2\"/>\n</satellites>\n");
+}
+
 // The crafted shapes, each at the size it was found at, and the largest
 // list in other encodings and ways of writing.
 const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes = {
@@ -635,6 +656,26 @@ const std::vector<std::pair<const char *, std::function<QByteArray()>>> kShapes 
     {"the largest list, an attribute list of its transponders, every one of another type than CDATA",
      [] { return largestTypedXml(true); }},
     {"7.7 MB of <x/><y/>", [] { return namespacedXml("", "", repeated(955000, "<x/><y/>")); }},
+    {"a comment of 7 million em dashes in windows-1252, then three satellites",
+     [] { return longComment("windows-1252", '\x97'); }},
+    {"a comment of 7 million Thai letters in TIS-620, then three satellites",
+     [] { return longComment("TIS-620", '\xA1'); }},
+    {"a comment of 7 million half-width katakana in Shift_JIS, then three satellites",
+     [] { return longComment("Shift_JIS", '\xB1'); }},
+    {"a name of 2,800,000 em dashes in windows-1252",
+     [] { return oneLongValue("windows-1252", "name=\"" + std::string(2800000, '\x97') + "\" position=\"1\""); }},
+    {"a name of 4,200,000 e-acute in ISO-8859-1",
+     [] { return oneLongValue("ISO-8859-1", "name=\"" + std::string(4200000, '\xE9') + "\" position=\"1\""); }},
+    {"a position of 8,400,000 spaces and then 192",
+     [] { return oneLongValue("UTF-8", "name=\"A\" position=\"" + std::string(8400000, ' ') + "192\""); }},
+    {"7.7 MB of <a/><b/><c/> in <r>",
+     [] { return QByteArray::fromStdString(kXmlDeclaration + "<r>" + repeated(638000, "<a/><b/><c/>") + "</r>\n"); }},
+    {"7.7 MB of <a/><b/><c/> in <r>, entities adding a fifth",
+     [] {
+         return QByteArray::fromStdString(kXmlDeclaration + "<!DOCTYPE r [<!ENTITY t '" + repeated(340, "<a/><b/><c/>")
+                                          + "'>]>\n<r>" + repeated(375, repeated(1700, "<a/><b/><c/>") + "&t;")
+                                          + "</r>\n");
+     }},
     {"7.7 MB of tags of 997 names in turn",
      [] { return namespacedXml("", "", repeated(1110, numbered(997, "<e", "/>"))); }},
     {"4 MB of tags of names of their own", [] { return namespacedXml("", "", distinctTags(4000000)); }},

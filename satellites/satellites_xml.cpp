@@ -11,6 +11,8 @@
 
 #include <expat.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -103,14 +105,19 @@ constexpr qsizetype kPiece = 1 << 20;
 constexpr qsizetype kMostPiece = 1 << 30;
 
 // The memory the parser holds, the text it is given included, is no more
-// than this, or twice the file where that is more. It keeps each name of an
-// attribute it meets until the end, and holds all the attributes of a tag
-// at once, so that a file of a few megabytes of attributes of names of
-// their own, in one tag or in many, would take it several times the memory
-// and time of the largest list. The largest list takes it 2.5 MiB, a tag of
-// 200,000 attributes 19 MiB.
+// than 20 MiB, or twice the text it was given so far and a mebibyte more
+// where that is more; the text counted in UTF-8, as the parser holds it
+// (a file in another encoding is given to it decoded, and one in
+// ISO-8859-1 it decodes itself). It keeps each name of an attribute it
+// meets until the end, and holds all the attributes of a tag at once, so
+// that a file of a few megabytes of attributes of names of their own, in
+// one tag or in many, would take it several times the memory and time of
+// the largest list. A list takes it no more than a value or a comment
+// whole, in the text and again decoded, besides a few tables: the largest
+// list 1 MiB, a tag of 200,000 attributes 19 MiB.
 constexpr qint64 kLeastParserMemory = qint64(20) << 20;
 constexpr qint64 kParserMemoryPerByte = 2;
+constexpr qint64 kParserMemoryBeyondText = qint64(1) << 20;
 
 std::int64_t number(std::string_view text, Rounding rounding = Rounding::HalfEven)
 {
@@ -153,6 +160,27 @@ std::string nameOf(std::string_view utf8)
     return bytes;
 }
 
+// Whether a UTF-8 value holds white space alone, as QString::trimmed()
+// takes it: decoded a character at a time, however long the value.
+bool onlySpace(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            if (lead != ' ' && (lead < '\t' || lead > '\r'))
+                return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const QString character = QString::fromUtf8(utf8.data() + i, qsizetype(std::min(length, utf8.size() - i)));
+        if (!std::all_of(character.begin(), character.end(), [](QChar c) { return c.isSpace(); }))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string elements(int n)
 {
     return std::to_string(n) + (n == 1 ? " satellite element was" : " satellite elements were");
@@ -183,14 +211,73 @@ std::string refusalText(const std::string &why, qint64 line, qint64 column)
          + std::to_string(column) + ").";
 }
 
-// An element's name after its prefix, if any: the parser reads names as
-// written, without namespaces, so that a namespace's name costs nothing
-// however long it is and however many elements and attributes are in it.
-std::string_view localName(std::string_view qualified)
+// The first eight bytes of a name as a word, the first in its lowest byte.
+// A name holds no zero byte, so that one of up to eight bytes is its word.
+constexpr quint64 wordOf(std::string_view name)
 {
-    const auto colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+    quint64 word = 0;
+    for (std::size_t i = 0; i < name.size() && i < 8; ++i)
+        word |= quint64(static_cast<unsigned char>(name[i])) << (8 * i);
+    return word;
 }
+
+// A name with its word, so that names of up to eight bytes, as nearly all
+// are, are compared as numbers: the reader compares the name of every tag.
+struct Name {
+    constexpr explicit Name(std::string_view text)
+        : text(text), word(wordOf(text))
+    {
+    }
+    std::string_view text;
+    quint64 word;
+};
+
+// Whether two names of a word and a size in common are the same: the bytes
+// after the first eight compared.
+constexpr bool sameAfterWord(const char *a, const char *b, std::size_t size)
+{
+    return size <= 8 || std::char_traits<char>::compare(a + 8, b + 8, size - 8) == 0;
+}
+
+constexpr bool operator==(const Name &a, const Name &b)
+{
+    return a.word == b.word && a.text.size() == b.text.size() && sameAfterWord(a.text.data(), b.text.data(), a.text.size());
+}
+
+// An element's name as written, and after its prefix, if any: the parser
+// reads names as written, without namespaces, so that a namespace's name
+// costs nothing however long it is and however many elements and
+// attributes are in it.
+struct TagName {
+    explicit TagName(const XML_Char *name)
+        : TagName(name, measured(name))
+    {
+    }
+    Name qualified;
+    Name local;
+
+private:
+    // Its length, and where its local name starts: gone over once, with no
+    // call.
+    static std::pair<std::size_t, std::size_t> measured(const XML_Char *name)
+    {
+        std::size_t size = 0;
+        std::size_t local = 0;
+        for (; name[size]; ++size) {
+            if (name[size] == ':' && local == 0)
+                local = size + 1;
+        }
+        return {size, local};
+    }
+    TagName(const XML_Char *name, std::pair<std::size_t, std::size_t> measure)
+        : qualified(std::string_view(name, measure.first)),
+          local(measure.second == 0 ? qualified : Name(qualified.text.substr(measure.second)))
+    {
+    }
+};
+
+constexpr Name kSatellite("sat");
+constexpr Name kTransponder("transponder");
 
 // Whether an attribute's name, of any length, is this one: compared no
 // further than this one's length.
@@ -199,18 +286,24 @@ bool isName(const XML_Char *name, std::string_view wanted)
     return std::strncmp(name, wanted.data(), wanted.size()) == 0 && name[wanted.size()] == '\0';
 }
 
-// SipHash-1-3 of a name, under a key drawn at random in each run: no file
-// can choose names that share a bucket of a table hashed by it. (Qt's own
-// seeded hash takes over a hundred nanoseconds for a key of fewer than 16
-// bytes, as most names are.) Not declared noexcept, so that a table keeps
-// each name's hash rather than hashing names again as it goes over a
-// bucket.
+// The key the names of a file are hashed under, drawn at random in each
+// run, so that no file can choose names that share a bucket.
+const std::array<quint64, 2> &runKey()
+{
+    static const std::array<quint64, 2> key = {QRandomGenerator::system()->generate64(),
+                                               QRandomGenerator::system()->generate64()};
+    return key;
+}
+
+// SipHash-1-3 of a name, under the run's key. (Qt's own seeded hash takes
+// over a hundred nanoseconds for a key of fewer than 16 bytes, as most
+// names are.) Not declared noexcept, so that a table keeps each name's hash
+// rather than hashing names again as it goes over a bucket.
 struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const
     {
-        static const std::array<quint64, 2> key = {QRandomGenerator::system()->generate64(),
-                                                   QRandomGenerator::system()->generate64()};
+        const auto &key = runKey();
         quint64 v[4] = {0x736f6d6570736575ULL ^ key[0], 0x646f72616e646f6dULL ^ key[1],
                         0x6c7967656e657261ULL ^ key[0], 0x7465646279746573ULL ^ key[1]};
         const std::size_t whole = name.size() & ~std::size_t(7);
@@ -251,6 +344,77 @@ private:
         round(v);
         v[0] ^= word;
     }
+};
+
+// The elements a file names in its tags and attribute lists, each with the
+// count of the attributes declared for it; no more than kMostElementNames.
+// A name is looked up at each tag whose element is not at hand, so that a
+// look-up costs little: a name of up to eight bytes, as nearly every one
+// is, is hashed as its word, multiplied by an odd number of the run's key
+// and taken by its top bits, which two words share in no more than two runs
+// of 2048 whatever they are (the multiply-shift hash of Dietzfelbinger et
+// al.); a longer name by SipHash under the run's key. No file can choose
+// names that share a bucket, then: whatever its names, a bucket of the
+// table's 2048 holds a name and a fraction more on average. An element is
+// known by its index, which stays its own as long as the table.
+class ElementTable {
+public:
+    static constexpr std::uint16_t kNone = 0xFFFF;
+
+    struct Element {
+        std::string text;
+        quint64 word;
+        qint64 declared = 0; // attributes declared for it
+        std::uint16_t next = kNone; // the entry after it in its bucket
+
+        bool is(const Name &other) const
+        {
+            return word == other.word && text.size() == other.text.size()
+                && sameAfterWord(text.data(), other.text.data(), text.size());
+        }
+    };
+
+    ElementTable()
+        : multiplier_(runKey()[0] | 1)
+    {
+        heads_.fill(kNone);
+    }
+
+    std::size_t size() const { return entries_.size(); }
+    Element &operator[](std::uint16_t at) { return entries_[at]; }
+
+    // The element of this name, or kNone where the table holds none.
+    std::uint16_t find(const Name &name) const
+    {
+        for (auto at = heads_[bucket(name)]; at != kNone; at = entries_[at].next) {
+            if (entries_[at].is(name))
+                return at;
+        }
+        return kNone;
+    }
+
+    // A new element of this name, one of no more than kMostElementNames.
+    [[gnu::noinline]] std::uint16_t add(const Name &name)
+    {
+        auto &head = heads_[bucket(name)];
+        entries_.push_back({std::string(name.text), name.word, 0, head});
+        head = std::uint16_t(entries_.size() - 1);
+        return head;
+    }
+
+private:
+    static constexpr int kBucketBits = 11;
+    static_assert(2 * kMostElementNames <= (1 << kBucketBits) && kMostElementNames < kNone);
+
+    std::size_t bucket(const Name &name) const
+    {
+        return std::size_t((name.text.size() <= 8 ? name.word * multiplier_ : longHash(name.text)) >> (64 - kBucketBits));
+    }
+    [[gnu::noinline]] static quint64 longHash(std::string_view name) { return quint64(NameHash()(name)); }
+
+    const quint64 multiplier_; // odd, of the run's key
+    std::array<std::uint16_t, 1 << kBucketBits> heads_;
+    std::vector<Element> entries_;
 };
 
 bool isSpace(char c)
@@ -430,8 +594,8 @@ public:
     qint64 column = 0;
 
 private:
-    // An element by its name, with the attributes declared for it.
-    using Element = std::pair<const std::string, qint64>;
+    // An element, by its index in the table of elements.
+    static constexpr std::uint16_t kNoElement = ElementTable::kNone;
 
     void stop(std::string why)
     {
@@ -441,16 +605,37 @@ private:
         XML_StopParser(parser_, XML_FALSE);
     }
 
+    // The refusals of bounds the parser's handlers check at every tag, made
+    // out of line, so that those handlers keep small frames: the
+    // sanitizers set up each of their locals at each call.
+    [[gnu::noinline]] void stopNestedDeeper()
+    {
+        stop("its elements nest more than " + std::to_string(kDeepestElement)
+             + " deep, deeper than any satellite list needs");
+    }
+    [[gnu::noinline]] void stopDefaultingMore()
+    {
+        stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
+             + " attributes to its tags, more than any satellite list needs");
+    }
+    [[gnu::noinline]] void stopWalkingMore()
+    {
+        stop("its DOCTYPE declares more attributes for its tags than any satellite list needs");
+    }
+    [[gnu::noinline]] void stopNamingMore()
+    {
+        stop("it names more than " + std::to_string(kMostElementNames) + " elements, more than any satellite list needs");
+    }
+
     static XmlRead &of(void *data) { return *static_cast<XmlRead *>(data); }
 
     // Counts the attributes a DOCTYPE's defaults add to a tag (they follow
     // those the tag gives); stops the parser past the bound.
-    bool countDefaults(const XML_Char **attributes)
+    [[gnu::noinline]] bool countDefaults(const XML_Char **attributes)
     {
         for (auto a = attributes + XML_GetSpecifiedAttributeCount(parser_); *a; a += 2) {
             if (++defaulted_ > kMostDefaultedAttributes) {
-                stop("its DOCTYPE adds more than " + std::to_string(kMostDefaultedAttributes)
-                     + " attributes to its tags, more than any satellite list needs");
+                stopDefaultingMore();
                 return false;
             }
         }
@@ -464,37 +649,33 @@ private:
         declaredWalk_ += attributes;
         if (declaredWalk_ <= mostDeclaredWalk_)
             return true;
-        stop("its DOCTYPE declares more attributes for its tags than any satellite list needs");
+        stopWalkingMore();
         return false;
     }
 
-    // The entry of the element of this name, with the count of the
-    // attributes declared for it, made where the name is new; null once the
-    // parser is stopped past the bound of names. An entry stays where it is
-    // as long as the read.
-    Element *element(std::string_view name)
+    // The element of this name, with the count of the attributes declared
+    // for it, made where the name is new; none once the parser is stopped
+    // past the bound of names.
+    std::uint16_t element(const Name &name)
     {
-        auto found = elements_.find(name);
-        if (found == elements_.end()) {
-            if (elements_.size() == std::size_t(kMostElementNames)) {
-                stop("it names more than " + std::to_string(kMostElementNames)
-                     + " elements, more than any satellite list needs");
-                return nullptr;
-            }
-            found = elements_.emplace(name, 0).first;
+        if (const auto found = elements_.find(name); found != kNoElement)
+            return found;
+        if (elements_.size() == std::size_t(kMostElementNames)) {
+            stopNamingMore();
+            return kNoElement;
         }
-        return &*found;
+        return elements_.add(name);
     }
 
     // How many of the attributes a tag gives the parser looks up again
     // among those declared for its element to find their type: each whose
     // name is declared of a type other than CDATA and whose value it
     // normalizes. Where the tag's own text cannot be read (an entity made
-    // it), each of those names counts.
-    qint64 typedLookups(std::string_view element, const XML_Char **attributes)
+    // it), each of those names counts. Asked only once a name is declared
+    // of another type, and out of line, so that the handler of every tag
+    // keeps a small frame.
+    [[gnu::noinline]] qint64 typedLookups(std::string_view element, const XML_Char **attributes)
     {
-        if (typedNames_.empty())
-            return 0;
         const auto typed = [this](const XML_Char *name) {
             return typedNames_.find(std::string_view(name)) != typedNames_.end();
         };
@@ -521,19 +702,20 @@ private:
     // once attributes are declared, the look-up counts too; the element of
     // the tags before those is at hand, as a satellite's is between its
     // transponders, without the table.
-    bool walkTag(std::string_view name, const XML_Char **attributes)
+    bool walkTag(const Name &name, const XML_Char **attributes)
     {
         qint64 walked = 0;
-        if (!lastElement_ || name != lastElement_->first) {
-            Element *found = otherElement_ && name == otherElement_->first ? otherElement_ : element(name);
-            if (!found)
+        if (lastElement_ == kNoElement || !elements_[lastElement_].is(name)) {
+            const auto found = otherElement_ != kNoElement && elements_[otherElement_].is(name) ? otherElement_
+                                                                                                : element(name);
+            if (found == kNoElement)
                 return false;
             otherElement_ = lastElement_;
             lastElement_ = found;
             walked = declared_ > 0 ? kLookupWalk : 0;
         }
-        if (const qint64 declared = lastElement_->second; declared > 0)
-            walked += declared * (1 + typedLookups(name, attributes));
+        if (const qint64 declared = elements_[lastElement_].declared; declared > 0)
+            walked += declared * (1 + (typedNames_.empty() ? 0 : typedLookups(name.text, attributes)));
         return walked == 0 || walkDeclared(walked);
     }
 
@@ -580,76 +762,86 @@ private:
     {
         auto &read = of(data);
         if (++read.depth_ > kDeepestElement) {
-            read.stop("its elements nest more than " + std::to_string(kDeepestElement)
-                      + " deep, deeper than any satellite list needs");
+            read.stopNestedDeeper();
             return;
         }
         if (read.declaresDefaults_ && !read.countDefaults(attributes))
             return;
-        const std::string_view qualified(name);
-        if (!read.walkTag(qualified, attributes))
+        const TagName tag(name);
+        if (!read.walkTag(tag.qualified, attributes))
             return;
-        const auto local = localName(qualified);
-        auto &out = read.out;
-        if (!read.rootSeen_) {
-            read.rootSeen_ = true;
-            out.root = nameOf(local);
-            read.inList_ = local == "satellites";
+        if (!read.rootSeen_)
+            read.takeRoot(tag.local.text);
+        if (tag.local == kSatellite)
+            read.satellite(attributes);
+        else if (read.inSatellite_ && tag.local == kTransponder)
+            read.transponder(attributes);
+    }
+
+    [[gnu::noinline]] void takeRoot(std::string_view local)
+    {
+        rootSeen_ = true;
+        out.root = nameOf(local);
+        inList_ = local == "satellites";
+    }
+
+    [[gnu::noinline]] void satellite(const XML_Char **attributes)
+    {
+        inSatellite_ = false;
+        if (!inList_) {
+            ++out.outsideList;
+            return;
         }
-        if (local == "sat") {
-            read.inSatellite_ = false;
-            if (!read.inList_) {
-                ++out.outsideList;
-                return;
-            }
-            const auto found = read.values(attributes, {"position", "name"});
-            if (!found)
-                return;
-            const auto [position, satName] = *found;
-            if (!position || QString::fromUtf8(position).trimmed().isEmpty()) {
-                ++out.withoutPosition;
-                return;
-            }
-            if (out.satellites.size() == kMaxImportCount) {
-                ++out.notKept;
-                return;
-            }
-            XmlSatellite s;
-            s.name = nameOf(satName ? satName : "");
-            const auto tenths = number(position);
-            if (tenths >= std::numeric_limits<std::int32_t>::min() && tenths <= std::numeric_limits<std::int32_t>::max())
-                s.position = static_cast<std::int32_t>(tenths);
-            out.satellites.push_back(std::move(s));
-            read.inSatellite_ = true;
-        } else if (local == "transponder" && read.inSatellite_) {
-            auto &s = out.satellites.back();
-            if (s.transponders.size() == kMaxImportCount) {
-                ++s.leftOut;
-                return;
-            }
-            const auto found = read.values(attributes, {"frequency", "symbol_rate", "polarization", "fec_inner",
-                                                        "system", "modulation", "pilot"});
-            if (!found)
-                return;
-            const auto &v = *found;
-            const auto text = [](const XML_Char *value) { return std::string_view(value ? value : ""); };
-            XmlTransponder t;
-            t.frequency = number(text(v[0]), Rounding::Floor);
-            t.symbolRate = number(text(v[1]));
-            t.polarization = number(text(v[2]));
-            t.fec = number(text(v[3]));
-            t.system = number(text(v[4]));
-            t.modulation = number(text(v[5]));
-            t.pilot = number(text(v[6]));
-            s.transponders.push_back(t);
+        const auto found = values(attributes, {"position", "name"});
+        if (!found)
+            return;
+        const auto [position, satName] = *found;
+        if (!position || onlySpace(position)) {
+            ++out.withoutPosition;
+            return;
         }
+        if (out.satellites.size() == kMaxImportCount) {
+            ++out.notKept;
+            return;
+        }
+        XmlSatellite s;
+        s.name = nameOf(satName ? satName : "");
+        const auto tenths = number(position);
+        if (tenths >= std::numeric_limits<std::int32_t>::min() && tenths <= std::numeric_limits<std::int32_t>::max())
+            s.position = static_cast<std::int32_t>(tenths);
+        out.satellites.push_back(std::move(s));
+        inSatellite_ = true;
+    }
+
+    [[gnu::noinline]] void transponder(const XML_Char **attributes)
+    {
+        auto &s = out.satellites.back();
+        if (s.transponders.size() == kMaxImportCount) {
+            ++s.leftOut;
+            return;
+        }
+        const auto found = values(attributes, {"frequency", "symbol_rate", "polarization", "fec_inner", "system",
+                                               "modulation", "pilot"});
+        if (!found)
+            return;
+        const auto &v = *found;
+        const auto text = [](const XML_Char *value) { return std::string_view(value ? value : ""); };
+        XmlTransponder t;
+        t.frequency = number(text(v[0]), Rounding::Floor);
+        t.symbolRate = number(text(v[1]));
+        t.polarization = number(text(v[2]));
+        t.fec = number(text(v[3]));
+        t.system = number(text(v[4]));
+        t.modulation = number(text(v[5]));
+        t.pilot = number(text(v[6]));
+        s.transponders.push_back(t);
     }
 
     static void XMLCALL endElement(void *data, const XML_Char *name)
     {
         auto &read = of(data);
         --read.depth_;
-        if (localName(name) == "sat")
+        if (read.inSatellite_ && TagName(name).local == kSatellite)
             read.inSatellite_ = false;
     }
 
@@ -685,10 +877,11 @@ private:
         }
         // The parser compares a default or an ID with each attribute
         // declared before it for the element.
-        Element *declaredFor = read.element(element);
-        if (!declaredFor || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(declaredFor->second)))
+        const auto declaredFor = read.element(Name(element));
+        if (declaredFor == kNoElement
+            || ((byDefault || std::strcmp(type, "ID") == 0) && !read.walkDeclared(read.elements_[declaredFor].declared)))
             return;
-        ++declaredFor->second;
+        ++read.elements_[declaredFor].declared;
         if (typed)
             read.typedNames_.emplace(name);
         if (byDefault)
@@ -713,12 +906,11 @@ private:
     qint64 typed_ = 0; // those of a type other than CDATA
     std::unordered_set<std::string, NameHash, std::equal_to<>> typedNames_; // their names
     // The elements met in tags and declarations, each with the attributes
-    // declared for it; looked up by the name of each tag, as it comes, in a
-    // table no file can choose names to share a bucket of. The last tag's,
-    // and the one before it, are not looked up again.
-    std::unordered_map<std::string, qint64, NameHash, std::equal_to<>> elements_;
-    Element *lastElement_ = nullptr;
-    Element *otherElement_ = nullptr; // the element of the tags before the last tag's
+    // declared for it; looked up by the name of each tag, as it comes. The
+    // last tag's, and the one before it, are not looked up again.
+    ElementTable elements_;
+    std::uint16_t lastElement_ = kNoElement;
+    std::uint16_t otherElement_ = kNoElement; // the element of the tags before the last tag's
     const qint64 mostDeclaredWalk_;
     qint64 declaredWalk_ = 0;
     bool declaresDefaults_ = false;
@@ -729,17 +921,23 @@ private:
     bool inSatellite_ = false;
 };
 
-// The parser's memory, counted by the block as it takes and gives it back:
-// its input buffer as far into it as text was ever written (the pages it
-// touched), every other block whole. A block taken while the parser makes
-// room for text is that buffer. Past the bound the parser is refused
-// memory, and stops, saying so. The parser's memory functions take no data
-// of their own: the count of the read on this thread is found through
-// `current`.
+// The parser's memory, counted by the block as it takes and gives it back,
+// as far as it uses each: its input buffer as far into it as text was ever
+// written, a block it doubled (a string it builds, an array it fills) at
+// the size it had, which it had filled when it asked for more, until it
+// asks for more again, and every other block whole. A block of
+// kMappedBlock or more is mapped of its own, so that the pages of one the
+// parser doubles are taken only as it writes them and those of one it
+// gives back leave the process at once, as its input buffer does each time
+// it moves to a larger one. A block taken while the parser makes room for
+// text is that buffer. The bound grows with the text the parser is given.
+// Past it the parser is refused memory, and stops, saying so. The parser's
+// memory functions take no data of their own: the count of the read on
+// this thread is found through `current`.
 class ParserMemory {
 public:
-    explicit ParserMemory(qint64 bound)
-        : bound_(bound), outer_(current)
+    ParserMemory()
+        : outer_(current)
     {
         current = this;
     }
@@ -749,9 +947,22 @@ public:
 
     static const XML_Memory_Handling_Suite suite;
 
-    qint64 bound() const { return bound_; }
+    qint64 bound() const
+    {
+        return std::max(kLeastParserMemory, kParserMemoryPerByte * given_ + kParserMemoryBeyondText);
+    }
     // The parser was refused a block past the bound.
     bool refused() const { return refused_; }
+
+    // The parser was given this much more text, counted in UTF-8.
+    void gave(qint64 bytes) { given_ += bytes; }
+
+    // The parser is freed: what it gives back is no longer counted.
+    static void freeing()
+    {
+        if (current)
+            current->freeing_ = true;
+    }
 
     // While this lives, what the parser takes is its input buffer.
     class MakingRoom {
@@ -765,31 +976,55 @@ public:
     // Text was written into the input buffer up to `end`.
     void wrote(const char *end)
     {
-        for (auto &b : buffers_) {
-            const auto *start = static_cast<const char *>(b.block);
-            if (end > start && std::size_t(end - start) <= malloc_usable_size(b.block))
-                b.written = std::max(b.written, qint64(end - start));
+        for (void *block : buffers_) {
+            auto &mapped = mapped_.at(block);
+            const auto *start = static_cast<const char *>(block);
+            if (end > start && std::size_t(end - start) <= mapped.length && end - start > mapped.counted) {
+                held_ += (end - start) - mapped.counted;
+                mapped.counted = end - start;
+            }
         }
     }
 
 private:
-    struct InputBuffer {
-        void *block;
-        qint64 written; // how far into it text was ever written
+    // Blocks this large are mapped of their own.
+    static constexpr std::size_t kMappedBlock = 256 * 1024;
+
+    struct Mapped {
+        std::size_t length; // of the mapping
+        qint64 counted;
     };
+
+    static std::size_t pages(std::size_t size)
+    {
+        static const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+        return (size + page - 1) / page * page;
+    }
 
     static void *take(std::size_t size)
     {
         auto *memory = current;
-        if (memory && !memory->makingRoom_ && !memory->fits(qint64(size)))
-            return nullptr;
-        void *block = std::malloc(size);
-        if (block && memory) {
-            if (memory->makingRoom_)
-                memory->buffers_.push_back({block, 0});
-            else
+        if (!memory)
+            return std::malloc(size);
+        if (!memory->makingRoom_ && size < kMappedBlock) {
+            if (!memory->fits(qint64(size)))
+                return nullptr;
+            void *block = std::malloc(size);
+            if (block)
                 memory->held_ += qint64(malloc_usable_size(block));
+            return block;
         }
+        const std::size_t length = pages(size);
+        const qint64 counted = memory->makingRoom_ ? 0 : qint64(length);
+        if (!memory->fits(counted))
+            return nullptr;
+        void *block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return nullptr;
+        memory->mapped_.emplace(block, Mapped{length, counted});
+        memory->held_ += counted;
+        if (memory->makingRoom_)
+            memory->buffers_.push_back(block);
         return block;
     }
 
@@ -800,63 +1035,112 @@ private:
             return take(size);
         if (!memory)
             return std::realloc(block, size);
-        if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end()) {
+        const auto mapped = memory->mappedOf(block);
+        const auto before = mapped != memory->mapped_.end() ? mapped->second.length : malloc_usable_size(block);
+        const qint64 was = mapped != memory->mapped_.end() ? mapped->second.counted : qint64(before);
+        if (size <= before && mapped != memory->mapped_.end())
+            return block;
+        // A block grown to no more than twice its size is one the parser
+        // filled and doubles: it counts the size it had. An input buffer
+        // counts what was written into it.
+        const bool buffer = std::find(memory->buffers_.begin(), memory->buffers_.end(), block) != memory->buffers_.end();
+        const bool doubled = size > before && size <= 2 * before;
+        if (size < kMappedBlock && mapped == memory->mapped_.end()) {
+            if (qint64(size) > was && !memory->fits(qint64(size) - was))
+                return nullptr;
             void *grown = std::realloc(block, size);
             if (grown)
-                buffer->block = grown;
+                memory->held_ += qint64(malloc_usable_size(grown)) - was;
             return grown;
         }
-        const auto before = qint64(malloc_usable_size(block));
-        if (qint64(size) > before && !memory->fits(qint64(size) - before))
+        const std::size_t length = pages(size);
+        const qint64 counted = buffer ? was : doubled ? qint64(before) : qint64(length);
+        if (counted > was && !memory->fits(counted - was))
             return nullptr;
-        void *grown = std::realloc(block, size);
-        if (grown)
-            memory->held_ += qint64(malloc_usable_size(grown)) - before;
+        void *grown = nullptr;
+        if (mapped != memory->mapped_.end()) {
+            grown = mremap(block, before, length, MREMAP_MAYMOVE);
+            if (grown == MAP_FAILED)
+                return nullptr;
+            memory->mapped_.erase(mapped);
+        } else {
+            grown = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED)
+                return nullptr;
+            std::memcpy(grown, block, before);
+            std::free(block);
+        }
+        memory->mapped_.emplace(grown, Mapped{length, counted});
+        memory->held_ += counted - was;
+        if (buffer)
+            *std::find(memory->buffers_.begin(), memory->buffers_.end(), block) = grown;
         return grown;
     }
 
     static void give(void *block)
     {
-        if (auto *memory = current; block && memory) {
-            if (const auto buffer = memory->bufferOf(block); buffer != memory->buffers_.end())
-                memory->buffers_.erase(buffer);
-            else
-                memory->held_ -= qint64(malloc_usable_size(block));
+        auto *memory = current;
+        if (!block)
+            return;
+        if (!memory) {
+            std::free(block);
+            return;
         }
+        if (const auto mapped = memory->mappedOf(block); mapped != memory->mapped_.end()) {
+            memory->held_ -= mapped->second.counted;
+            munmap(block, mapped->second.length);
+            memory->mapped_.erase(mapped);
+            std::erase(memory->buffers_, block);
+            return;
+        }
+        if (!memory->freeing_)
+            memory->held_ -= qint64(malloc_usable_size(block));
         std::free(block);
     }
 
     bool fits(qint64 more)
     {
-        qint64 written = 0;
-        for (const auto &b : buffers_)
-            written += b.written;
-        if (held_ + written + more <= bound_)
+        if (held_ + more <= bound())
             return true;
         refused_ = true;
         return false;
     }
 
-    std::vector<InputBuffer>::iterator bufferOf(void *block)
+    // The mapping of a block, if it is one: a mapping starts at a page.
+    std::unordered_map<void *, Mapped>::iterator mappedOf(void *block)
     {
-        return std::find_if(buffers_.begin(), buffers_.end(), [block](const InputBuffer &b) { return b.block == block; });
+        static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        return std::uintptr_t(block) % page == 0 ? mapped_.find(block) : mapped_.end();
     }
 
     static thread_local ParserMemory *current;
 
-    const qint64 bound_;
     ParserMemory *const outer_;
-    qint64 held_ = 0; // every block but the input buffer
-    std::vector<InputBuffer> buffers_; // the one the parser reads, and the one it leaves while it moves
+    qint64 given_ = 0; // the text given, counted in UTF-8
+    qint64 held_ = 0;
+    std::unordered_map<void *, Mapped> mapped_; // the mapped blocks
+    std::vector<void *> buffers_; // the input buffer, and the one the parser leaves while it moves
     bool makingRoom_ = false;
     bool refused_ = false;
+    bool freeing_ = false;
 };
 
 thread_local ParserMemory *ParserMemory::current = nullptr;
 const XML_Memory_Handling_Suite ParserMemory::suite{ParserMemory::take, ParserMemory::grow, ParserMemory::give};
 
+// The bytes of ISO-8859-1 text in UTF-8: two for each past ASCII.
+qint64 utf8Length(std::string_view latin1)
+{
+    return qint64(latin1.size())
+         + std::count_if(latin1.begin(), latin1.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 struct ParserFree {
-    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+    void operator()(XML_Parser parser) const
+    {
+        ParserMemory::freeing();
+        XML_ParserFree(parser);
+    }
 };
 
 } // namespace
@@ -864,7 +1148,9 @@ struct ParserFree {
 XmlSatellites readSatellitesXml(const QByteArray &file)
 {
     XmlSource source(file);
-    ParserMemory memory(std::max(kLeastParserMemory, kParserMemoryPerByte * qint64(file.size())));
+    ParserMemory memory;
+    // The parser decodes ISO-8859-1 into UTF-8 itself.
+    const bool latin1 = source.encoding() && std::strcmp(source.encoding(), "ISO-8859-1") == 0;
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
         XML_ParserCreate_MM(source.encoding(), &ParserMemory::suite, nullptr));
     if (!parser) {
@@ -885,17 +1171,24 @@ XmlSatellites readSatellitesXml(const QByteArray &file)
     qint64 given = 0;
     for (bool last = false; !last;) {
         // Room for a piece, and for the start of a comment or text that the
-        // parser holds, not ended yet, once more.
+        // parser holds, not ended yet, once more; or for all that is left of
+        // the text where that is no more than twice what the parser holds,
+        // so that it moves what it holds to a larger buffer no more.
         const qint64 held = given - std::max<qint64>(XML_GetCurrentByteIndex(parser.get()), 0);
-        const auto room = int(std::clamp<qint64>(std::max<qint64>(held, source.leastRoom()), kPiece, kMostPiece));
+        qint64 piece = std::max<qint64>(held, source.leastRoom());
+        if (const qint64 left = source.likelyLeft(); left <= 2 * held)
+            piece = std::max(piece, left + source.leastRoom());
+        const auto room = int(std::clamp<qint64>(piece, kPiece, kMostPiece));
         void *buffer = nullptr;
         {
             const ParserMemory::MakingRoom makingRoom;
             buffer = XML_GetBuffer(parser.get(), room);
         }
         const qsizetype n = buffer ? source.read(static_cast<char *>(buffer), room) : 0;
-        if (buffer)
+        if (buffer) {
             memory.wrote(static_cast<const char *>(buffer) + n);
+            memory.gave(latin1 ? utf8Length(std::string_view(static_cast<const char *>(buffer), std::size_t(n))) : n);
+        }
         if (!source.refusal().empty()) {
             refusal = source.refusal();
             line = source.line();

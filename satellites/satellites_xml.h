@@ -75,8 +75,13 @@ struct XmlSatellites {
 // their element, again at each attribute of the tag declared of another
 // type whose value it normalizes, and at each default or ID declared after
 // them) more than 8 million times, or once for each byte of a larger file,
-// or defaults of the DOCTYPE that add more than a million attributes to the
-// tags or give the satellites and transponders more than 32 MiB of values.
+// defaults of the DOCTYPE that add more than a million attributes to the
+// tags or give the satellites and transponders more than 32 MiB of values,
+// or a parser holding more than 20 MiB of memory, or more than twice the
+// text it was given and 1 MiB where that is more (the text counted in the
+// UTF-8 it holds it in, whatever the file's encoding; a comment or value
+// of any length takes it that text twice at most, the names of hundreds of
+// thousands of attributes more).
 // Attribute names are compared no further than the names the reader looks
 // for.
 XmlSatellites readSatellitesXml(const QByteArray &file);

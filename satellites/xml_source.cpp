@@ -215,6 +215,16 @@ qsizetype XmlSource::leastRoom() const
     return decoder_ ? kUtf8PerUnit * (head_.size() + decoder_->requiredSpace(kSlice) + 1) : 1;
 }
 
+qsizetype XmlSource::likelyLeft() const
+{
+    const qsizetype left = file_.size() - at_;
+    if (!decoder_)
+        return left;
+    if (at_ == 0)
+        return kUtf8PerUnit * (head_.size() + left);
+    return qsizetype(double(left) * double(written_) / double(at_));
+}
+
 qsizetype XmlSource::read(char *out, qsizetype room)
 {
     if (!refusal_.empty())
@@ -231,7 +241,11 @@ qsizetype XmlSource::read(char *out, qsizetype room)
         const qsizetype n = std::min(kSlice, file_.size() - at_);
         if ((end - out) + kUtf8PerUnit * (decoder_->requiredSpace(n) + 1) > room)
             break;
-        const QString text = decoder_->decode(QByteArrayView(file_).sliced(at_, n));
+        // Decoded into the same room at each slice, so that no slice takes
+        // memory of its own.
+        decoded_.resize(std::size_t(decoder_->requiredSpace(n)));
+        const QChar *decodedEnd = decoder_->appendToBuffer(decoded_.data(), QByteArrayView(file_).sliced(at_, n));
+        const QStringView text(decoded_.data(), decodedEnd - decoded_.data());
         if (decoder_->hasError()) {
             refuseUndecodable(at_, at_ + n);
             return 0;
@@ -250,6 +264,7 @@ qsizetype XmlSource::read(char *out, qsizetype room)
         }
         at_ += n;
     }
+    written_ += end - out;
     return end - out;
 }
 

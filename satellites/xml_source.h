@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovan::satellites {
 
@@ -40,6 +41,10 @@ public:
 
     // The least room `read` takes.
     qsizetype leastRoom() const;
+    // What is likely left of the text: all of it where the file is given
+    // as it is, else what is left of the file at the rate the text so far
+    // took in UTF-8.
+    qsizetype likelyLeft() const;
     // Writes the next part of what the parser reads into `out`, which has
     // room for `room` bytes, and returns how many it wrote. Nothing once
     // the text cannot be read on: `refusal` says why.
@@ -61,6 +66,7 @@ private:
     const QByteArray &file_;
     const char *encoding_ = nullptr;
     qsizetype at_ = 0; // the next byte of the file to give or decode
+    qsizetype written_ = 0; // the bytes given so far
 
     // The name decoders of the text are opened by (the one the file
     // declares, else Qt's of the encoding its first bytes show), and the
@@ -73,6 +79,7 @@ private:
     // how many of its own those stand for, and the encoder of what the
     // parser is given.
     std::optional<QStringDecoder> decoder_;
+    std::vector<QChar> decoded_; // the slice last decoded
     QString head_;
     qsizetype skip_ = 0;
     QStringEncoder encoder_;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QStringConverter>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace kestrovan;
@@ -315,6 +317,58 @@ TEST(SatellitesXmlAsQtReadsIt, TheLargestListWithAnAttributeListOfItsTransponder
         EXPECT_EQ(read.satellites[253].transponders.size(), 255u);
         EXPECT_EQ(read.satellites[253].transponders[1].polarization, 1);
         EXPECT_EQ(read.satellites[253].transponders[1].pilot, 2); // a default
+        EXPECT_EQ(differences(read, readWithQt(c.file)), "");
+    }
+}
+
+// A list in a single-byte or Japanese encoding whose letters beyond ASCII
+// take three bytes each in the UTF-8 the parser is given: a comment of 7
+// million of them, 7 MB in the file and 21 MB given to the parser, before
+// the satellites, is read whole as the plain read reads it.
+TEST(SatellitesXmlAsQtReadsIt, ALongCommentOfLettersBeyondAscii)
+{
+    const std::pair<const char *, char> cases[] = {
+        {"windows-1252", '\x97'}, // an em dash
+        {"TIS-620", '\xA1'},      // a Thai letter
+        {"Shift_JIS", '\xB1'},    // a half-width katakana
+    };
+    for (const auto &[encoding, letter] : cases) {
+        SCOPED_TRACE(encoding);
+        const QByteArray file = bytes("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n<!--"
+                                      + std::string(7000000, letter) + "-->\n<satellites><sat name=\"A\" "
+                                      + "position=\"1\">" + kTp + "</sat><sat name=\"B\" position=\"2\"/><sat "
+                                      + "name=\"C\" position=\"3\"/></satellites>\n");
+        const auto read = readSatellitesXml(file);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.satelliteCount(), 3u);
+        EXPECT_EQ(differences(read, readWithQt(file)), "");
+    }
+}
+
+// One attribute value of megabytes, which the parser holds whole while it
+// reads it, is read whole as the plain read reads it: a name of em dashes
+// in windows-1252 and one of 'e' with an acute accent in ISO-8859-1, each
+// twice or three times as long in UTF-8, and a position of millions of
+// spaces before its number.
+TEST(SatellitesXmlAsQtReadsIt, OneLongAttributeValue)
+{
+    const auto declared = [](const char *encoding, const std::string &sat) {
+        return bytes("<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>\n<satellites>\n" + sat
+                     + "\n<sat name=\"B\" position=\"2\"/>\n</satellites>\n");
+    };
+    const Case cases[] = {
+        {"a name of 2,800,000 em dashes in windows-1252",
+         declared("windows-1252", "<sat name=\"" + std::string(2800000, '\x97') + "\" position=\"1\">" + kTp + "</sat>")},
+        {"a name of 4,200,000 e-acute in ISO-8859-1",
+         declared("ISO-8859-1", "<sat name=\"" + std::string(4200000, '\xE9') + "\" position=\"1\">" + kTp + "</sat>")},
+        {"a position of 8,400,000 spaces and then 192",
+         declared("UTF-8", "<sat name=\"A\" position=\"" + std::string(8400000, ' ') + "192\">" + kTp + "</sat>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = readSatellitesXml(c.file);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.satelliteCount(), 2u);
         EXPECT_EQ(differences(read, readWithQt(c.file)), "");
     }
 }

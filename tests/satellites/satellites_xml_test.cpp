@@ -726,7 +726,8 @@ TEST(SatellitesXml, TheAttributesTheDoctypeDeclaresAreBoundedWhereTheyAreGoneOve
 // lists of its DOCTYPE together, as the parser keeps every name it meets:
 // up to that a list is read, however often each name comes; past it the
 // file is refused where the 1001st name comes, however many follow, be
-// they elements declared by the thousand, tags of a name each, or both.
+// they elements declared by the thousand, tags of a name each, both, or
+// names alike in all but their last bytes.
 TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"/>";
@@ -744,6 +745,9 @@ TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
                                                          numbered(600, "<e", "/>") + sat),
          refusal + "3, column 2696)."},
         {"4 MB of tags of a name each", file("", numbered(500000, "<e", "/>") + sat), refusal + "3, column 6896)."},
+        {"names alike in their first eight bytes", file("", numbered(1001, "<satellite_", "/>") + sat),
+         refusal + "3, column " + std::to_string(std::strlen("<satellites>") + numbered(999, "<satellite_", "/>").size() + 1)
+             + ")."},
     };
     for (const auto &[what, bytes, error] : refused) {
         SCOPED_TRACE(what);
@@ -763,10 +767,12 @@ TEST(SatellitesXml, AFileNamesNoMoreThan1000Elements)
 
 // The parser keeps every name of an attribute it meets and holds a tag's
 // attributes all at once: what it holds, the text it is given included, is
-// bounded at 20 MiB, or twice the file where that is more. A tag of
-// 200,000 attributes is read; a file is refused at the tag that takes the
-// parser past the bound, be it one tag of more, names of their own spread
-// over many tags, or a tag of fewer after a comment the parser holds whole.
+// bounded at 20 MiB, or twice the text where that is more, the text counted
+// in the UTF-8 it is given whatever the file's encoding. A tag of 200,000
+// attributes is read; a file is refused at the tag that takes the parser
+// past the bound, be it one tag of more, names of their own spread over
+// many tags, or a tag of fewer after a comment the parser holds whole; and
+// so it is in UTF-32, four times the bytes.
 TEST(SatellitesXml, WhatTheParserHoldsIsBounded)
 {
     const std::string sat = "<sat name=\"A\" position=\"1\"";
@@ -786,11 +792,15 @@ TEST(SatellitesXml, WhatTheParserHoldsIsBounded)
         {"670,000 names of attributes, 200 a tag", namesOfTheirOwn(3350, 200), refusal + "1313, column 1)."},
         {"a name of an attribute on each of 500,000 tags", namesOfTheirOwn(500000, 1), refusal + "262147, column 1)."},
     };
+    const Encoding encodings[] = {{"UTF-8", QStringConverter::Utf8, false, "UTF-8"},
+                                  {"UTF-32 LE", QStringConverter::Utf32LE, false, "UTF-32LE"}};
     for (const auto &[what, before, error] : refused) {
-        SCOPED_TRACE(what);
-        const auto xml = read("<satellites>\n" + before + sat + "/>\n</satellites>");
-        EXPECT_EQ(xml.error, error);
-        EXPECT_EQ(xml.satelliteCount(), 0u);
+        for (const auto &e : encodings) {
+            SCOPED_TRACE(std::string(what) + ", " + e.what);
+            const auto xml = readSatellitesXml(inEncoding("<satellites>\n" + before + sat + "/>\n</satellites>", e));
+            EXPECT_EQ(xml.error, error);
+            EXPECT_EQ(xml.satelliteCount(), 0u);
+        }
     }
 
     // 200,000 names over a thousand tags, a list after them; and a file of
