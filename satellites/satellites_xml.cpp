@@ -161,20 +161,17 @@ std::string nameOf(std::string_view utf8)
 }
 
 // Whether a UTF-8 value holds white space alone, as QString::trimmed()
-// takes it: decoded a character at a time, however long the value.
+// takes it: a character at a time, however long the value, with nothing
+// made of it. The parser gives well-formed UTF-8.
 bool onlySpace(std::string_view utf8)
 {
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            if (lead != ' ' && (lead < '\t' || lead > '\r'))
-                return false;
-            ++i;
-            continue;
-        }
-        const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const QString character = QString::fromUtf8(utf8.data() + i, qsizetype(std::min(length, utf8.size() - i)));
-        if (!std::all_of(character.begin(), character.end(), [](QChar c) { return c.isSpace(); }))
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            character = (character << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (!QChar::isSpace(character))
             return false;
         i += length;
     }

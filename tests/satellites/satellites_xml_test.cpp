@@ -1050,6 +1050,11 @@ TEST(SatellitesXml, ElementsThatAreNoSatelliteAreSkippedAndCounted)
         {"an empty position", "<satellites><sat name=\"A\" position=\"\"/><sat name=\"B\" position=\" \"/>"
                               "<sat name=\"C\" position=\"-50\"/></satellites>",
          {"C"}, "2 satellite elements were skipped: an element without a position is no satellite."},
+        {"a position of blanks beyond ASCII",
+         "<satellites><sat name=\"A\" position=\"\xC2\xA0\xE3\x80\x80\xE2\x80\xA8\"/>"
+         "<sat name=\"B\" position=\"\xF0\x9F\x98\x80\"/><sat name=\"C\" position=\"\xC2\xA0"
+         "5\"/></satellites>",
+         {"B", "C"}, "1 satellite element was skipped: an element without a position is no satellite."},
         {"another root", "<transponders><sat name=\"A\" position=\"10\">" + tp
                              + "</sat><sat name=\"B\" position=\"20\"/></transponders>",
          {}, "The file holds no satellite. Nothing was changed.\r\n\r\n2 satellite elements were skipped: the file's "
